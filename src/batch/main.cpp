@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+    std::fputs("usage: tamix-batch COMMAND TABLE [options]\n", stderr);
+    return 2;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The option settings that steer every analysis. The program owns one OptionSettings for the
+// whole run; core functions take what they need as parameters. Fields keep the classic 16-bit
+// values so that ids and bits read from the INI file survive unchanged.
+#include <cstdint>
+#include <string>
+
+namespace tamix {
+
+// Command ids of the coefficients (Resemblance menu).
+enum class Coefficient : std::int16_t {
+    Sneath = 30, Rogers = 31, Pirktl = 32, Jaccard = 33, Sokal = 34, Soerensen = 35,
+    Euclidic = 36, SquaredEuclidic = 37, Covariance = 38, Correlation = 39, Chord = 40,
+    Crossproduct = 41, PercentageSimilarity = 42,
+};
+
+// Command ids of the clustering strategies (Graph menu).
+enum class Strategy : std::int16_t {
+    Single = 60, Complete = 61, Average = 62, WeightedAverage = 63, Centroid = 64,
+    Median = 65, Ward = 66, Flexible = 67,
+};
+
+// Command ids of the orientation.
+enum class Orientation : std::int16_t { Rows = 43, Columns = 44 };
+
+// Bits of OptionSettings::transformation. 0x0040 and the bits above 0x0200 have no meaning
+// but survive from the INI file and are written back.
+namespace TransformBit {
+constexpr std::uint16_t kLg = 0x0001;  // logarithm with logConstant
+constexpr std::uint16_t kNr = 0x0002;  // normalise rows
+constexpr std::uint16_t kNc = 0x0004;  // normalise columns
+constexpr std::uint16_t kCr = 0x0008;  // centre rows
+constexpr std::uint16_t kCc = 0x0010;  // centre columns
+constexpr std::uint16_t kPo = 0x0020;  // power with powerExponent
+constexpr std::uint16_t kPa = 0x0080;  // presence/absence
+constexpr std::uint16_t kSr = 0x0100;  // standardise rows
+constexpr std::uint16_t kSc = 0x0200;  // standardise columns
+}  // namespace TransformBit
+
+// Page rectangle in 0.1 mm.
+struct PageRect {
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t right = 1800;
+    std::int16_t bottom = 1000;
+    bool operator==(const PageRect&) const = default;
+};
+
+struct OptionSettings {
+    std::int16_t scrolling = 0;              // INI Scrolling: initial display mode of table views
+    PageRect pageRect;                       // INI PageX, PageY, PageRight, PageBottom
+    std::int16_t clusterMethod = 0;          // 60..67 once a Graph command ran
+    std::int16_t resemblance = 37;           // INI Resemblance: coefficient id 30..42
+    std::int16_t transformation = 0;         // INI Transformation: TransformBit mask
+    std::int16_t orientation = 43;           // INI Plot: 43 rows, 44 columns
+    double logConstant = 1.0;                // INI log_trans (read, never written)
+    double powerExponent = 2.0;
+    double alpha = 0.7;                      // INI alpha (read, never written)
+    double firstParameter = 0.0;             // weights of the last presence/absence coefficient
+    double secondParameter = 0.0;
+    std::string clusterCode;                 // "Si".."Fl" of the last strategy chosen
+    std::string resemblanceCode;             // "Sn".."Ps" of the last coefficient computed
+    std::string separator = "\t";            // data separator of the table reader: one character
+
+    bool has(std::uint16_t bit) const { return (static_cast<std::uint16_t>(transformation) & bit) != 0; }
+    bool columnAnalysis() const { return orientation == static_cast<std::int16_t>(Orientation::Columns); }
+};
+
+}  // namespace tamix

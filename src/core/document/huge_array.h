@@ -1,0 +1,84 @@
+#pragma once
+// Element storage of the table values, working matrices and resemblance matrices.
+//
+// Matrix form: element (r, c) is number r * columns + c.
+// Triangle form (n items): one value per pair j < i < n in the order (1,0), (2,0), (2,1), (3,0),
+// ...; the pair (j, i) is element i * (i - 1) / 2 + j; there is no diagonal.
+// Storage is contiguous with 64-bit index arithmetic; blockCount() still reports the count of
+// 64000-byte blocks the classic layout would use, so the element numbering can be checked
+// against it. Allocation failure is reported as "Not enough Memory", never thrown on.
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "output/result.h"
+
+namespace tamix {
+
+class HugeArray {
+public:
+    static constexpr std::int64_t kBlockElements = 16000;
+
+    HugeArray() = default;
+    static Result<HugeArray> matrix(int rows, int columns);
+    static Result<HugeArray> triangle(int n);
+
+    static std::int64_t pairIndex(int j, int i) {
+        return static_cast<std::int64_t>(i) * (i - 1) / 2 + j;
+    }
+
+    float& At(int r, int c) { return m_data[static_cast<std::int64_t>(r) * m_columns + c]; }
+    float At(int r, int c) const { return m_data[static_cast<std::int64_t>(r) * m_columns + c]; }
+    // The pair j < i.
+    float& AtPair(int j, int i) { return m_data[pairIndex(j, i)]; }
+    float AtPair(int j, int i) const { return m_data[pairIndex(j, i)]; }
+
+    std::int64_t count() const { return static_cast<std::int64_t>(m_data.size()); }
+    std::int64_t blockCount() const { return count() * 4 / 64000 + 1; }
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    bool isTriangle() const { return m_triangle; }
+    float* data() { return m_data.data(); }
+    const float* data() const { return m_data.data(); }
+    float& operator[](std::int64_t k) { return m_data[k]; }
+    float operator[](std::int64_t k) const { return m_data[k]; }
+    // Gives the memory back at once (the working matrix is released before agglomeration).
+    void release() { std::vector<float>().swap(m_data); m_rows = m_columns = 0; }
+
+private:
+    std::vector<float> m_data;
+    int m_rows = 0;     // matrix rows, or the item count n of a triangle
+    int m_columns = 0;  // matrix row length; 0 for a triangle
+    bool m_triangle = false;
+};
+
+class HugeShortArray {
+public:
+    HugeShortArray() = default;
+    static Result<HugeShortArray> matrix(int rows, int columns);
+
+    std::int16_t& At(int r, int c) { return m_data[static_cast<std::int64_t>(r) * m_columns + c]; }
+    std::int16_t At(int r, int c) const { return m_data[static_cast<std::int64_t>(r) * m_columns + c]; }
+    std::int64_t count() const { return static_cast<std::int64_t>(m_data.size()); }
+    std::int64_t blockCount() const { return count() * 2 / 64000 + 1; }
+
+private:
+    std::vector<std::int16_t> m_data;
+    int m_columns = 0;
+};
+
+// The one rule for allocation in the core: a failed request becomes "Not enough Memory".
+template <typename Vec>
+Result<void> tryResize(Vec& v, std::int64_t n) {
+    try {
+        v.assign(static_cast<std::size_t>(n), typename Vec::value_type{});
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+    return {};
+}
+
+}  // namespace tamix

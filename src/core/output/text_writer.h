@@ -1,0 +1,52 @@
+#pragma once
+// The one writer of every text file the program makes (reports and tables). Line ends are
+// CR LF: each '\n' put becomes "\r\n". A file is written to a temporary file beside its path
+// and renamed over the old one only by commit(), so an existing file is never left
+// half-written. Failures name the path and the reason.
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "output/result.h"
+
+namespace tamix {
+
+class TextWriter {
+public:
+    // Creates the temporary file at once, so that a path that cannot be written is known before
+    // any long computation starts. A path that names an existing device or pipe (/dev/stdout,
+    // /dev/full) is written directly.
+    static Result<std::unique_ptr<TextWriter>> create(const std::string& path);
+    // Writes to an open stream (standard output); commit() flushes it.
+    static std::unique_ptr<TextWriter> forStream(std::ostream& out, std::string name = "standard output");
+
+    ~TextWriter();  // without a successful commit the temporary file is removed
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    void put(std::string_view text);
+    TextWriter& operator<<(std::string_view text) { put(text); return *this; }
+    Result<void> commit();
+    const std::string& path() const { return m_path; }
+
+private:
+    TextWriter() = default;
+    void writeRaw(const char* data, std::size_t n);
+    Result<void> failure(const std::string& what, int err) const;
+
+    std::string m_path;        // what the user named
+    std::string m_target;      // the file to replace (the path with symbolic links resolved)
+    std::string m_temp;        // the temporary file, empty when writing directly
+    std::FILE* m_file = nullptr;
+    std::ostream* m_stream = nullptr;
+    std::string m_buffer;
+    int m_error = 0;           // first errno seen while writing
+    bool m_committed = false;
+};
+
+// Writes a whole text (already in memory) to path through a TextWriter.
+Result<void> writeTextFile(const std::string& path, std::string_view text);
+
+}  // namespace tamix

@@ -1,0 +1,85 @@
+#include "output/number_format.h"
+#include "output/text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+using namespace tamix;
+namespace fs = std::filesystem;
+
+TEST(NumberFormat, ClassicRuntimeSpelling) {
+    struct Case { const char* name; std::string got; const char* want; };
+    const Case cases[] = {
+        {"g7 large", formatG(12345678.0, 7), "1.234568e+007"},
+        {"g7 small", formatG(0.00001234, 7), "1.234e-005"},
+        {"g7 plain", formatG(double(0.1f), 7), "0.1"},
+        {"g7 integer", formatG(3.0, 7), "3"},
+        {"g5", formatG(2.0 / 3.0, 5), "0.66667"},
+        {"g5 big exp", formatG(1e300, 5), "1e+300"},
+        {"f5", formatFixed(50.0, 5), "50.00000"},
+        {"9.4f", formatFixed(1.5, 4, 9), "   1.5000"},
+        {".4f negative", formatFixed(-0.25, 4), "-0.2500"},
+        {"nan", formatG(std::nan(""), 7), "nan"},
+        {"-nan", formatG(-std::nan(""), 7), "nan"},
+        {"inf", formatFixed(std::numeric_limits<double>::infinity(), 4, 9), "      inf"},
+        {"-inf", formatG(-std::numeric_limits<double>::infinity(), 5), "-inf"},
+        {"int", formatInt(-32768), "-32768"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got, c.want);
+    }
+}
+
+namespace {
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(TextWriter, CrLfAndAtomicReplace) {
+    const fs::path dir = fs::temp_directory_path() / ("tamix_tw_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "report.txt";
+    ASSERT_TRUE(writeTextFile(file.string(), "old\n"));
+    EXPECT_EQ(slurp(file), "old\r\n");
+
+    {
+        auto w = TextWriter::create(file.string());
+        ASSERT_TRUE(w);
+        (*w)->put("a\tb\n\nc");
+        // Not committed: the old file stays as it was and no temporary file remains.
+    }
+    EXPECT_EQ(slurp(file), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    auto w = TextWriter::create(file.string());
+    ASSERT_TRUE(w);
+    (*w)->put("a\tb\n\nc");
+    ASSERT_TRUE((*w)->commit());
+    EXPECT_EQ(slurp(file), "a\tb\r\n\r\nc");
+    fs::remove_all(dir);
+}
+
+TEST(TextWriter, FailuresNameThePath) {
+    auto missing = TextWriter::create("/nonexistent-folder/x.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().message().find("/nonexistent-folder/x.txt"), std::string::npos);
+
+    if (fs::exists("/dev/full")) {
+        auto full = TextWriter::create("/dev/full");
+        ASSERT_TRUE(full);
+        (*full)->put(std::string(1 << 17, 'x'));
+        auto r = (*full)->commit();
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().message().find("/dev/full"), std::string::npos);
+    }
+}
