@@ -1,0 +1,58 @@
+#pragma once
+// The label font as the program keeps it: the fields of the platform's font description, one
+// FontSetting for the whole program (`fontSetting`) and a second one holding what was last read
+// from or written to the INI section "Font" (`storedFontSetting`), so that only changed keys
+// are written at exit.
+//
+// How the program uses it:
+//   start-up:  fontSetting = readFontProfile(ini); storedFontSetting = fontSetting;
+//   exit:      writeFontProfile(ini, fontSetting, storedFontSetting); ini.save(...);
+//   a view:    labelFont = makeLabelFont(fontSetting) at construction and after a confirmed
+//              Font command (drawing_frame.h); the Canvas draws with labelFont.
+//
+// height follows the classic sign rule: negative is the character height, positive the cell
+// height (character plus internal leading), 0 means no font chosen yet. The font dialog stores a
+// negative height, the character height in screen pixels. In a label font (makeLabelFont) the
+// height is in the logical units of the drawing.
+#include <cstdint>
+#include <string>
+
+namespace tamix {
+
+class IniFile;
+
+struct FontSetting {
+    std::int16_t height = 0;
+    std::int16_t width = 0;
+    std::int16_t escapement = 0;
+    std::int16_t orientation = 0;
+    std::int16_t weight = 0;          // 0 default, 400 normal, 700 bold
+    std::uint8_t italic = 0;
+    std::uint8_t underline = 0;
+    std::uint8_t strikeOut = 0;
+    std::uint8_t charSet = 0;
+    std::uint8_t outPrecision = 0;
+    std::uint8_t clipPrecision = 0;
+    std::uint8_t quality = 0;
+    std::uint8_t pitchAndFamily = 0;  // low 2 bits pitch (1 fixed, 2 variable), high 4 the family
+    std::string faceName;             // at most kMaxFaceName bytes
+
+    bool operator==(const FontSetting&) const = default;
+};
+
+constexpr int kMaxFaceName = 31;
+inline constexpr const char* kFontSection = "Font";
+
+// Reads the section "Font": "Height" (0 when missing, and then nothing else is read), "Weight",
+// "Italic", "Underline", "PitchAndFamily" (0 when missing) and "FaceName" ("System" when
+// missing, cut to kMaxFaceName bytes). The fields that are never stored stay 0.
+FontSetting readFontProfile(const IniFile& ini);
+
+// Writes the keys of `current` that differ from `stored` ("Height" when the heights differ; the
+// others only when current.height is not 0), then sets stored = current.
+void writeFontProfile(IniFile& ini, const FontSetting& current, FontSetting& stored);
+
+// Cuts a face name to kMaxFaceName bytes without leaving half of a UTF-8 character at its end.
+std::string clampFaceName(std::string name);
+
+}  // namespace tamix
