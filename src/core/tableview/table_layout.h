@@ -1,0 +1,54 @@
+#pragma once
+// The table view's data and its drawing, the table graphic: one line per object with its label
+// at the left and one solid bar per descriptor whose height grows with the descriptor's
+// transformed value, dotted separators after every fifth descriptor.
+//
+// How the table view uses it:
+//   first shown:  auto g = buildTableGraphic(table, sourceSelectionOrNull, settings);
+//                 if (!g) show g.error().message(); else keep *g, title the frame g->caption;
+//   drawing:      m_frame = drawTableGraphic(*g, request, m_labelFont, app.fontSetting, canvas);
+//   reports:      the Frequency and Resemblance reports take g->selection.
+#include <string>
+
+#include "app/option_settings.h"
+#include "document/data_table.h"
+#include "document/huge_array.h"
+#include "document/selection.h"
+#include "output/canvas.h"
+#include "output/drawing_frame.h"
+#include "output/font_setting.h"
+#include "output/result.h"
+
+namespace tamix {
+
+struct TableGraphic {
+    Selection selection;       // the objects (lines) and descriptors (bars) shown
+    HugeArray transformed;     // descriptorCount x objectCount; At(d, o) is descriptor d of object o
+    float valueMin = 1e38f;    // smallest finite element of transformed
+    float valueMax = -1e38f;   // largest finite element of transformed
+    std::string caption;       // "%s:%sTb%s": base name, orientation letter, transformation code
+};
+
+// Builds the view's data with the settings in force now: the source view's selection copied
+// (source set) or a fresh selection of the whole table, its labels, the transformed values,
+// their range and the caption. NaN and infinite values (a transformation can make them) are
+// left out of the range, so they cannot flatten every other bar.
+Result<TableGraphic> buildTableGraphic(const DataTable& table, const Selection* source,
+                                       const OptionSettings& settings);
+
+// The range of the finite elements, descriptors outer and objects inner; (1e38, -1e38) when
+// there is none.
+void findValueRange(const HugeArray& values, int descriptorCount, int objectCount,
+                    float& valueMin, float& valueMax);
+
+// The caption "%s:%sTb%s", e.g. DATA:rTb or DATA:cTb-CrLg. Long base names are kept whole.
+std::string tableCaption(const std::string& path, const OptionSettings& settings);
+
+// Draws the table graphic for request.displayMode and returns the frame it filled. A view
+// without objects draws nothing; when all values are equal the labels and separators are drawn
+// and no bars; an element that is not a finite number draws no bar.
+DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
+                              const FontSetting& labelFont, const FontSetting& fontSetting,
+                              Canvas& canvas);
+
+}  // namespace tamix

@@ -1,0 +1,121 @@
+#pragma once
+// The Canvas on a QPainter: screen widgets, printers, print preview, SVG, PDF and images. It
+// maps the layouts' logical units to the painter's coordinates with one transform, draws text
+// upright in every mode with fonts sized in logical units, and inverts lines and rectangle
+// outlines where the device can (the screen and images), elsewhere drawing them in the pen's
+// colour.
+//
+// How a view widget paints (mode 0 or 1 on screen):
+//   void paintEvent(QPaintEvent*) override {
+//       QPainter painter(viewport());
+//       ScrollMapping m = applyScrollMapping(m_displayMode, settings.pageRect);
+//       QTransform t = screenTransform(m, viewport()->size(), scrollOffset(), logicalDpiX(), logicalDpiY());
+//       QPainterCanvas canvas(painter, t, windowForMapping(m));
+//       drawView(canvas, DrawRequest{m_displayMode, settings.pageRect, clientPixels()});
+//   }
+//   scroll bars (page mode): scrollAreaPixels(m, dpiX, dpiY) is the scrolled content's size.
+//   mouse: QPointF logical = t.inverted().map(QPointF(event->position())).
+//   an inverting line outside a full repaint: paint on the viewport from paintEvent with the
+//   same transform, setRasterOp(RasterOp::Invert), and draw the line twice to remove it.
+//
+// The output services (view_output.h) make their own canvases for printing, preview, copy and
+// files.
+#include <QFont>
+#include <QPainter>
+#include <QSize>
+#include <QTransform>
+#include <vector>
+
+#include "output/canvas.h"
+#include "output/drawing_frame.h"
+#include "output/font_setting.h"
+
+namespace tamix {
+
+class QPainterCanvas : public Canvas {
+public:
+    // toDevice maps logical units to the painter's coordinates as it stands when the canvas is
+    // made; window is what window() reports (the fit mode's frame). The painter's state is
+    // saved here and restored when the canvas is destroyed.
+    QPainterCanvas(QPainter& painter, const QTransform& toDevice, LogicalWindow window);
+    ~QPainterCanvas() override;
+    QPainterCanvas(const QPainterCanvas&) = delete;
+    QPainterCanvas& operator=(const QPainterCanvas&) = delete;
+
+    using Canvas::polyline;
+
+    LogicalWindow window() const override { return m_window; }
+    void save() override;
+    void restore() override;
+    void selectFont(const FontSetting& font) override;
+    TextMetrics textMetrics() const override;
+    TextSize textExtent(std::string_view text) const override;
+    void setTextAlign(std::uint16_t align) override;
+    void setBackgroundMode(BackgroundMode mode) override;
+    void setPen(const Pen& pen) override;
+    void setBrush(const Brush& brush) override;
+    void setRasterOp(RasterOp op) override;
+    void drawText(Coord x, Coord y, std::string_view text) override;
+    void polyline(std::span<const Point> points) override;
+    void moveTo(Coord x, Coord y) override;
+    void lineTo(Coord x, Coord y) override;
+    void rectangle(Coord left, Coord top, Coord right, Coord bottom) override;
+
+    bool canInvert() const { return m_canInvert; }
+    const QTransform& toDevice() const { return m_toDevice; }
+
+private:
+    struct State {
+        Pen pen;
+        Brush brush = kWhiteBrush;
+        std::uint16_t align = 0;
+        BackgroundMode background = BackgroundMode::Opaque;
+        RasterOp rasterOp = RasterOp::CopyPen;
+        FontSetting font;
+        QFont qfont;
+        Point position;
+    };
+    QPointF map(Coord x, Coord y) const;
+    void applyLineState();
+    void applyFillState();
+    void lines(const std::vector<QPointF>& points);
+
+    QPainter& m_painter;
+    QTransform m_base;      // the painter's transform when the canvas was made
+    QTransform m_toDevice;  // logical -> painter coordinates
+    double m_scaleX = 1.0;  // device units per logical unit, magnitudes
+    double m_scaleY = 1.0;
+    LogicalWindow m_window;
+    bool m_canInvert = false;
+    int m_lineWidth = 0;    // device pixels of a width-0 pen (0: cosmetic hairline)
+    State m_state;
+    std::vector<State> m_stack;
+};
+
+// Logical -> device transforms.
+// Fit: the logical window (0, 0, pageWidth, pageHeight) stretched over the viewport.
+// Page: 0.1 mm per unit, y upward, logical (0, 0) at the device point -scrollOffset.
+QTransform screenTransform(const ScrollMapping& mapping, QSize viewport, QPoint scrollOffset,
+                           double dpiX, double dpiY);
+// 0.1 mm per unit, y upward, logical (0, 0) at the device origin (the printable area's
+// top-left on a printer).
+QTransform pageTransform(double dpiX, double dpiY);
+// What window() reports for a mapping: fit (0, 0, pageWidth, pageHeight); page (0, 0,
+// pageWidth, -pageHeight), y being upward.
+LogicalWindow windowForMapping(const ScrollMapping& mapping);
+// The size in device pixels of the page mode's scrolled content (the fit mode has none).
+QSize scrollAreaPixels(const ScrollMapping& mapping, double dpiX, double dpiY);
+
+// A label's bytes as text: UTF-8 when they are valid UTF-8, Latin-1 otherwise.
+QString labelText(std::string_view bytes);
+
+// The font of a FontSetting at a pixel size (the size of the font's height in device pixels).
+QFont qfontFor(const FontSetting& font, double pixelHeight);
+// The font dialog's side: a chosen QFont as a FontSetting with a negative height, its character
+// height in pixels at dpiY; and the FontSetting shown to the dialog.
+FontSetting fontSettingFromQFont(const QFont& font, double dpiY);
+QFont qfontFromSetting(const FontSetting& font, double dpiY);
+// The platform's general font as a FontSetting (the Font command's start when none is chosen).
+FontSetting systemFontSetting(double dpiY);
+
+}  // namespace tamix
