@@ -1,0 +1,87 @@
+#include "app/ui_services.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace tamix {
+
+namespace {
+
+QMessageBox::Icon toQt(UiServices::Icon icon) {
+    switch (icon) {
+    case UiServices::Icon::Information: return QMessageBox::Information;
+    case UiServices::Icon::Warning: return QMessageBox::Warning;
+    case UiServices::Icon::Critical: return QMessageBox::Critical;
+    case UiServices::Icon::Question: return QMessageBox::Question;
+    case UiServices::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QtUiServices& defaultServices() {
+    static QtUiServices services;
+    return services;
+}
+
+UiServices* g_services = nullptr;
+
+}  // namespace
+
+int QtUiServices::execDialog(QDialog& dialog) { return dialog.exec(); }
+
+void QtUiServices::message(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtUiServices::confirm(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir) {
+    return QFileDialog::getOpenFileName(parent, caption, dir, QStringLiteral("All Files (*)"));
+}
+
+QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, const QString& dir) {
+    // QFileDialog asks before an existing file is replaced unless told not to.
+    return QFileDialog::getSaveFileName(parent, caption, dir, QStringLiteral("All Files (*)"));
+}
+
+std::optional<QFont> QtUiServices::chooseFont(QWidget* parent, const QFont& initial) {
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok) return std::nullopt;
+    return font;
+}
+
+bool QtUiServices::printDialog(QPrinter& printer, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUiServices::pageSetupDialog(QPrinter& printer, QWidget* parent) {
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtUiServices::printPreview(QPrinter& printer, QWidget* parent,
+                                const std::function<void(QPrinter*)>& paint) {
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* p) { paint(p); });
+    dialog.exec();
+}
+
+UiServices& uiServices() { return g_services ? *g_services : defaultServices(); }
+
+void setUiServices(UiServices* services) { g_services = services; }
+
+}  // namespace tamix

@@ -1,0 +1,68 @@
+#pragma once
+// Every modal dialog, message box and file chooser of the desktop program is reached through
+// UiServices, so that a QtTest can answer them (type "abc" into the value dialog, cancel the
+// font dialog, choose a report path). The program runs with QtUiServices; a test installs a
+// ScriptedUi (scripted_ui.h) with setUiServices() before it drives the program.
+//
+//   if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+//   QString path = uiServices().saveFileName(parent, QString(), QString());
+//   uiServices().message(parent, "Not enough Memory", QString(), UiServices::Icon::Warning);
+#include <functional>
+#include <optional>
+
+#include <QFont>
+#include <QString>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace tamix {
+
+class UiServices {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+
+    virtual ~UiServices() = default;
+
+    // Runs a dialog modally; returns QDialog::Accepted or QDialog::Rejected.
+    virtual int execDialog(QDialog& dialog) = 0;
+    // A message box with an OK button.
+    virtual void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // File choosers offering all files. An empty string when the user cancels. The save chooser
+    // asks before an existing file is overwritten.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    // The font dialog started on `initial`; nothing when the user cancels.
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
+    // The print dialog and the printer setup dialog on `printer`; true when confirmed.
+    virtual bool printDialog(QPrinter& printer, QWidget* parent) = 0;
+    virtual bool pageSetupDialog(QPrinter& printer, QWidget* parent) = 0;
+    // Print preview: `paint` draws the pages on the printer it is given, as often as needed.
+    virtual void printPreview(QPrinter& printer, QWidget* parent,
+                              const std::function<void(QPrinter*)>& paint) = 0;
+};
+
+// The real dialogs of Qt.
+class QtUiServices : public UiServices {
+public:
+    int execDialog(QDialog& dialog) override;
+    void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& caption) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool printDialog(QPrinter& printer, QWidget* parent) override;
+    bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;
+    void printPreview(QPrinter& printer, QWidget* parent,
+                      const std::function<void(QPrinter*)>& paint) override;
+};
+
+// The services in force: QtUiServices unless a test installed others.
+UiServices& uiServices();
+// Installs `services` (not owned; nullptr goes back to QtUiServices).
+void setUiServices(UiServices* services);
+
+}  // namespace tamix
