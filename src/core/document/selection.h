@@ -25,4 +25,21 @@ struct Selection {
     bool columnAnalysis() const { return orientation == 44; }
 };
 
+// Every operation that reads the table through a selection checks it first, so that an index
+// list that does not match its counts or its table is refused instead of read out of bounds.
+inline Result<void> checkSelection(const Selection& s) {
+    const auto bad = [] { return Error{ErrorCode::Invalid, "The selection does not fit its table", 0}; };
+    if (!s.document) return Error{ErrorCode::Invalid, "The selection has no table", 0};
+    if (s.descriptorCount < 0 || s.objectCount < 0) return bad();
+    if (s.descriptorIndex.size() < static_cast<std::size_t>(s.descriptorCount)) return bad();
+    if (s.objectIndex.size() < static_cast<std::size_t>(s.objectCount)) return bad();
+    const int objectLimit = s.columnAnalysis() ? s.document->columns : s.document->rows;
+    const int descriptorLimit = s.columnAnalysis() ? s.document->rows : s.document->columns;
+    for (int o = 0; o < s.objectCount; ++o)
+        if (s.objectIndex[o] < 0 || s.objectIndex[o] >= objectLimit) return bad();
+    for (int d = 0; d < s.descriptorCount; ++d)
+        if (s.descriptorIndex[d] < 0 || s.descriptorIndex[d] >= descriptorLimit) return bad();
+    return {};
+}
+
 }  // namespace tamix

@@ -1,0 +1,125 @@
+#include "document/transform.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace tamix {
+namespace {
+
+// The bits that act along one direction of the working matrix.
+struct DirectionBits {
+    std::uint16_t centre;
+    std::uint16_t standardise;
+    std::uint16_t normalise;
+};
+
+constexpr DirectionBits kRowBits{TransformBit::kCr, TransformBit::kSr, TransformBit::kNr};
+constexpr DirectionBits kColumnBits{TransformBit::kCc, TransformBit::kSc, TransformBit::kNc};
+
+// One vector of the working matrix: the values of one object (a matrix column) or of one
+// descriptor (a matrix row), addressed in index order through the matrix accessor.
+class Vector {
+public:
+    Vector(HugeArray& w, int fixed, bool alongObject) : m_w(w), m_fixed(fixed), m_alongObject(alongObject) {}
+    int size() const { return m_alongObject ? m_w.rows() : m_w.columns(); }
+    float& operator[](int t) { return m_alongObject ? m_w.At(t, m_fixed) : m_w.At(m_fixed, t); }
+
+private:
+    HugeArray& m_w;
+    int m_fixed;
+    bool m_alongObject;
+};
+
+// Centring or standardising of one vector. Both rewrites start from the values as they were,
+// so with both bits set the values end standardised. Q == 0 (all values equal, or a single
+// value) gives zeros rather than 0/0.
+void centreOrStandardise(Vector v, bool standardise) {
+    const int n = v.size();
+    double sum = 0.0;
+    for (int t = 0; t < n; ++t) sum += v[t];
+    const double mean = sum / n;
+    if (!standardise) {
+        for (int t = 0; t < n; ++t) v[t] = static_cast<float>(v[t] - mean);
+        return;
+    }
+    double q = 0.0;
+    for (int t = 0; t < n; ++t) {
+        const double dev = v[t] - mean;
+        q += dev * dev;
+    }
+    if (q == 0.0) {
+        for (int t = 0; t < n; ++t) v[t] = 0.0f;
+        return;
+    }
+    const double sd = std::sqrt(q / (n - 1));
+    for (int t = 0; t < n; ++t) v[t] = static_cast<float>((v[t] - mean) / sd);
+}
+
+// Scales one vector to unit length; an all-zero vector divides by zero and gives NaN.
+void normalise(Vector v) {
+    const int n = v.size();
+    double sumSquares = 0.0;
+    for (int t = 0; t < n; ++t) {
+        const double x = v[t];
+        sumSquares += x * x;
+    }
+    const double length = std::sqrt(sumSquares);
+    for (int t = 0; t < n; ++t) v[t] = static_cast<float>(v[t] / length);
+}
+
+void centreOrStandardiseAll(HugeArray& w, std::uint16_t f, const DirectionBits& bits, bool alongObject) {
+    const bool standardise = (f & bits.standardise) != 0;
+    if ((f & bits.centre) == 0 && !standardise) return;
+    const int count = alongObject ? w.columns() : w.rows();
+    for (int i = 0; i < count; ++i) centreOrStandardise(Vector(w, i, alongObject), standardise);
+}
+
+void normaliseAll(HugeArray& w, std::uint16_t f, const DirectionBits& bits, bool alongObject) {
+    if ((f & bits.normalise) == 0) return;
+    const int count = alongObject ? w.columns() : w.rows();
+    for (int i = 0; i < count; ++i) normalise(Vector(w, i, alongObject));
+}
+
+}  // namespace
+
+Result<HugeArray> Transform(const Selection& selection, const OptionSettings& settings) {
+    const std::uint16_t f = static_cast<std::uint16_t>(settings.transformation);
+    const double logConstant = settings.logConstant;
+    const double powerExponent = settings.powerExponent;
+
+    if (auto ok = checkSelection(selection); !ok) return ok.error();
+    const int nd = selection.descriptorCount;
+    const int no = selection.objectCount;
+    auto made = HugeArray::matrix(nd, no);
+    if (!made) return made.error();
+    HugeArray& w = *made;
+    const HugeArray& v = selection.document->values;
+    const bool columnAnalysis = selection.columnAnalysis();
+
+    const bool lg = (f & TransformBit::kLg) != 0;
+    const bool pa = (f & TransformBit::kPa) != 0;
+    const bool po = (f & TransformBit::kPo) != 0;
+    for (int d = 0; d < nd; ++d) {
+        const int td = selection.descriptorIndex[d];
+        for (int o = 0; o < no; ++o) {
+            const int to = selection.objectIndex[o];
+            // Each element step stores a float before the next one reads it.
+            float x = columnAnalysis ? v.At(td, to) : v.At(to, td);
+            if (lg) x = static_cast<float>(std::log10(x + logConstant));
+            if (pa) x = x != 0.0f ? 1.0f : 0.0f;
+            if (po) x = static_cast<float>(std::pow(static_cast<double>(x), powerExponent));
+            w.At(d, o) = x;
+        }
+    }
+
+    // The objects' direction goes first: row bits in row analysis, column bits in column analysis.
+    const DirectionBits& objectBits = columnAnalysis ? kColumnBits : kRowBits;
+    const DirectionBits& descriptorBits = columnAnalysis ? kRowBits : kColumnBits;
+    centreOrStandardiseAll(w, f, objectBits, true);
+    centreOrStandardiseAll(w, f, descriptorBits, false);
+    normaliseAll(w, f, objectBits, true);
+    normaliseAll(w, f, descriptorBits, false);
+    return made;
+}
+
+}  // namespace tamix

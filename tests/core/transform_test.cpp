@@ -1,0 +1,201 @@
+#include "document/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "table_fixture.h"
+
+using namespace tamix;
+using tamix::test::makeTable;
+using tamix::test::selectAll;
+
+namespace {
+
+constexpr std::int16_t kRows = 43;
+constexpr std::int16_t kColumns = 44;
+
+OptionSettings withBits(std::int16_t bits) {
+    OptionSettings s;
+    s.transformation = bits;
+    return s;
+}
+
+// The working matrix of a one-row table in row analysis: one object, its values the row.
+std::vector<float> transformRow(const std::vector<float>& row, const OptionSettings& settings) {
+    const DataTable t = makeTable(1, static_cast<int>(row.size()), row);
+    auto w = Transform(selectAll(t, kRows), settings);
+    EXPECT_TRUE(w);
+    std::vector<float> out;
+    if (!w) return out;
+    for (int d = 0; d < w->rows(); ++d) out.push_back(w->At(d, 0));
+    return out;
+}
+
+}  // namespace
+
+TEST(Transform, WorkingMatrixIsDescriptorsByObjectsInBothOrientations) {
+    const DataTable t = makeTable(2, 3, {1, 2, 3, 4, 5, 6});
+    auto rows = Transform(selectAll(t, kRows), OptionSettings{});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows(), 3);
+    ASSERT_EQ(rows->columns(), 2);
+    for (int d = 0; d < 3; ++d)
+        for (int o = 0; o < 2; ++o) EXPECT_EQ(rows->At(d, o), t.values.At(o, d));
+
+    auto columns = Transform(selectAll(t, kColumns), OptionSettings{});
+    ASSERT_TRUE(columns);
+    ASSERT_EQ(columns->rows(), 2);
+    ASSERT_EQ(columns->columns(), 3);
+    for (int d = 0; d < 2; ++d)
+        for (int o = 0; o < 3; ++o) EXPECT_EQ(columns->At(d, o), t.values.At(d, o));
+
+    // A subset in a chosen order picks exactly those table entries.
+    Selection sub = selectAll(t, kRows);
+    sub.objectCount = 1;
+    sub.objectIndex = {1};
+    sub.descriptorCount = 2;
+    sub.descriptorIndex = {2, 0};
+    auto picked = Transform(sub, OptionSettings{});
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->At(0, 0), 6.0f);
+    EXPECT_EQ(picked->At(1, 0), 4.0f);
+}
+
+TEST(Transform, ElementSteps) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::int16_t bits;
+        double logConstant;
+        double exponent;
+        float in;
+        float want;  // NaN means: any NaN
+    };
+    const Case cases[] = {
+        {"Lg of 9 with 1", TransformBit::kLg, 1.0, 2.0, 9.0f, 1.0f},
+        // the float is widened and logConstant added in double before the logarithm
+        {"Lg precision", TransformBit::kLg, 0.1, 2.0, 0.2f, static_cast<float>(std::log10(double(0.2f) + 0.1))},
+        {"Lg+Pa of 0", TransformBit::kLg | TransformBit::kPa, 1.0, 2.0, 0.0f, 0.0f},
+        {"Lg+Pa of 9", TransformBit::kLg | TransformBit::kPa, 1.0, 2.0, 9.0f, 1.0f},
+        {"Pa of negative", TransformBit::kPa, 1.0, 2.0, -0.5f, 1.0f},
+        {"Po of -3", TransformBit::kPo, 1.0, 2.0, -3.0f, 9.0f},
+        {"Pa before Po", TransformBit::kPa | TransformBit::kPo, 1.0, 2.0, -3.0f, 1.0f},
+        {"Lg before Po", TransformBit::kLg | TransformBit::kPo, 1.0, 3.0, 9.0f, 1.0f},
+        {"meaningless bit", 0x0040, 1.0, 2.0, 7.5f, 7.5f},
+        // values without a logarithm or a real power flow on as IEEE results
+        {"Lg of -1 with 1", TransformBit::kLg, 1.0, 2.0, -1.0f, -inf},
+        {"Lg of -5 with 1", TransformBit::kLg, 1.0, 2.0, -5.0f, nan},
+        {"Po 0.5 of -4", TransformBit::kPo, 1.0, 0.5, -4.0f, nan},
+        {"Pa of NaN", TransformBit::kLg | TransformBit::kPa, 1.0, 2.0, -5.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionSettings s = withBits(c.bits);
+        s.logConstant = c.logConstant;
+        s.powerExponent = c.exponent;
+        const std::vector<float> got = transformRow({c.in}, s);
+        ASSERT_EQ(got.size(), 1u);
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(got[0])) << got[0];
+        else
+            EXPECT_EQ(got[0], c.want);
+    }
+}
+
+TEST(Transform, VectorStepsAlongOneObject) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float r = static_cast<float>(1.0 / std::sqrt(2.0));
+    struct Case {
+        const char* name;
+        std::int16_t bits;
+        std::vector<float> in;
+        std::vector<float> want;  // NaN means: any NaN
+    };
+    const Case cases[] = {
+        {"Cr", TransformBit::kCr, {1, 2, 3}, {-1, 0, 1}},
+        // mean 2, Q = 2, divisor sqrt(2 / 2) = 1
+        {"Sr", TransformBit::kSr, {1, 2, 3}, {-1, 0, 1}},
+        {"Cr+Sr ends standardised", TransformBit::kCr | TransformBit::kSr, {2, 4, 6}, {-1, 0, 1}},
+        {"Sr of equal values", TransformBit::kSr, {5, 5, 5}, {0, 0, 0}},
+        {"Sr of one descriptor", TransformBit::kSr, {5}, {0}},
+        {"Nr", TransformBit::kNr, {3, 4}, {0.6f, 0.8f}},
+        // centring comes before normalising: (-1, 0, 1) / sqrt(2)
+        {"Cr then Nr", TransformBit::kCr | TransformBit::kNr, {1, 2, 3}, {-r, 0, r}},
+        // the mean is summed in double: in float 2^24 + 1 + 1 stays 2^24
+        {"Cr double sum", TransformBit::kCr, {16777216.0f, 1, 1}, {11184810.0f, -5592405.0f, -5592405.0f}},
+        {"Nr of zeros", TransformBit::kNr, {0, 0}, {nan, nan}},
+        {"Sr with NaN", TransformBit::kLg | TransformBit::kSr, {-5, 1, 2}, {nan, nan, nan}},
+        // column bits act along descriptors: with one object each descriptor is a single value
+        {"Sc on one object", TransformBit::kSc, {1, 2, 3}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> got = transformRow(c.in, withBits(c.bits));
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (std::isnan(c.want[i]))
+                EXPECT_TRUE(std::isnan(got[i])) << i << ": " << got[i];
+            else
+                EXPECT_EQ(got[i], c.want[i]) << i;
+        }
+    }
+}
+
+TEST(Transform, DirectionOrderFollowsTheOrientation) {
+    // Table [[1, 0], [1, 1]] with Nr and Nc.
+    // Row analysis normalises rows first: (1, 0), (1/sqrt2, 1/sqrt2); then columns:
+    //   column 0 (1, 1/sqrt2) / sqrt(3/2), column 1 (0, 1/sqrt2) / (1/sqrt2).
+    // Column analysis normalises columns first: (1/sqrt2, 1/sqrt2), (0, 1); then rows:
+    //   row 0 (1/sqrt2, 0) -> (1, 0), row 1 (1/sqrt2, 1) / sqrt(3/2).
+    const DataTable t = makeTable(2, 2, {1, 0, 1, 1});
+    const OptionSettings s = withBits(TransformBit::kNr | TransformBit::kNc);
+    const double a = std::sqrt(2.0 / 3.0);  // 1 / sqrt(3/2)
+    const double b = std::sqrt(1.0 / 3.0);  // (1/sqrt2) / sqrt(3/2)
+
+    auto rows = Transform(selectAll(t, kRows), s);  // element (d, o) = table (o, d)
+    ASSERT_TRUE(rows);
+    EXPECT_NEAR(rows->At(0, 0), a, 1e-6);
+    EXPECT_NEAR(rows->At(1, 0), 0.0, 1e-6);
+    EXPECT_NEAR(rows->At(0, 1), b, 1e-6);
+    EXPECT_NEAR(rows->At(1, 1), 1.0, 1e-6);
+
+    auto columns = Transform(selectAll(t, kColumns), s);  // element (d, o) = table (d, o)
+    ASSERT_TRUE(columns);
+    EXPECT_NEAR(columns->At(0, 0), 1.0, 1e-6);
+    EXPECT_NEAR(columns->At(0, 1), 0.0, 1e-6);
+    EXPECT_NEAR(columns->At(1, 0), b, 1e-6);
+    EXPECT_NEAR(columns->At(1, 1), a, 1e-6);
+}
+
+TEST(Transform, StandardisingUsesTheSampleDivisor) {
+    // Column analysis, Sc: each table column is an object; column (2, 4, 9) has mean 5,
+    // Q = 9 + 1 + 16 = 26, divisor sqrt(13).
+    const DataTable t = makeTable(3, 1, {2, 4, 9});
+    auto w = Transform(selectAll(t, kColumns), withBits(TransformBit::kSc));
+    ASSERT_TRUE(w);
+    const double sd = std::sqrt(13.0);
+    EXPECT_EQ(w->At(0, 0), static_cast<float>(-3.0 / sd));
+    EXPECT_EQ(w->At(1, 0), static_cast<float>(-1.0 / sd));
+    EXPECT_EQ(w->At(2, 0), static_cast<float>(4.0 / sd));
+}
+
+TEST(Transform, RefusesASelectionThatDoesNotFitItsTable) {
+    const DataTable t = makeTable(2, 3, {1, 2, 3, 4, 5, 6});
+    Selection bad = selectAll(t, kRows);
+    bad.objectIndex[1] = 2;  // only rows 0 and 1 exist
+    EXPECT_FALSE(Transform(bad, OptionSettings{}));
+
+    Selection shortList = selectAll(t, kColumns);
+    shortList.descriptorIndex.pop_back();
+    EXPECT_FALSE(Transform(shortList, OptionSettings{}));
+
+    Selection orphan = selectAll(t, kRows);
+    orphan.document = nullptr;
+    auto r = Transform(orphan, OptionSettings{});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, ErrorCode::Invalid);
+}
