@@ -26,7 +26,7 @@ public:
     void set(std::string_view section, std::string_view key, std::string_view value);
     void remove(std::string_view section, std::string_view key);
 
-    std::string text() const;  // lines joined with '\n'
+    std::string text() const;  // every line followed by '\n'
     Result<void> save(const std::string& path) const;
 
 private:
