@@ -1,0 +1,27 @@
+#pragma once
+// The MenuSettings section of the INI file: what start-up reads into the option settings and
+// the seven keys the program writes back when it ends.
+#include <string_view>
+
+#include "app/ini_file.h"
+#include "app/option_settings.h"
+
+namespace tamix {
+
+inline constexpr std::string_view kMenuSettings = "MenuSettings";
+
+// alpha and logConstant from the texts of "alpha" (default "0.7") and "log_trans" (default
+// "1") by atof; powerExponent 2.0 and a tab separator always; the integer keys Scrolling,
+// PageX, PageY, PageBottom, PageRight, Transformation, Plot and Resemblance by the
+// profile-integer rule. Other fields are left as they are.
+void readMenuSettings(const IniFile& ini, OptionSettings& settings);
+
+// Writes Transformation, Plot, Resemblance, PageX, PageY, PageBottom and PageRight, in this
+// order, as decimal integers. alpha, log_trans and Scrolling are never written.
+void writeMenuSettings(IniFile& ini, const OptionSettings& settings);
+
+// The C library's atof on the classic "C" locale: the longest leading decimal number after
+// white space, 0.0 when the text does not start with one.
+double atofText(std::string_view text);
+
+}  // namespace tamix
