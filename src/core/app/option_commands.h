@@ -1,0 +1,89 @@
+#pragma once
+// The command ids of the menus and the rules of the option commands: what each command does to
+// the settings and how its menu item shows (enabled, check mark, radio mark). The GUI only
+// routes actions here and opens the dialogs; every rule lives in these functions.
+#include <cstdint>
+#include <string>
+
+#include "app/option_settings.h"
+
+namespace tamix {
+
+enum class CommandId : std::int32_t {
+    // Resemblance menu (the coefficient ids).
+    Sneath = 30, Rogers = 31, Pirktl = 32, Jaccard = 33, Sokal = 34, Soerensen = 35,
+    Euclidic = 36, SquaredEuclidic = 37, Covariance = 38, Correlation = 39, Chord = 40,
+    Crossproduct = 41, PercentageSimilarity = 42,
+    // Options menu.
+    RowAnalysis = 43, ColumnAnalysis = 44,
+    PowerTransformation = 50, CenterColumns = 52, StandardizeRows = 53, StandardizeColumns = 54,
+    CenterRows = 55, PresenceAbsence = 56, NormalizeRows = 57, NormalizeColumns = 58,
+    Logaritmisize = 32768, DataSeparator = 98, PageSettings = 32772,
+    // Graph menu (the strategy ids, then the two other analyses).
+    SingleLinkage = 60, CompleteLinkage = 61, AverageLinkage = 62, WeightedAverage = 63,
+    Centroid = 64, Median = 65, Ward = 66, FlexibleStrategy = 67,
+    PrincipalComponents = 69, TableGraphic = 72,
+    // Facts menu and the views' own commands.
+    ResemblanceReport = 74, ResultReport = 75, FrequencyReport = 79, Font = 32771,
+    // File, Edit, Window, View and Help: the framework-level commands of the menus, toolbar and
+    // accelerators.
+    FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603, FileSaveAs = 57604,
+    FilePrintSetup = 57606, FilePrint = 57607, FilePrintPreview = 57608,
+    FileMru1 = 57616, FileMru2 = 57617, FileMru3 = 57618, FileMru4 = 57619,
+    EditCopy = 57634, EditCut = 57635, EditPaste = 57637, EditUndo = 57643,
+    WindowNew = 57648, WindowArrange = 57649, WindowCascade = 57650, WindowTileHorz = 57651,
+    WindowTileVert = 57652,
+    AppAbout = 57664, AppExit = 57665, HelpIndex = 57666, HelpUsing = 57667, ContextHelp = 57668,
+    Help = 57669, DefaultHelp = 57670, NextPane = 57680, PrevPane = 57681,
+    ViewToolbar = 59392, ViewStatusBar = 59393,
+};
+
+// How a menu item shows. checked is the check mark, radio the radio (bullet) mark.
+struct CommandState {
+    bool enabled = true;
+    bool checked = false;
+    bool radio = false;
+    bool operator==(const CommandState&) const = default;
+};
+
+// Which kind of mark an item can carry, so the GUI makes its action checkable and exclusive.
+enum class CommandMark { None, Check, Radio };
+CommandMark commandMark(CommandId id);
+
+// The state of every item of the menus from the settings alone. Items whose state depends on
+// the window (Copy, Print, Save with a view active) are enabled here; the GUI greys them when
+// no window is there. New, Cut, Paste and Undo have no handler and are always grey.
+CommandState commandState(const OptionSettings& settings, CommandId id);
+
+// The orientation, coefficient and transformation-flag commands: orientation or resemblance
+// takes the id; centring and normalising of one direction exclude each other (flip the bit,
+// then clear the other one); standardising and presence/absence flip their bit only.
+// Returns false, changing nothing, for any other id.
+bool applyOptionCommand(OptionSettings& settings, CommandId id);
+
+// The value commands: Logaritmisize (bit 0x0001, logConstant), Power Transformation (bit
+// 0x0020, powerExponent) and Flexible Strategy (alpha, no bit). isValueCommand tells them apart.
+bool isValueCommand(CommandId id);
+// Step 1: when the command's bit is set, clears it and returns true; no dialog is shown then.
+// Always false for Flexible Strategy, which has no bit.
+bool valueCommandClears(OptionSettings& settings, CommandId id);
+// The value the dialog opens with: the setting converted to a 32-bit float.
+float valueDialogStart(const OptionSettings& settings, CommandId id);
+// OK in the dialog: the float goes into the setting (widened to double) and sets the bit; for
+// Flexible Strategy it sets alpha and chooses the flexible strategy. Cancel calls nothing.
+void applyValueCommand(OptionSettings& settings, CommandId id, float value);
+
+// clusterMethod and clusterCode of a strategy, as every strategy command stores them.
+void chooseStrategy(OptionSettings& settings, Strategy strategy);
+// The Graph strategy commands 60 to 66: chooseStrategy, after which the GUI opens the cluster
+// view. Returns false, changing nothing, for any other id (67 goes through the value dialog).
+bool applyStrategyCommand(OptionSettings& settings, CommandId id);
+
+// "Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl" for 60..67, empty for any other id.
+std::string strategyCode(std::int16_t id);
+
+// A double as a 32-bit float; values beyond the float range become infinities instead of
+// undefined behaviour.
+float toFloat(double value);
+
+}  // namespace tamix
