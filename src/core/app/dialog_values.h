@@ -1,0 +1,54 @@
+#pragma once
+// What the option dialogs show and accept, as plain functions: the GUI puts the texts into its
+// edit controls and, on OK, passes them back here; an Error keeps the dialog open with the
+// message it carries.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/option_settings.h"
+#include "output/result.h"
+
+namespace tamix {
+
+inline constexpr const char* kEnterNumber = "Please enter a number.";
+inline constexpr const char* kEnterInteger = "Please enter an integer.";
+inline constexpr const char* kEnterSeparator = "Please enter a separator character.";
+inline constexpr const char* kEnterAsciiSeparator = "Please enter an ASCII separator character.";
+// Edit texts are read into 64-byte buffers: only their first 63 characters count.
+inline constexpr std::size_t kEditTextLimit = 63;
+
+// A decimal number: optional blanks, an optional sign, digits with an optional point (or a
+// point and digits), an optional exponent, optional blanks; nothing else (no "inf", "nan",
+// hexadecimal or decimal comma, whatever the locale).
+std::optional<double> parseDecimalNumber(std::string_view text);
+// A decimal integer within 16 bits: optional blanks, an optional sign, digits, optional blanks.
+std::optional<std::int16_t> parseDecimalInteger(std::string_view text);
+
+// Value dialog ("Transformation Value"): six significant digits, trailing zeros dropped but the
+// point kept for whole numbers: 2 shows as "2.", 0.7 as "0.7".
+std::string formatDialogValue(float value);
+// The first 63 characters as a decimal number stored as a float; "Please enter a number."
+// otherwise, also for a number beyond the float range.
+Result<float> parseDialogValue(std::string_view text);
+
+// Separator dialog: at most one character, and not none: "Please enter no more than 1
+// characters." for a longer text, "Please enter a separator character." for an empty one.
+// The table reader splits on bytes, so a single character beyond ASCII is refused too.
+Result<std::string> parseSeparatorText(std::string_view text);
+
+// Page dialog ("Page Settings in 0.1 mm"): the edit controls and their members.
+enum class PageField : int { Left = 103, Top = 104, Height = 105, Width = 106 };
+struct PageFieldTexts {
+    std::string height;  // edit 105 <-> pageRect.bottom
+    std::string left;    // edit 103 <-> pageRect.left
+    std::string top;     // edit 104 <-> pageRect.top
+    std::string width;   // edit 106 <-> pageRect.right
+};
+PageFieldTexts pageFieldTexts(const PageRect& rect);
+// Reads the fields in the exchange order 105, 103, 104, 106; the first that is not an integer
+// gives "Please enter an integer." and is named in *badField (where the focus goes).
+Result<PageRect> parsePageFields(const PageFieldTexts& texts, PageField* badField);
+
+}  // namespace tamix
