@@ -1,0 +1,201 @@
+#include "app/option_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using namespace tamix;
+using C = CommandId;
+
+namespace {
+
+// Every id of the option, resemblance and graph tables.
+const std::vector<CommandId> kMenuIds = {
+    C::Sneath, C::Rogers, C::Pirktl, C::Jaccard, C::Sokal, C::Soerensen, C::Euclidic,
+    C::SquaredEuclidic, C::Covariance, C::Correlation, C::Chord, C::Crossproduct,
+    C::PercentageSimilarity, C::RowAnalysis, C::ColumnAnalysis, C::PowerTransformation,
+    C::CenterColumns, C::StandardizeRows, C::StandardizeColumns, C::CenterRows,
+    C::PresenceAbsence, C::NormalizeRows, C::NormalizeColumns, C::Logaritmisize,
+    C::DataSeparator, C::PageSettings, C::AppAbout, C::SingleLinkage, C::CompleteLinkage,
+    C::AverageLinkage, C::WeightedAverage, C::Centroid, C::Median, C::Ward, C::FlexibleStrategy,
+    C::PrincipalComponents, C::TableGraphic,
+};
+
+const std::vector<CommandId> kGraphIds = {
+    C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage, C::Centroid,
+    C::Median, C::Ward, C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic,
+};
+
+std::int16_t bitsAfter(std::int16_t start, std::initializer_list<CommandId> commands) {
+    OptionSettings s;
+    s.transformation = start;
+    for (const CommandId id : commands) EXPECT_TRUE(applyOptionCommand(s, id));
+    return s.transformation;
+}
+
+}  // namespace
+
+TEST(OptionCommands, TransformationFlags) {
+    struct Case { const char* name; std::int16_t start; std::initializer_list<CommandId> commands; std::int16_t want; };
+    const Case cases[] = {
+        {"centre rows switches normalise rows off", 0x0002, {C::CenterRows}, 0x0008},
+        {"centre rows twice leaves both off", 0x0002, {C::CenterRows, C::CenterRows}, 0x0000},
+        {"normalise rows switches centre rows off", 0x0008, {C::NormalizeRows}, 0x0002},
+        {"centre columns switches normalise columns off", 0x0004, {C::CenterColumns}, 0x0010},
+        {"normalise columns switches centre columns off", 0x0010, {C::NormalizeColumns}, 0x0004},
+        {"rows and columns are independent", 0x0002, {C::CenterColumns}, 0x0012},
+        {"centre and standardise rows together", 0, {C::CenterRows, C::StandardizeRows}, 0x0108},
+        {"standardise columns flips", 0x0200, {C::StandardizeColumns}, 0x0000},
+        {"presence/absence flips alone", 0x0008, {C::PresenceAbsence}, 0x0088},
+        {"meaningless bits survive", 0x0440, {C::CenterRows}, 0x0448},
+        {"sign bit survives", static_cast<std::int16_t>(0x8000), {C::StandardizeRows},
+         static_cast<std::int16_t>(0x8100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bitsAfter(c.start, c.commands), c.want);
+    }
+}
+
+TEST(OptionCommands, OrientationAndCoefficientChangeNothingElse) {
+    OptionSettings s;
+    s.transformation = 0x0041;
+    ASSERT_TRUE(applyOptionCommand(s, C::ColumnAnalysis));
+    ASSERT_TRUE(applyOptionCommand(s, C::Jaccard));  // allowed even while greyed
+    EXPECT_EQ(s.orientation, 44);
+    EXPECT_EQ(s.resemblance, 33);
+    EXPECT_EQ(s.transformation, 0x0041);
+
+    for (const CommandId id : {C::Logaritmisize, C::PowerTransformation, C::SingleLinkage, C::DataSeparator,
+                               C::PageSettings, C::AppAbout, C::FileOpen}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        OptionSettings t = s;
+        EXPECT_FALSE(applyOptionCommand(t, id));
+        EXPECT_EQ(t.transformation, s.transformation);
+        EXPECT_EQ(t.orientation, s.orientation);
+        EXPECT_EQ(t.resemblance, s.resemblance);
+    }
+}
+
+TEST(OptionCommands, MenuStates) {
+    OptionSettings s;
+    s.transformation = 0x0041;  // Lg plus a bit without meaning: only Logaritmisize shows checked
+    s.resemblance = 33;         // a presence/absence coefficient from the INI file
+    for (const CommandId id : kMenuIds) {
+        SCOPED_TRACE(static_cast<int>(id));
+        const CommandState st = commandState(s, id);
+        const int v = static_cast<int>(id);
+        EXPECT_EQ(st.checked, id == C::Logaritmisize);
+        EXPECT_EQ(st.radio, id == C::RowAnalysis || id == C::Jaccard);
+        const bool greyedPresenceAbsence = v >= 30 && v <= 35;
+        const bool greyedStrategy = false;  // Jaccard (33) <= 37
+        EXPECT_EQ(st.enabled, !greyedPresenceAbsence && !greyedStrategy);
+        // Marks appear only on items that can carry them.
+        if (st.checked) {
+            EXPECT_EQ(commandMark(id), CommandMark::Check);
+        }
+        if (st.radio) {
+            EXPECT_EQ(commandMark(id), CommandMark::Radio);
+        }
+    }
+
+    s.transformation = 0x0080;
+    for (int id = 30; id <= 35; ++id) EXPECT_TRUE(commandState(s, CommandId(id)).enabled) << id;
+    EXPECT_TRUE(commandState(s, C::PresenceAbsence).checked);
+    EXPECT_TRUE(commandState(s, C::Jaccard).radio);
+
+    EXPECT_EQ(commandMark(C::DataSeparator), CommandMark::None);
+    EXPECT_EQ(commandMark(C::Ward), CommandMark::None);
+    EXPECT_EQ(commandMark(C::ColumnAnalysis), CommandMark::Radio);
+    EXPECT_EQ(commandMark(C::PowerTransformation), CommandMark::Check);
+    for (const CommandId id : {C::FileNew, C::EditCut, C::EditPaste})
+        EXPECT_FALSE(commandState(s, id).enabled) << static_cast<int>(id);
+    for (const CommandId id : {C::FileOpen, C::FileSaveAs, C::EditCopy, C::FilePrint, C::ContextHelp})
+        EXPECT_TRUE(commandState(s, id).enabled) << static_cast<int>(id);
+}
+
+TEST(OptionCommands, GraphItemsFollowTheCoefficient) {
+    for (int coefficient = 30; coefficient <= 42; ++coefficient) {
+        SCOPED_TRACE(coefficient);
+        OptionSettings s;
+        s.resemblance = static_cast<std::int16_t>(coefficient);
+        s.clusterMethod = 64;  // the last choice shows nowhere
+        for (const CommandId id : kGraphIds) {
+            const CommandState st = commandState(s, id);
+            const int v = static_cast<int>(id);
+            const bool needsDistances = v >= 64 && v <= 67;
+            EXPECT_EQ(st.enabled, !needsDistances || coefficient <= 37) << v;
+            EXPECT_FALSE(st.checked) << v;
+            EXPECT_FALSE(st.radio) << v;
+        }
+    }
+}
+
+TEST(OptionCommands, ValueCommands) {
+    // A checked item is unchecked without the dialog; the value stays.
+    OptionSettings s;
+    s.transformation = 0x0021;
+    s.logConstant = 5.0;
+    EXPECT_TRUE(valueCommandClears(s, C::Logaritmisize));
+    EXPECT_EQ(s.transformation, 0x0020);
+    EXPECT_EQ(s.logConstant, 5.0);
+    EXPECT_TRUE(valueCommandClears(s, C::PowerTransformation));
+    EXPECT_EQ(s.transformation, 0);
+    // Unchecked: the dialog opens (and a Cancel then changes nothing).
+    EXPECT_FALSE(valueCommandClears(s, C::Logaritmisize));
+    EXPECT_EQ(s.transformation, 0);
+    EXPECT_FALSE(valueCommandClears(s, C::FlexibleStrategy));
+    EXPECT_FALSE(valueCommandClears(s, C::CenterRows));
+    EXPECT_EQ(s.transformation, 0);
+
+    // The dialog opens on the float of the setting and OK stores the float widened.
+    OptionSettings d;
+    EXPECT_EQ(valueDialogStart(d, C::PowerTransformation), 2.0f);
+    EXPECT_EQ(valueDialogStart(d, C::Logaritmisize), 1.0f);
+    EXPECT_EQ(valueDialogStart(d, C::FlexibleStrategy), 0.7f);
+    applyValueCommand(d, C::PowerTransformation, valueDialogStart(d, C::PowerTransformation));
+    EXPECT_EQ(d.powerExponent, 2.0);
+    EXPECT_EQ(d.transformation, 0x0020);
+    applyValueCommand(d, C::Logaritmisize, 0.7f);
+    EXPECT_EQ(d.logConstant, 0.699999988079071);
+    EXPECT_EQ(d.transformation, 0x0021);
+    EXPECT_EQ(d.clusterMethod, 0);
+
+    // Flexible strategy: alpha, then the strategy; no transformation bit.
+    applyValueCommand(d, C::FlexibleStrategy, 0.3f);
+    EXPECT_EQ(d.alpha, 0.30000001192092896);
+    EXPECT_EQ(d.clusterMethod, 67);
+    EXPECT_EQ(d.clusterCode, "Fl");
+    EXPECT_EQ(d.transformation, 0x0021);
+
+    OptionSettings big;
+    big.logConstant = 1e300;  // from the INI file
+    EXPECT_EQ(valueDialogStart(big, C::Logaritmisize), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(toFloat(-1e300), -std::numeric_limits<float>::infinity());
+}
+
+TEST(OptionCommands, StrategyCommands) {
+    const char* codes[] = {"Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl"};
+    for (int id = 60; id <= 67; ++id) EXPECT_EQ(strategyCode(static_cast<std::int16_t>(id)), codes[id - 60]);
+    EXPECT_EQ(strategyCode(59), "");
+    EXPECT_EQ(strategyCode(68), "");
+    EXPECT_EQ(strategyCode(0), "");
+
+    for (int id = 60; id <= 66; ++id) {
+        SCOPED_TRACE(id);
+        OptionSettings s;
+        s.alpha = 0.5;
+        ASSERT_TRUE(applyStrategyCommand(s, CommandId(id)));
+        EXPECT_EQ(s.clusterMethod, id);
+        EXPECT_EQ(s.clusterCode, codes[id - 60]);
+        EXPECT_EQ(s.alpha, 0.5);
+    }
+    OptionSettings s;
+    chooseStrategy(s, Strategy::Ward);
+    for (const CommandId id : {C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic, C::CenterRows}) {
+        EXPECT_FALSE(applyStrategyCommand(s, id)) << static_cast<int>(id);
+        EXPECT_EQ(s.clusterMethod, 66);
+        EXPECT_EQ(s.clusterCode, "Wa");
+    }
+}
