@@ -1,0 +1,499 @@
+#include "document/table_reader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tamix {
+namespace {
+
+// The C locale's white space, which is what a white-space directive of a scan format skips.
+bool isSpace(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the first at most `limit` bytes of [s, s + n) that does not end inside a UTF-8
+// sequence. Text that is not UTF-8 there (Latin-1, say) is cut at the limit itself.
+std::size_t utf8PrefixLength(const char* s, std::size_t n, std::size_t limit) {
+    if (n <= limit) return n;
+    std::size_t lead = limit;
+    for (int k = 0; k < 3 && lead > 0 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80; ++k) --lead;
+    const auto b = static_cast<unsigned char>(s[lead]);
+    std::size_t length = 1;
+    if ((b & 0xE0) == 0xC0) length = 2;
+    else if ((b & 0xF0) == 0xE0) length = 3;
+    else if ((b & 0xF8) == 0xF0) length = 4;
+    return lead + length > limit && length > 1 ? lead : limit;
+}
+
+std::string cutLabel(const char* begin, const char* end) {
+    const auto n = static_cast<std::size_t>(end - begin);
+    return std::string(begin, utf8PrefixLength(begin, n, kMaxLabelLength));
+}
+
+// Powers of ten that a float holds exactly, for the exact fast path of value conversion.
+constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+enum class NumberStatus { Ok, NotANumber, TooLarge };
+
+class TableScanner {
+public:
+    TableScanner(std::string_view text, char separator)
+        : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()),
+          m_sep(separator), m_loose(isSpace(separator)) {}
+
+    Result<DataTable> scan();
+
+private:
+    void skipSpace() {
+        while (m_p != m_end && isSpace(*m_p)) ++m_p;
+    }
+    bool endsToken(const char* p) const { return p == m_end || isSpace(*p) || *p == m_sep; }
+
+    NumberStatus parseNumber(const char* p, const char*& stop, float& value) const;
+    bool isNumber(const char* begin, const char* end) const;
+    bool readCount(const char* what, int& value, std::string& token);
+    bool matchSeparator(const std::string& where);
+
+    bool fail(const char* at, const std::string& what);
+    int lineAt(const char* at) const;
+    std::string describe(const char* at) const;
+    std::string separatorName() const;
+
+    const char* m_begin;
+    const char* m_p;
+    const char* m_end;
+    const char m_sep;
+    const bool m_loose;  // the separator is white space itself
+
+    // What the messages name: the row label once read, the column once its label is read.
+    std::string m_rowLabel;
+    bool m_rowKnown = false;
+    int m_column = -1;
+    std::vector<std::string> m_rowLabels;
+    std::vector<std::string> m_columnLabels;
+    Error m_error;
+};
+
+std::string TableScanner::separatorName() const {
+    if (m_sep == '\t') return "tab";
+    if (m_sep == ' ') return "space";
+    return std::string("'") + m_sep + "'";
+}
+
+int TableScanner::lineAt(const char* at) const {
+    // The end of the file belongs to the last line that has anything on it.
+    if (at == m_end)
+        while (at > m_begin && isSpace(at[-1])) --at;
+    int line = 1;
+    for (const char* p = m_begin; p != at; ++p) line += *p == '\n';
+    return line;
+}
+
+std::string TableScanner::describe(const char* at) const {
+    if (at == m_end) return "the end of the file";
+    if (*at == '\n' || (*at == '\r' && at + 1 != m_end && at[1] == '\n')) return "the line end";
+    if (*at == '\t') return "a tab";
+    if (*at == ' ') return "a space";
+    if (isSpace(*at)) return "a white-space character";
+    if (*at == m_sep) return std::string("'") + m_sep + "'";
+    const char* q = at;
+    while (!endsToken(q)) ++q;
+    const auto n = static_cast<std::size_t>(q - at);
+    constexpr std::size_t kShown = 24;
+    const std::size_t shown = utf8PrefixLength(at, n, kShown);
+    return "'" + std::string(at, shown) + (shown < n ? "...'" : "'");
+}
+
+bool TableScanner::fail(const char* at, const std::string& what) {
+    const int line = lineAt(at);
+    std::string text = "line " + std::to_string(line);
+    if (m_rowKnown) text += ", row '" + m_rowLabel + "'";
+    if (m_column >= 0 && m_column < static_cast<int>(m_columnLabels.size()))
+        text += ", column '" + m_columnLabels[static_cast<std::size_t>(m_column)] + "'";
+    text += ": " + what;
+    if (std::memchr(m_begin, m_sep, static_cast<std::size_t>(m_end - m_begin)) == nullptr)
+        text += " (the file contains no " + separatorName() + ")";
+    m_error = Error{ErrorCode::BadFormat, std::move(text), line};
+    return false;
+}
+
+// A value in the notation of the %f conversion without its C99 additions: optional sign,
+// digits with an optional ".", at least one digit, optional exponent with at least one digit.
+// It must end at white space, the separator or the end of the file.
+NumberStatus TableScanner::parseNumber(const char* p, const char*& stop, float& value) const {
+    const char* const start = p;
+    bool negative = false;
+    if (p != m_end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // The digits as mantissa * 10^scale, keeping at most 19 significant digits.
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    std::int64_t scale = 0;
+    bool inexact = false;
+    bool anyDigit = false;
+    for (; p != m_end && isDigit(*p); ++p) {
+        anyDigit = true;
+        const int d = *p - '0';
+        if (significant < 19) {
+            if (mantissa != 0 || d != 0) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(d);
+                ++significant;
+            }
+        } else {
+            ++scale;
+            inexact |= d != 0;
+        }
+    }
+    if (p != m_end && *p == '.') {
+        for (++p; p != m_end && isDigit(*p); ++p) {
+            anyDigit = true;
+            const int d = *p - '0';
+            if (significant < 19) {
+                if (mantissa != 0 || d != 0) {
+                    mantissa = mantissa * 10 + static_cast<unsigned>(d);
+                    ++significant;
+                }
+                --scale;
+            } else {
+                inexact |= d != 0;
+            }
+        }
+    }
+    stop = p;
+    if (!anyDigit) return NumberStatus::NotANumber;
+    std::int64_t exponent = 0;
+    if (p != m_end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool exponentNegative = false;
+        if (q != m_end && (*q == '+' || *q == '-')) {
+            exponentNegative = *q == '-';
+            ++q;
+        }
+        // "1e" is no number: the exponent needs a digit, and the 'e' then ends nothing.
+        if (q != m_end && isDigit(*q)) {
+            for (; q != m_end && isDigit(*q); ++q)
+                if (exponent < 1000000) exponent = exponent * 10 + (*q - '0');
+            if (exponentNegative) exponent = -exponent;
+            p = q;
+        }
+    }
+    stop = p;
+    if (!endsToken(p)) return NumberStatus::NotANumber;
+
+    // Exact fast path: mantissa and power of ten are both exact floats, so one rounding of
+    // their product or quotient is the correctly rounded value.
+    const std::int64_t power = scale + exponent;
+    if (!inexact && mantissa <= (1u << 24) && power >= -10 && power <= 10) {
+        float v = static_cast<float>(mantissa);
+        if (power > 0) v *= kPow10[power];
+        else if (power < 0) v /= kPow10[-power];
+        value = negative ? -v : v;
+        return NumberStatus::Ok;
+    }
+    // from_chars takes no '+', and reports both overflow and underflow to zero as out of range.
+    const char* from = start + (start != m_end && *start == '+');
+    float v = 0.0f;
+    const auto r = std::from_chars(from, p, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        const std::int64_t magnitude = significant - 1 + scale + exponent;  // decimal exponent
+        if (magnitude >= 0) return NumberStatus::TooLarge;
+        value = negative ? -0.0f : 0.0f;
+        return NumberStatus::Ok;
+    }
+    if (r.ec != std::errc() || r.ptr != p) return NumberStatus::NotANumber;
+    value = v;
+    return NumberStatus::Ok;
+}
+
+bool TableScanner::isNumber(const char* begin, const char* end) const {
+    TableScanner sub(std::string_view(begin, static_cast<std::size_t>(end - begin)), m_sep);
+    const char* stop = nullptr;
+    float v = 0.0f;
+    return sub.parseNumber(sub.m_p, stop, v) == NumberStatus::Ok && stop == sub.m_end;
+}
+
+// "%d": skips white space, then an optional sign and digits that end the token.
+bool TableScanner::readCount(const char* what, int& value, std::string& token) {
+    skipSpace();
+    const char* const start = m_p;
+    const char* p = m_p;
+    bool negative = false;
+    if (p != m_end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digits = p;
+    long long v = 0;
+    for (; p != m_end && isDigit(*p); ++p)
+        if (v <= kMaxTableCount) v = v * 10 + (*p - '0');
+    if (p == digits || !endsToken(p)) return fail(start, std::string("expected ") + what + ", found " + describe(start));
+    value = static_cast<int>(negative ? -v : v);
+    token.assign(start, p);
+    m_p = p;
+    return true;
+}
+
+// A separator in a format: white space skips any run of white space, anything else must stand
+// next in the file.
+bool TableScanner::matchSeparator(const std::string& where) {
+    if (m_loose) {
+        skipSpace();
+        return true;
+    }
+    if (m_p != m_end && *m_p == m_sep) {
+        ++m_p;
+        return true;
+    }
+    return fail(m_p, "expected " + separatorName() + " " + where + ", found " + describe(m_p));
+}
+
+Result<DataTable> TableScanner::scan() {
+    // Header "%d" S "%d\n\n" S.
+    int rows = 0;
+    int columns = 0;
+    std::string rowsToken;
+    std::string columnsToken;
+    skipSpace();
+    const char* const header = m_p;
+    if (!readCount("the number of rows", rows, rowsToken)) return m_error;
+    if (!matchSeparator("after the number of rows")) return m_error;
+    if (!readCount("the number of columns", columns, columnsToken)) return m_error;
+    if (rows < 1 || rows > kMaxTableCount || columns < 1 || columns > kMaxTableCount) {
+        fail(header, "the header asks for " + rowsToken + " rows and " + columnsToken +
+                         " columns; a table has 1 to " + std::to_string(kMaxTableCount) +
+                         " rows and 1 to " + std::to_string(kMaxTableCount) + " columns");
+        return m_error;
+    }
+    skipSpace();
+    if (!matchSeparator("before the first column label")) return m_error;
+
+    // Every label and value takes at least one byte and is parted from the next by at least
+    // one, so a file shorter than that cannot hold the table. Such a file is then scanned
+    // without storing values, which finds and names the place where it falls short, and a
+    // header that asks for gigabytes never allocates them.
+    const std::int64_t fields = std::int64_t{columns} + rows + std::int64_t{rows} * columns;
+    const bool plausible = m_end - m_p >= 2 * fields - 1;
+    DataTable table;
+    if (plausible) {
+        auto values = HugeArray::matrix(rows, columns);
+        if (!values) return values.error();
+        table.values = std::move(*values);
+        m_rowLabels.reserve(static_cast<std::size_t>(rows));
+        m_columnLabels.reserve(static_cast<std::size_t>(columns));
+    }
+    float* out = plausible ? table.values.data() : nullptr;
+
+    // Column labels "%[^" S "\n]" S, then "\n".
+    const char* fieldEnd = m_p;  // end of the last label or value read
+    for (int j = 0; j < columns; ++j) {
+        m_column = -1;
+        const char* const start = m_p;
+        const char* q = start;
+        while (q != m_end && *q != m_sep && *q != '\n') ++q;
+        const char* stop = q;
+        if (q != m_end && *q == '\n' && stop != start && stop[-1] == '\r') --stop;
+        if (stop == start) {
+            fail(start, "expected the label of column " + std::to_string(j + 1) + ", found " + describe(start));
+            return m_error;
+        }
+        m_columnLabels.push_back(cutLabel(start, stop));
+        m_column = j;
+        m_p = q;
+        fieldEnd = stop;
+        if (!matchSeparator("after the column label")) return m_error;
+    }
+    m_column = -1;
+    skipSpace();
+
+    for (int i = 0; i < rows; ++i) {
+        // Row label "%[^" S "]".
+        m_column = -1;
+        const char* const start = m_p;
+        const auto* found = static_cast<const char*>(std::memchr(start, m_sep, static_cast<std::size_t>(m_end - start)));
+        const char* const q = found ? found : m_end;
+        if (q == start) {
+            if (i > 0 && start != m_end && *start == m_sep) {
+                fail(start, "expected the end of the row after " + std::to_string(columns) + " values, found " + describe(start));
+                return m_error;
+            }
+            m_rowKnown = false;
+            fail(start, "expected the label of row " + std::to_string(i + 1) + ", found " + describe(start));
+            return m_error;
+        }
+        if (const auto* nl = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(q - start)))) {
+            const char* headEnd = nl;
+            if (headEnd != start && headEnd[-1] == '\r') --headEnd;
+            const std::string head = cutLabel(start, headEnd);
+            const char* tail = nl;
+            while (tail != q && isSpace(*tail)) ++tail;
+            if (tail == m_end) {
+                m_rowLabel = head;
+                m_rowKnown = true;
+                m_column = 0;
+                fail(m_end, "expected a number, found the end of the file");
+                return m_error;
+            }
+            const bool sameLine = std::memchr(fieldEnd, '\n', static_cast<std::size_t>(start - fieldEnd)) == nullptr;
+            if (i == 0 && sameLine) {
+                fail(start, "more column labels than the " + std::to_string(columns) + " columns of the header");
+                return m_error;
+            }
+            if (i > 0 && (sameLine || isNumber(start, headEnd))) {
+                fail(start, "more values than the " + std::to_string(columns) + " columns of the header");
+                return m_error;
+            }
+            m_rowKnown = false;
+            fail(start, "the label of row " + std::to_string(i + 1) + " ('" + head +
+                            "') runs over the line end: the file is not " +
+                            (m_sep == '\t' ? std::string("tab-separated")
+                                           : m_sep == ' ' ? std::string("space-separated")
+                                                          : "separated by " + separatorName()));
+            return m_error;
+        }
+        m_rowLabel = cutLabel(start, q);
+        m_rowKnown = true;
+        m_rowLabels.push_back(m_rowLabel);
+        m_p = q;
+
+        // Values S "%f".
+        for (int j = 0; j < columns; ++j) {
+            m_column = j;
+            if (!m_loose) {
+                if (m_p == m_end || *m_p != m_sep) {
+                    fail(m_p, "expected " + separatorName() + " before the value, found " + describe(m_p));
+                    return m_error;
+                }
+                ++m_p;
+            }
+            skipSpace();
+            const char* stop = nullptr;
+            float v = 0.0f;
+            switch (parseNumber(m_p, stop, v)) {
+            case NumberStatus::Ok:
+                break;
+            case NumberStatus::NotANumber:
+                if (endsToken(m_p))
+                    fail(m_p, "expected a number, found " + describe(m_p));
+                else
+                    fail(m_p, describe(m_p) + " is not a number");
+                return m_error;
+            case NumberStatus::TooLarge:
+                fail(m_p, describe(m_p) + " is beyond single precision");
+                return m_error;
+            }
+            if (out) *out++ = v;
+            m_p = stop;
+        }
+        // "\n".
+        fieldEnd = m_p;
+        skipSpace();
+    }
+    if (!plausible) {
+        // Unreachable while the size bound above holds; kept so that a short file never opens.
+        m_rowKnown = false;
+        m_column = -1;
+        fail(header, "the header asks for " + rowsToken + " rows and " + columnsToken + " columns, more than the file holds");
+        return m_error;
+    }
+    table.rows = rows;
+    table.columns = columns;
+    table.rowLabels = std::move(m_rowLabels);
+    table.columnLabels = std::move(m_columnLabels);
+    return table;
+}
+
+Result<void> readAll(int fd, std::string& text, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        return Error{ErrorCode::Io, "Cannot open '" + path + "': " + std::strerror(EISDIR), 0};
+    std::size_t size = 0;
+    std::size_t chunk = std::size_t{1} << 16;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) chunk = static_cast<std::size_t>(st.st_size) + 1;
+    for (;;) {
+        if (text.size() - size < chunk) text.resize(size + chunk);
+        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{ErrorCode::Io, "Cannot read '" + path + "': " + std::strerror(errno), 0};
+        }
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+        chunk = std::size_t{1} << 16;
+    }
+    text.resize(size);
+    return {};
+}
+
+}  // namespace
+
+Result<DataTable> readTableText(std::string_view text, char separator) {
+    try {
+        TableScanner scanner(text, separator);
+        return scanner.scan();
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+}
+
+Result<DataTable> readTable(std::istream& in, char separator) {
+    std::string text;
+    try {
+        const auto here = in.tellg();
+        if (here != std::streampos(-1) && in.seekg(0, std::ios::end)) {
+            const auto there = in.tellg();
+            in.seekg(here);
+            if (there > here) {
+                text.resize(static_cast<std::size_t>(there - here));
+                in.read(text.data(), static_cast<std::streamsize>(text.size()));
+                text.resize(static_cast<std::size_t>(in.gcount()));
+            }
+        }
+        in.clear(in.rdstate() & std::ios::badbit);
+        std::vector<char> chunk(std::size_t{1} << 16);
+        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+            text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+    if (in.bad()) return Error{ErrorCode::Io, "Cannot read the table: the stream failed", 0};
+    return readTableText(text, separator);
+}
+
+Result<DataTable> readTableFile(const std::string& path, char separator) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{ErrorCode::Io, "Cannot open '" + path + "': " + std::strerror(errno), 0};
+    std::string text;
+    Result<void> read;
+    try {
+        read = readAll(fd, text, path);
+    } catch (const std::bad_alloc&) {
+        read = notEnoughMemory();
+    } catch (const std::length_error&) {
+        read = notEnoughMemory();
+    }
+    ::close(fd);
+    if (!read) return read.error();
+    auto table = readTableText(text, separator);
+    if (!table) return table.error();
+    table->path = path;
+    return table;
+}
+
+}  // namespace tamix

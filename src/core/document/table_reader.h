@@ -1,0 +1,43 @@
+#pragma once
+// The table file reader. With separator S a table file is
+//
+//   R S C                      the number of rows and of columns, each 1 to 32767
+//   (an empty line)
+//   S label S label S ... S    one label per column, each followed by S
+//   label S value S value ...  one line per row: its label, then C values, each preceded by S
+//
+// and is read as if scanned with the formats "%d" S "%d\n\n" S, then "%[^" S "\n]" S per column
+// label, "\n", then per row "%[^" S "]", S "%f" per value and "\n". So white space in a format
+// matches any run of white space (none included); numbers skip leading white space; a label is
+// at least one character and does not skip it; every other character must match exactly.
+// A tab or space separator is therefore white space itself and gives a loose layout (missing
+// empty line, values split over lines, trailing tabs all read); any other separator must stand
+// exactly where it belongs. CR LF and LF line ends read alike. Text after the last row is
+// ignored.
+//
+// Labels keep their bytes; one longer than 40 bytes is cut to 40 bytes, or fewer so as not to
+// split a UTF-8 sequence. A value is an optional sign, digits with an optional ".", and an
+// optional exponent ("nan", "inf" and hexadecimal numbers are not numbers); it is stored as the
+// nearest 32-bit float. A value too large for single precision (1e39) is refused; one too small
+// (1e-50) reads as the nearest float, zero or subnormal, keeping its sign.
+//
+// A file that does not follow the format is refused with an Error of code BadFormat whose line
+// is set and whose text names the line, the row and column where known and what was expected:
+// "line 7, row 'r5', column 'C': 'NA' is not a number". The caller names the file.
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "document/data_table.h"
+#include "output/result.h"
+
+namespace tamix {
+
+Result<DataTable> readTable(std::istream& in, char separator);
+// The whole file already in memory.
+Result<DataTable> readTableText(std::string_view text, char separator);
+// Sets DataTable::path. A file that cannot be opened or read gives an Io error naming the path
+// and the reason.
+Result<DataTable> readTableFile(const std::string& path, char separator);
+
+}  // namespace tamix
