@@ -1,5 +1,6 @@
 #pragma once
 // Resemblance between every pair of objects of a selection with one of thirteen coefficients.
+#include <cstdint>
 #include <string>
 
 #include "app/option_settings.h"
@@ -12,12 +13,23 @@ namespace tamix {
 // A triangle-form HugeArray of objectCount items: AtPair(i, k), i < k.
 using ResemblanceMatrix = HugeArray;
 
-// Computes with settings.resemblance; sets selection.similarity; writes resemblanceCode (and
-// firstParameter/secondParameter for the presence/absence coefficients) into settings, whose
-// transformation is extended for the computation only and is unchanged afterwards.
-// Captions "TAMIX: Resemblance %d%%" go to progress; Error Cancelled when it cancels.
+// Computes with settings.resemblance over the Transform of the selection. Writes
+// resemblanceCode (and firstParameter/secondParameter for the presence/absence coefficients)
+// into settings; the transformation a coefficient adds (centring for Covariance, standardising
+// for Correlation, normalising for Chord, along the selection's objects) acts on this
+// computation only, so settings.transformation is unchanged afterwards. On success sets
+// selection.similarity (1 for Covariance to Percentage Similarity, else 0).
+// Captions "TAMIX: Resemblance %d%%" go to progress at each outer object and it is pumped
+// before each pair; a cancel gives Error Cancelled and no matrix. An unknown coefficient id is
+// refused before anything changes; a failed allocation gives "Not enough Memory".
 Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings,
                                              Progress* progress);
+
+// The same computation as one plain loop over the pairs, each pair summed over the
+// descriptors in index order in single precision. It is the reference that every faster form
+// of computeResemblance must match bit for bit; keep it plain.
+Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, OptionSettings& settings,
+                                                      Progress* progress);
 
 // The two-letter code of a coefficient id ("Sq" for 37), empty for an unknown id.
 std::string coefficientCode(std::int16_t id);
