@@ -294,6 +294,23 @@ TEST(PrincipalComponents, CancellationLeavesTheOrdinationAlone) {
     }
 }
 
+// The pump points between the cross products also let the caller stop the computation.
+TEST(PrincipalComponents, CancellationAtAPumpPoint) {
+    class StopAtPump : public Progress {
+    public:
+        bool caption(const std::string&) override { return true; }
+        bool pump() override { ++pumps; return false; }
+        int pumps = 0;
+    } progress;
+    std::vector<std::vector<float>> rows(500, std::vector<float>{1.0f, 2.0f});
+    Ordination ord;
+    auto r = computePrincipalComponents(workingMatrix(rows), ord, &progress);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, ErrorCode::Cancelled);
+    EXPECT_EQ(progress.pumps, 1);
+    EXPECT_EQ(ord.objectCount(), 0);
+}
+
 TEST(PrincipalComponents, CrossProductsAreDoubleSumsStoredAsFloat) {
     // 0.1f squared and summed: the float sum would differ from the double sum in its last bits.
     const HugeArray x = workingMatrix({{0.1f, 0.2f, 0.3f}, {1e8f, 1.0f, -1e8f}});
