@@ -1,0 +1,283 @@
+#include "output/qpainter_canvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPolygonF>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+
+namespace tamix {
+
+namespace {
+
+// The default font of a fresh canvas (a font of height 0): 10 points on its device.
+constexpr double kDefaultFontPoints = 10.0;
+// Devices finer than this draw a width-0 pen wider than one pixel, so that hairlines and dots
+// stay visible on paper (about 0.17 mm).
+constexpr double kHairlineDpi = 150.0;
+
+QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+int deviceDpiY(const QPainter& painter) {
+    const QPaintDevice* d = painter.device();
+    return d ? d->logicalDpiY() : 96;
+}
+
+// The family hint stored in the high nibble of pitchAndFamily.
+QFont::StyleHint styleHintFor(std::uint8_t pitchAndFamily) {
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10: return QFont::Serif;
+    case 0x20: return QFont::SansSerif;
+    case 0x30: return QFont::Monospace;
+    case 0x40: return QFont::Cursive;
+    case 0x50: return QFont::Decorative;
+    default: return QFont::AnyStyle;
+    }
+}
+
+std::uint8_t pitchAndFamilyFor(const QFont& font) {
+    std::uint8_t family = 0;
+    switch (font.styleHint()) {
+    case QFont::Serif: family = 0x10; break;
+    case QFont::SansSerif: family = 0x20; break;
+    case QFont::Monospace: family = 0x30; break;
+    case QFont::Cursive: family = 0x40; break;
+    case QFont::Decorative:
+    case QFont::Fantasy: family = 0x50; break;
+    default: break;
+    }
+    const std::uint8_t pitch = font.fixedPitch() ? 1 : 2;
+    return static_cast<std::uint8_t>(family | pitch);
+}
+
+}  // namespace
+
+QString labelText(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError()) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return text;
+}
+
+QFont qfontFor(const FontSetting& font, double pixelHeight) {
+    QFont f;
+    if (!font.faceName.empty()) f.setFamily(labelText(font.faceName));
+    f.setStyleHint(styleHintFor(font.pitchAndFamily));
+    if ((font.pitchAndFamily & 0x03) == 1) f.setFixedPitch(true);
+    if (font.weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(font.weight, 1, 1000)));
+    f.setItalic(font.italic != 0);
+    f.setUnderline(font.underline != 0);
+    f.setStrikeOut(font.strikeOut != 0);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelHeight))));
+    return f;
+}
+
+FontSetting fontSettingFromQFont(const QFont& font, double dpiY) {
+    FontSetting s;
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpiY / 72.0;
+    s.height = clampToCoord(-std::max(1L, std::lround(px)));
+    s.weight = static_cast<std::int16_t>(font.weight());
+    s.italic = font.italic() ? 1 : 0;
+    s.underline = font.underline() ? 1 : 0;
+    s.strikeOut = font.strikeOut() ? 1 : 0;
+    s.pitchAndFamily = pitchAndFamilyFor(font);
+    s.faceName = clampFaceName(font.family().toStdString());
+    return s;
+}
+
+QFont qfontFromSetting(const FontSetting& font, double dpiY) {
+    const double px = font.height == 0 ? kDefaultFontPoints * dpiY / 72.0 : std::abs(font.height);
+    QFont f = qfontFor(font, px);
+    f.setPointSizeF(px * 72.0 / dpiY);  // the font dialog works in points
+    return f;
+}
+
+FontSetting systemFontSetting(double dpiY) {
+    return fontSettingFromQFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont), dpiY);
+}
+
+QTransform screenTransform(const ScrollMapping& mapping, QSize viewport, QPoint scrollOffset,
+                           double dpiX, double dpiY) {
+    if (mapping.fit) {
+        if (mapping.pageWidth == 0 || mapping.pageHeight == 0) return QTransform();
+        return QTransform::fromScale(viewport.width() / static_cast<double>(mapping.pageWidth),
+                                     viewport.height() / static_cast<double>(mapping.pageHeight));
+    }
+    return QTransform(dpiX / kPageUnitsPerInch, 0, 0, -dpiY / kPageUnitsPerInch,
+                      -scrollOffset.x(), -scrollOffset.y());
+}
+
+QTransform pageTransform(double dpiX, double dpiY) {
+    return QTransform(dpiX / kPageUnitsPerInch, 0, 0, -dpiY / kPageUnitsPerInch, 0, 0);
+}
+
+LogicalWindow windowForMapping(const ScrollMapping& mapping) {
+    if (mapping.fit)
+        return LogicalWindow{0, 0, clampToCoord(mapping.pageWidth), clampToCoord(mapping.pageHeight)};
+    return LogicalWindow{0, 0, clampToCoord(mapping.pageWidth), clampToCoord(-mapping.pageHeight)};
+}
+
+QSize scrollAreaPixels(const ScrollMapping& mapping, double dpiX, double dpiY) {
+    if (mapping.fit) return QSize(0, 0);
+    return QSize(static_cast<int>(std::ceil(mapping.totalWidth * dpiX / kPageUnitsPerInch)),
+                 static_cast<int>(std::ceil(mapping.totalHeight * dpiY / kPageUnitsPerInch)));
+}
+
+QPainterCanvas::QPainterCanvas(QPainter& painter, const QTransform& toDevice, LogicalWindow window)
+    : m_painter(painter), m_toDevice(toDevice), m_window(window) {
+    m_painter.save();
+    m_base = m_painter.worldTransform();
+    m_scaleX = std::hypot(toDevice.m11(), toDevice.m12());
+    m_scaleY = std::hypot(toDevice.m21(), toDevice.m22());
+    if (m_scaleX <= 0) m_scaleX = 1.0;
+    if (m_scaleY <= 0) m_scaleY = 1.0;
+    const QPaintEngine* engine = m_painter.paintEngine();
+    m_canInvert = engine && engine->hasFeature(QPaintEngine::RasterOpModes) &&
+                  engine->type() == QPaintEngine::Raster;
+    const int dpi = deviceDpiY(m_painter);
+    m_lineWidth = dpi > kHairlineDpi ? static_cast<int>(std::lround(dpi / kHairlineDpi)) : 0;
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_state.qfont = qfontFor(FontSetting{}, kDefaultFontPoints * dpi / 72.0);
+}
+
+QPainterCanvas::~QPainterCanvas() { m_painter.restore(); }
+
+QPointF QPainterCanvas::map(Coord x, Coord y) const { return m_toDevice.map(QPointF(x, y)); }
+
+void QPainterCanvas::save() { m_stack.push_back(m_state); }
+
+void QPainterCanvas::restore() {
+    if (m_stack.empty()) return;
+    m_state = m_stack.back();
+    m_stack.pop_back();
+}
+
+void QPainterCanvas::selectFont(const FontSetting& font) {
+    m_state.font = font;
+    if (font.height == 0) {
+        m_state.qfont = qfontFor(font, kDefaultFontPoints * deviceDpiY(m_painter) / 72.0);
+        return;
+    }
+    const double target = std::abs(font.height) * m_scaleY;
+    QFont f = qfontFor(font, target);
+    if (font.height > 0) {
+        // A positive height is the cell height: scale the size until the line height fits it.
+        const double cell = QFontMetricsF(f, m_painter.device()).height();
+        if (cell > 0) f = qfontFor(font, target * target / cell);
+    }
+    m_state.qfont = f;
+}
+
+TextMetrics QPainterCanvas::textMetrics() const {
+    const QFontMetricsF fm(m_state.qfont, m_painter.device());
+    TextMetrics m;
+    m.ascent = static_cast<int>(std::lround(fm.ascent() / m_scaleY));
+    m.descent = static_cast<int>(std::lround(fm.descent() / m_scaleY));
+    m.height = m.ascent + m.descent;
+    m.internalLeading = std::max(0, static_cast<int>(std::lround((fm.height() - m_state.qfont.pixelSize()) / m_scaleY)));
+    m.averageCharWidth = std::max(1, static_cast<int>(std::lround(fm.averageCharWidth() / m_scaleX)));
+    m.maxCharWidth = std::max(1, static_cast<int>(std::lround(fm.maxWidth() / m_scaleX)));
+    return m;
+}
+
+TextSize QPainterCanvas::textExtent(std::string_view text) const {
+    const QFontMetricsF fm(m_state.qfont, m_painter.device());
+    return TextSize{static_cast<int>(std::lround(fm.horizontalAdvance(labelText(text)) / m_scaleX)),
+                    static_cast<int>(std::lround(fm.height() / m_scaleY))};
+}
+
+void QPainterCanvas::setTextAlign(std::uint16_t align) { m_state.align = align; }
+void QPainterCanvas::setBackgroundMode(BackgroundMode mode) { m_state.background = mode; }
+void QPainterCanvas::setPen(const Pen& pen) { m_state.pen = pen; }
+void QPainterCanvas::setBrush(const Brush& brush) { m_state.brush = brush; }
+void QPainterCanvas::setRasterOp(RasterOp op) { m_state.rasterOp = op; }
+
+void QPainterCanvas::applyLineState() {
+    m_painter.setWorldTransform(m_base);
+    QPen pen;
+    switch (m_state.pen.style) {
+    case PenStyle::Null: pen.setStyle(Qt::NoPen); break;
+    case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+    case PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
+    }
+    pen.setColor(toQColor(m_state.pen.color));
+    pen.setWidth(m_lineWidth);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(pen);
+    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                                               : Qt::TransparentMode);
+    m_painter.setBackground(QBrush(Qt::white));
+    const bool invert = m_state.rasterOp == RasterOp::Invert && m_canInvert;
+    m_painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination
+                                        : QPainter::CompositionMode_SourceOver);
+}
+
+void QPainterCanvas::applyFillState() {
+    applyLineState();
+    if (m_state.brush.style == BrushStyle::Null)
+        m_painter.setBrush(Qt::NoBrush);
+    else
+        m_painter.setBrush(QBrush(toQColor(m_state.brush.color)));
+}
+
+void QPainterCanvas::lines(const std::vector<QPointF>& points) {
+    if (points.size() < 2) return;
+    applyLineState();
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+}
+
+void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
+    if (text.empty()) return;
+    const QString s = labelText(text);
+    m_painter.setWorldTransform(m_base);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setFont(m_state.qfont);
+    m_painter.setPen(QPen(Qt::black));
+    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                                               : Qt::TransparentMode);
+    m_painter.setBackground(QBrush(Qt::white));
+    // Text stays upright: the reference point is mapped, the glyphs are drawn in device space.
+    const QFontMetricsF fm(m_state.qfont, m_painter.device());
+    const QPointF p = map(x, y);
+    double left = p.x();
+    switch (m_state.align & TextAlign::kHorizontalMask) {
+    case TextAlign::kRight: left -= fm.horizontalAdvance(s); break;
+    case TextAlign::kCenter: left -= fm.horizontalAdvance(s) / 2.0; break;
+    default: break;
+    }
+    double baseline = p.y();
+    switch (m_state.align & TextAlign::kVerticalMask) {
+    case TextAlign::kTop: baseline += fm.ascent(); break;
+    case TextAlign::kBottom: baseline -= fm.descent(); break;
+    default: break;  // baseline
+    }
+    m_painter.drawText(QPointF(left, baseline), s);
+}
+
+void QPainterCanvas::polyline(std::span<const Point> points) {
+    std::vector<QPointF> mapped;
+    mapped.reserve(points.size());
+    for (const Point& p : points) mapped.push_back(map(p.x, p.y));
+    lines(mapped);
+}
+
+void QPainterCanvas::moveTo(Coord x, Coord y) { m_state.position = {x, y}; }
+
+void QPainterCanvas::lineTo(Coord x, Coord y) {
+    lines({map(m_state.position.x, m_state.position.y), map(x, y)});
+    m_state.position = {x, y};
+}
+
+void QPainterCanvas::rectangle(Coord left, Coord top, Coord right, Coord bottom) {
+    applyFillState();
+    const QRectF r = QRectF(map(left, top), map(right, bottom)).normalized();
+    m_painter.drawRect(r);
+}
+
+}  // namespace tamix
