@@ -1,0 +1,73 @@
+#include "document/table_writer.h"
+
+#include <new>
+
+#include "document/transform.h"
+#include "output/number_format.h"
+
+namespace tamix {
+namespace {
+
+bool isBlank(const std::string& s) {
+    for (const char c : s)
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    return true;
+}
+
+// The label followed by its tab.
+void appendLabel(std::string& line, const std::string& label) {
+    if (isBlank(label)) {
+        line += "_\t";
+        return;
+    }
+    for (const char c : label) line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    line += '\t';
+}
+
+}  // namespace
+
+Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeArray& working) {
+    if (auto ok = checkSelection(selection); !ok) return ok;
+    const int objects = selection.objectCount;
+    const int descriptors = selection.descriptorCount;
+    if (working.rows() != descriptors || working.columns() != objects ||
+        selection.labels.size() < static_cast<std::size_t>(objects))
+        return Error{ErrorCode::Invalid, "The working matrix does not fit the selection", 0};
+    if (objects == 0 || descriptors == 0)
+        return Error{ErrorCode::Invalid, objects == 0 ? "There are no objects to save" : "There are no descriptors to save", 0};
+    try {
+        const DataTable& table = *selection.document;
+        std::string line = formatInt(objects) + "\t" + formatInt(descriptors) + "\n\n\t";
+        for (int k = 0; k < descriptors; ++k) {
+            const auto d = static_cast<std::size_t>(selection.descriptorIndex[k]);
+            appendLabel(line, selection.columnAnalysis() ? table.rowLabels[d] : table.columnLabels[d]);
+        }
+        line += '\n';
+        out.put(line);
+        for (int j = 0; j < objects; ++j) {
+            line.clear();
+            appendLabel(line, selection.labels[static_cast<std::size_t>(j)]);
+            for (int k = 0; k < descriptors; ++k) {
+                line += formatG(static_cast<double>(working.At(k, j)), 7);
+                line += '\t';
+            }
+            line += '\n';
+            out.put(line);
+        }
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+    return {};
+}
+
+Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings) {
+    // The file first, so that a path that cannot be written is known before the transformation.
+    auto out = TextWriter::create(path);
+    if (!out) return out.error();
+    auto working = Transform(selection, settings);
+    if (!working) return working.error();
+    if (auto written = writeTable(**out, selection, *working); !written) return written;
+    return (*out)->commit();
+}
+
+}  // namespace tamix

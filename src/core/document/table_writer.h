@@ -1,0 +1,33 @@
+#pragma once
+// Writing the analysed selection as a table file, tab-separated, for the table reader:
+//
+//   objectCount TAB descriptorCount           then an empty line
+//   TAB label TAB label TAB ...               the descriptors' labels
+//   label TAB value TAB value TAB ...         one line per object, W(k, j) as "%.7g"
+//
+// with CR LF line ends. The rows are the analysed objects and the columns the descriptors, so a
+// column analysis is written transposed. Non-finite values are written as "nan", "inf" and
+// "-inf", which the reader refuses as numbers.
+//
+// So that the file reads back label for label, a tab or line end inside a label is written as
+// a space, and a label of white space only (possible in a file read with another separator) as
+// "_"; the reader would otherwise take the next field for it.
+#include <string>
+
+#include "app/option_settings.h"
+#include "document/huge_array.h"
+#include "document/selection.h"
+#include "output/result.h"
+#include "output/text_writer.h"
+
+namespace tamix {
+
+// `working` is the selection's working matrix: descriptorCount rows by objectCount columns.
+// Refuses a selection without objects or descriptors, whose table would not read back.
+Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeArray& working);
+
+// Transforms the selection with the settings, writes it and commits the file, so that an
+// existing file is replaced only by a whole table. Failures name the path and the reason.
+Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings);
+
+}  // namespace tamix
