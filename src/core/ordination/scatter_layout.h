@@ -1,0 +1,55 @@
+#pragma once
+// The scatter plot: every object drawn as its label, centred on the point of its axis-1 score
+// (x) and axis-2 score (y), with the zero line of each axis where it falls inside the plotted
+// range. No point symbols, ticks, axis labels or frame.
+//
+// How the scatter view uses it:
+//   paint, print, preview, copy (one call for all of them, the display mode is in the request):
+//       m_geometry = drawScatter(m_data, request, m_labelFont, app.fontSetting, canvas);
+//   geometry kept: m_geometry describes the latest drawing, whatever its target, until the
+//       next one. The rectangle zoom reads it through plotMapping(m_geometry), which places a
+//       score pair exactly where the labels were drawn (scatter_zoom.h):
+//       auto picked = selectZoomedObjects(source.ordination, plotMapping(source.m_geometry), c);
+//   copy: the clipboard picture's extents are m_geometry.frame.width and .height.
+//
+// In the page mode (y upward) the frame height, the layout unit and yScale are negative; the
+// plot still runs down the page with larger axis-2 scores higher up.
+#include "ordination/scatter_pipeline.h"
+#include "ordination/scatter_zoom.h"
+#include "output/canvas.h"
+#include "output/drawing_frame.h"
+#include "output/font_setting.h"
+
+namespace tamix {
+
+// The layout of one drawing.
+struct ScatterGeometry {
+    DrawingFrame frame;
+    int unit = 0;          // frame height div objectCount; 0 for a view without objects
+    Coord plotRight = 0;   // originX + width - 3|unit|
+    Coord plotLeft = 0;    // originX + 3|unit|
+    Coord plotBottom = 0;  // trunc(originY + height - unit * 0.5)
+    Coord plotTop = 0;     // trunc(originY + unit * 0.5)
+    float yScale = 0.0f;   // logical units per score unit on axis 2
+    float xScale = 0.0f;   // and on axis 1
+    // Where each axis's scoreMin is drawn: plotLeft and plotBottom, except on an axis whose
+    // scores are all equal, which has scale 0 and puts every label at its middle.
+    Coord xAtMin = 0;
+    Coord yAtMin = 0;
+};
+
+// Draws the ordination of view for request.displayMode and returns its layout. A label whose
+// position is not a finite number (a NaN score) is not drawn; a view without objects draws
+// nothing.
+ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
+                            const FontSetting& labelFont, const FontSetting& fontSetting,
+                            Canvas& canvas);
+
+// The plot edges and scales of a frame for the ordination's score ranges, without drawing.
+ScatterGeometry layoutScatter(const DrawingFrame& frame, const Ordination& ordination, int objectCount);
+
+// Where a score pair lies, without rounding: x = xAtMin + (s1 - scoreMin[0]) * xScale,
+// y = yAtMin - (s2 - scoreMin[1]) * yScale.
+PlotMapping plotMapping(const ScatterGeometry& geometry);
+
+}  // namespace tamix
