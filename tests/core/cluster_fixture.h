@@ -1,0 +1,79 @@
+#pragma once
+// Small resemblance matrices, selections and a recording progress for the cluster tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cluster/dendrogram.h"
+#include "document/resemblance.h"
+#include "output/progress.h"
+#include "table_fixture.h"
+
+namespace tamix::test {
+
+// The triangle of n objects with D(si, di) = value(si, di) for si < di.
+inline ResemblanceMatrix triangleOf(int n, const std::function<float(int, int)>& value) {
+    auto m = HugeArray::triangle(n);
+    EXPECT_TRUE(m.has_value());
+    for (int di = 1; di < n; ++di)
+        for (int si = 0; si < di; ++si) m->AtPair(si, di) = value(si, di);
+    return std::move(*m);
+}
+
+// A table of n rows (labels R0 .. R<n-1>) and one column, and its row-analysis selection.
+struct ObjectsFixture {
+    explicit ObjectsFixture(int n, std::int16_t similarity = 0)
+        : table(makeTable(n, 1, std::vector<float>(static_cast<std::size_t>(n), 1.0f))),
+          selection(selectAll(table, 43)) {
+        selection.similarity = similarity;
+        selection.maxLabelLength = 2;
+    }
+    DataTable table;
+    Selection selection;
+};
+
+// Records captions and pump calls; cancels at the caption or pump call numbered cancelAt...
+// (counted from 0), or never when -1.
+class RecordingProgress : public Progress {
+public:
+    bool caption(const std::string& text) override {
+        captions.push_back(text);
+        return cancelAtCaption < 0 || static_cast<int>(captions.size()) <= cancelAtCaption;
+    }
+    bool pump() override {
+        ++pumps;
+        return cancelAtPump < 0 || pumps <= cancelAtPump;
+    }
+    std::vector<std::string> captions;
+    int pumps = 0;
+    int cancelAtCaption = -1;
+    int cancelAtPump = -1;
+};
+
+// The shape every complete set of merges of n objects has: n - 1 steps, first < second, no
+// cluster used after it was absorbed, and a leaf order that is a permutation starting at 0.
+inline void expectWellFormed(const Dendrogram& d, int n) {
+    ASSERT_EQ(d.merges.size(), static_cast<std::size_t>(n - 1));
+    ASSERT_EQ(d.leafOrder.size(), static_cast<std::size_t>(n));
+    std::vector<char> retired(static_cast<std::size_t>(n), 0);
+    for (const MergeStep& m : d.merges) {
+        ASSERT_LE(0, m.first);
+        ASSERT_LT(m.first, m.second);
+        ASSERT_LT(m.second, n);
+        ASSERT_FALSE(retired[m.first]);
+        ASSERT_FALSE(retired[m.second]);
+        retired[m.second] = 1;
+    }
+    std::vector<char> seen(static_cast<std::size_t>(n), 0);
+    for (std::int16_t p : d.leafOrder) {
+        ASSERT_TRUE(p >= 0 && p < n);
+        ASSERT_FALSE(seen[p]);
+        seen[p] = 1;
+    }
+    EXPECT_EQ(d.leafOrder[0], 0);
+}
+
+}  // namespace tamix::test
