@@ -253,3 +253,38 @@ TEST(TableReader, FileErrorsNameThePathAndTheReason) {
     EXPECT_EQ(d.error().code, ErrorCode::Io);
     EXPECT_EQ(d.error().message(), "Cannot open '" + kData + "': Is a directory");
 }
+
+// The shipped examples open with the tab separator and hold what their README says.
+TEST(TableReader, ExamplesOpen) {
+    const std::string examples = TAMIX_EXAMPLES;
+    auto iris = readTableFile(examples + "/iris.tab", '\t');
+    ASSERT_TRUE(iris) << iris.error().message();
+    ASSERT_EQ(iris->rows, 150);
+    ASSERT_EQ(iris->columns, 4);
+    EXPECT_EQ(iris->columnLabels, (std::vector<std::string>{"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"}));
+    EXPECT_EQ(iris->rowLabels.front(), "setosa 1");
+    EXPECT_EQ(iris->rowLabels.back(), "virginica 50");
+    EXPECT_EQ(iris->values.At(0, 0), 5.1f);
+    // Column sums as R gives them: 876.5, 458.6, 563.7, 179.9.
+    const double want[] = {876.5, 458.6, 563.7, 179.9};
+    for (int c = 0; c < 4; ++c) {
+        double sum = 0.0;
+        for (int r = 0; r < 150; ++r) sum += iris->values.At(r, c);
+        EXPECT_NEAR(sum, want[c], 1e-3) << c;
+    }
+
+    auto dune = readTableFile(examples + "/dune.tab", '\t');
+    ASSERT_TRUE(dune) << dune.error().message();
+    ASSERT_EQ(dune->rows, 30);
+    ASSERT_EQ(dune->columns, 20);
+    EXPECT_EQ(dune->rowLabels.front(), "Achimill");
+    EXPECT_EQ(dune->columnLabels.back(), "site 20");
+    int presences = 0;
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 20; ++c) {
+            const float v = dune->values.At(r, c);
+            EXPECT_TRUE(v == 0.0f || v == 1.0f);
+            presences += v == 1.0f;
+        }
+    EXPECT_EQ(presences, 197);
+}
