@@ -1,0 +1,111 @@
+#include "batch_run.h"
+
+#include <memory>
+#include <new>
+
+#include "document/reports.h"
+#include "document/selection_ops.h"
+#include "document/table_reader.h"
+#include "ordination/scatter_pipeline.h"
+#include "ordination/scatter_report.h"
+#include "output/text_writer.h"
+
+namespace tamix::batch {
+namespace {
+
+// One line, whatever the core's message holds.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+int fail(std::ostream& err, const std::string& message) {
+    err << "tamix-batch: " << oneLine(message) << '\n';
+    return kExitBadInput;
+}
+
+int usageError(std::ostream& err, const std::string& message) {
+    err << "tamix-batch: " << oneLine(message) << '\n' << shortUsage();
+    return kExitUsage;
+}
+
+int report(std::ostream& err, const Error& e) {
+    return e.code == ErrorCode::Usage ? usageError(err, e.message()) : fail(err, e.message());
+}
+
+// Made before any computation, so that an output path that cannot be written is refused first.
+Result<std::unique_ptr<TextWriter>> openOutput(const std::string& output, std::ostream& out) {
+    if (output == "-") return TextWriter::forStream(out);
+    return TextWriter::create(output);
+}
+
+Result<void> runCommand(BatchCommand command, const Selection& selection, OptionSettings& settings,
+                        TextWriter& writer, Progress* progress) {
+    switch (command) {
+    case BatchCommand::Resemblance:
+        return writeResemblanceReport(selection, settings, writer, progress);
+    case BatchCommand::Frequency:
+        return writeFrequencyReport(selection, settings, writer);
+    case BatchCommand::Pca: {
+        ScatterViewData view;
+        view.selection = selection;
+        if (auto r = runScatterAnalysis(view, settings, progress); !r) return r;
+        writer.put(scatterReportText(view));
+        return {};
+    }
+    case BatchCommand::Save:
+    case BatchCommand::Cluster:
+        break;
+    }
+    return Error{ErrorCode::Invalid, "This command is not available yet", 0};
+}
+
+}  // namespace
+
+bool StreamProgress::caption(const std::string& text) {
+    m_err << text << '\n';
+    m_err.flush();
+    return true;
+}
+
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+    try {
+        auto settings = batchSettings(options);
+        if (!settings) return report(err, settings.error());
+
+        auto table = readTableFile(options.table, settings->separator[0]);
+        if (!table) {
+            const Error& e = table.error();
+            // The reader names the line; the file is named here.
+            return fail(err, e.code == ErrorCode::BadFormat ? options.table + ": " + e.message() : e.message());
+        }
+        auto selection = makeFullSelection(*table, *settings);
+        if (!selection) return fail(err, selection.error().message());
+
+        auto writer = openOutput(options.output, out);
+        if (!writer) return fail(err, writer.error().message());
+
+        StreamProgress progress(err);
+        if (auto r = runCommand(options.command, *selection, *settings, **writer,
+                                options.progress ? &progress : nullptr); !r)
+            return fail(err, r.error().message());
+        if (auto r = (*writer)->commit(); !r) return fail(err, r.error().message());
+        return kExitOk;
+    } catch (const std::bad_alloc&) {
+        return fail(err, kNotEnoughMemory);
+    }
+}
+
+int batchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    auto options = parseBatchOptions(args);
+    if (!options) return usageError(err, options.error().message());
+    if (options->help) {
+        out << fullUsage();
+        out.flush();
+        return out ? kExitOk : kExitBadInput;
+    }
+    return runBatch(*options, out, err);
+}
+
+}  // namespace tamix::batch

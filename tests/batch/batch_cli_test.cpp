@@ -1,0 +1,216 @@
+// Runs the tamix-batch program on the small tables in tests/data and checks its bytes and exit
+// codes. batch_3x2.tab holds
+//
+//        A  B
+//     p  0  2
+//     q  1  0
+//     r  3  4
+//
+// so under row analysis the squared Euclidean distances are p-q 1+4 = 5, p-r 9+4 = 13 and
+// q-r 4+16 = 20; single linkage merges p,q at 5 and then r at min(13, 20) = 13, complete
+// linkage at max(13, 20) = 20. The share of non-zero values is 1/2 for p and q and 2/2 for r;
+// after centring the columns (means 4/3 and 2) only p's B becomes 0.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/selection_ops.h"
+#include "document/table_reader.h"
+#include "ordination/scatter_pipeline.h"
+#include "ordination/scatter_report.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = TAMIX_TEST_DATA;
+const std::string kTable = kData + "/batch_3x2.tab";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("tamix_batch_cli_" + std::to_string(::getpid()));
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() { fs::remove_all(dir); }
+};
+
+// Runs the program with its standard output and error going to files, so nothing can block.
+Outcome run(const std::vector<std::string>& args, const Scratch& scratch) {
+    const std::string outPath = (scratch.dir / "stdout").string();
+    const std::string errPath = (scratch.dir / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{TAMIX_BATCH_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome r;
+    if (posix_spawn(&pid, TAMIX_BATCH_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    return r;
+}
+
+int lineCount(const std::string& s) {
+    int n = 0;
+    for (const char c : s) n += c == '\n';
+    return n;
+}
+
+}  // namespace
+
+TEST(BatchCli, CommandsWriteTheirReports) {
+    Scratch scratch;
+    struct Case { const char* name; std::vector<std::string> args; std::string want; };
+    const Case cases[] = {
+        {"frequency", {"frequency", kTable}, "p\t50.00000\r\nq\t50.00000\r\nr\t100.00000\r\n"},
+        {"frequency of centred columns", {"frequency", kTable, "--transform", "Cc"},
+         "p\t50.00000\r\nq\t100.00000\r\nr\t100.00000\r\n"},
+        {"frequency by columns", {"frequency", kTable, "--orientation", "columns"},
+         "A\t66.66667\r\nB\t66.66667\r\n"},
+        {"resemblance squared Euclidic", {"resemblance", kTable, "-o", "-"},
+         "3\r\n\r\n\tp\tq\t\r\nq\t5\t\r\nr\t13\t20\t\r\n"},
+        {"resemblance Euclidic", {"resemblance", "--coefficient", "Eu", kTable},
+         "3\r\n\r\n\tp\tq\t\r\nq\t2.2361\t\r\nr\t3.6056\t4.4721\t\r\n"},
+        {"semicolon table", {"frequency", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
+         "p\t50.00000\r\nq\t50.00000\r\nr\t100.00000\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.args, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.want);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(BatchCli, PcaWritesTheScatterReport) {
+    Scratch scratch;
+    const Outcome r = run({"pca", kTable, "--transform", "Sc"}, scratch);
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    // The same analysis through the core, as a scatter view opened on the whole table does it.
+    tamix::OptionSettings settings;
+    settings.transformation = tamix::TransformBit::kSc;
+    auto table = tamix::readTableFile(kTable, '\t');
+    ASSERT_TRUE(table);
+    tamix::ScatterViewData view;
+    view.selection = *tamix::makeFullSelection(*table, settings);
+    ASSERT_TRUE(tamix::runScatterAnalysis(view, settings, nullptr));
+    std::string want;
+    for (const char c : tamix::scatterReportText(view)) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(r.out.rfind("batch_3x2:rPC-Sc\r\n", 0), 0u);  // titled with the file's base name
+}
+
+TEST(BatchCli, OutputFileAndProgress) {
+    Scratch scratch;
+    const fs::path out = scratch.dir / "report.txt";
+    std::ofstream(out) << "old contents";
+    Outcome r = run({"resemblance", kTable, "-o", out.string(), "--progress"}, scratch);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(out), "3\r\n\r\n\tp\tq\t\r\nq\t5\t\r\nr\t13\t20\t\r\n");
+    EXPECT_EQ(r.err.rfind("TAMIX: Resemblance ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nTAMIX\n"), std::string::npos) << r.err;
+
+    // A failure after the output was opened leaves the old file as it was, and no temporary.
+    std::ofstream(out, std::ios::trunc) << "old contents";
+    r = run({"pca", kData + "/batch_1x2.tab", "-o", out.string()}, scratch);  // one object only
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("At least two objects"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(out), "old contents");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(scratch.dir)) ++files;
+    EXPECT_EQ(files, 3);  // report.txt, stdout, stderr
+}
+
+TEST(BatchCli, BadInputExitsWithOneLine) {
+    Scratch scratch;
+    struct Case { const char* name; std::vector<std::string> args; std::string says; };
+    const Case cases[] = {
+        {"missing table", {"frequency", kData + "/no-such.tab"}, "no-such.tab"},
+        {"malformed table", {"frequency", kData + "/batch_bad_value.tab"}, "batch_bad_value.tab: line 5"},
+        {"wrong separator", {"frequency", kData + "/batch_3x2_semicolon.tab"}, "batch_3x2_semicolon.tab"},
+        {"output is a folder", {"frequency", kTable, "-o", scratch.dir.string()}, scratch.dir.string()},
+        {"missing ini", {"frequency", kTable, "--ini", kData + "/no-such.ini"}, "no-such.ini"},
+        {"ini is a folder", {"frequency", kTable, "--ini", kData}, kData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.args, scratch);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("tamix-batch: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST(BatchCli, UsageErrorsAndHelp) {
+    Scratch scratch;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"frequency"}, {"draw", kTable}, {"save", kTable, "--alpha", "x"},
+             {"cluster", kTable, "--method", "Wa", "--coefficient", "Co"}}) {
+        const Outcome r = run(args, scratch);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: tamix-batch COMMAND TABLE"), std::string::npos) << r.err;
+    }
+    const Outcome help = run({"--help"}, scratch);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* option : {"-o OUT", "--orientation", "--coefficient", "--method", "--alpha", "--transform",
+                               "--log-constant", "--power", "--separator", "--ini", "--progress"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(BatchCli, NeverReadsTheDesktopSettings) {
+    Scratch scratch;
+    const fs::path ini = scratch.dir / "desktop.ini";
+    std::ofstream(ini) << "[MenuSettings]\nPlot=44\nResemblance=36\n";
+    ::setenv("TAMIX_INI", ini.c_str(), 1);  // what the desktop program would read
+    const Outcome plain = run({"resemblance", kTable}, scratch);
+    ::unsetenv("TAMIX_INI");
+    EXPECT_EQ(plain.out, "3\r\n\r\n\tp\tq\t\r\nq\t5\t\r\nr\t13\t20\t\r\n");
+
+    // Only --ini takes a file's settings; options given still win.
+    const Outcome fromIni = run({"resemblance", kTable, "--ini", ini.string()}, scratch);
+    EXPECT_EQ(fromIni.code, 0) << fromIni.err;
+    EXPECT_EQ(fromIni.out, "2\r\n\r\n\tA\t\r\nB\t2.4495\t\r\n");  // sqrt(1 + 1 + 4) by columns
+    const Outcome overridden = run({"resemblance", kTable, "--ini", ini.string(), "--orientation", "rows"}, scratch);
+    EXPECT_EQ(overridden.out, "3\r\n\r\n\tp\tq\t\r\nq\t2.2361\t\r\nr\t3.6056\t4.4721\t\r\n");
+    EXPECT_EQ(slurp(ini), "[MenuSettings]\nPlot=44\nResemblance=36\n");  // and never written
+}
