@@ -84,6 +84,8 @@ private slots:
         QVERIFY2(svg.contains(QStringLiteral("viewBox=\"0 0 16000 8000\"")), qPrintable(svg.left(600)));
         QVERIFY(svg.contains(QStringLiteral("width=\"160mm\"")));
         QVERIFY(svg.contains(QStringLiteral("height=\"80mm\"")));
+        // Line widths are in the picture's units, so they scale with it wherever it is pasted.
+        QVERIFY(!svg.contains(QStringLiteral("non-scaling-stroke")));
         for (const char* label : {">Alpha<", ">Beta<", ">A&amp;B<", ">Z\xC3\xBCrich<"})
             QVERIFY2(svg.contains(QString::fromUtf8(label)), label);
         QCOMPARE(picture.bitmap.size(), QSize(600, 300));

@@ -205,8 +205,10 @@ void QPainterCanvas::applyLineState() {
     case PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
     }
     pen.setColor(toQColor(m_state.pen.color));
+    // A hairline on the screen; on finer devices a width in device units, which scales with
+    // the picture (an SVG viewed at any size, a zoomed preview).
     pen.setWidth(m_lineWidth);
-    pen.setCosmetic(true);
+    pen.setCosmetic(m_lineWidth == 0);
     pen.setCapStyle(Qt::FlatCap);
     m_painter.setPen(pen);
     m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode
