@@ -6,6 +6,8 @@
 #include "document/reports.h"
 #include "document/selection_ops.h"
 #include "document/table_reader.h"
+#include "document/table_writer.h"
+#include "document/transform.h"
 #include "ordination/scatter_pipeline.h"
 #include "ordination/scatter_report.h"
 #include "output/text_writer.h"
@@ -54,7 +56,12 @@ Result<void> runCommand(BatchCommand command, const Selection& selection, Option
         writer.put(scatterReportText(view));
         return {};
     }
-    case BatchCommand::Save:
+    case BatchCommand::Save: {
+        // saveSelection's two steps, into the writer that may also be standard output.
+        auto working = Transform(selection, settings);
+        if (!working) return working.error();
+        return writeTable(writer, selection, *working);
+    }
     case BatchCommand::Cluster:
         break;
     }

@@ -104,6 +104,15 @@ TEST(BatchCli, CommandsWriteTheirReports) {
          "3\r\n\r\n\tp\tq\t\r\nq\t5\t\r\nr\t13\t20\t\r\n"},
         {"resemblance Euclidic", {"resemblance", "--coefficient", "Eu", kTable},
          "3\r\n\r\n\tp\tq\t\r\nq\t2.2361\t\r\nr\t3.6056\t4.4721\t\r\n"},
+        // The fixture is written exactly as the program writes tables, so it comes back byte for byte.
+        {"save", {"save", kTable}, slurp(kTable)},
+        {"save by columns (transposed)", {"save", kTable, "--orientation", "columns"},
+         "2\t3\r\n\r\n\tp\tq\tr\t\r\nA\t0\t1\t3\t\r\nB\t2\t0\t4\t\r\n"},
+        // Column means 4/3 and 2; the differences are stored as floats and printed with "%.7g".
+        {"save centred columns", {"save", kTable, "--transform", "Cc"},
+         "3\t2\r\n\r\n\tA\tB\t\r\np\t-1.333333\t0\t\r\nq\t-0.3333333\t-2\t\r\nr\t1.666667\t2\t\r\n"},
+        {"save a semicolon table as tabs", {"save", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
+         slurp(kTable)},
         {"semicolon table", {"frequency", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
          "p\t50.00000\r\nq\t50.00000\r\nr\t100.00000\r\n"},
     };
