@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/recording_canvas.h"
+#include "table_fixture.h"
 #include "tableview/table_layout.h"
 
 namespace tamix {
@@ -192,6 +193,48 @@ TEST(TableLayout, DegenerateData) {
         EXPECT_EQ(canvas.calls(Op::Text).size(), 1u);
         EXPECT_TRUE(canvas.calls(Op::Rectangle).empty());
     }
+}
+
+TEST(TableGraphicData, ColumnAnalysisCaptionAndRange) {
+    // 3 rows x 7 columns under Column Analysis: 7 lines (the columns) of 3 bars each.
+    std::vector<float> values(21);
+    for (int i = 0; i < 21; ++i) values[i] = static_cast<float>(i - 5);
+    DataTable table = test::makeTable(3, 7, values);
+    table.path = "/data/SOIL.TAB";
+    OptionSettings settings;
+    settings.orientation = 44;
+    auto g = buildTableGraphic(table, nullptr, settings);
+    ASSERT_TRUE(g.has_value()) << g.error().message();
+    EXPECT_EQ(g->caption, "SOIL:cTb");
+    EXPECT_EQ(g->selection.objectCount, 7);
+    EXPECT_EQ(g->selection.descriptorCount, 3);
+    EXPECT_EQ(g->selection.labels[6], "C6");
+    EXPECT_EQ(g->valueMin, -5.0f);
+    EXPECT_EQ(g->valueMax, 15.0f);
+    EXPECT_EQ(g->transformed.At(2, 1), table.values.At(2, 1));
+
+    RecordingCanvas canvas;
+    drawTableGraphic(*g, DrawRequest{}, makeLabelFont(FontSetting{}), FontSetting{}, canvas);
+    EXPECT_EQ(canvas.calls(Op::Text).size(), 7u);
+    // Every element but the minimum (row 0, column 0) has a bar.
+    EXPECT_EQ(canvas.calls(Op::Rectangle).size(), 20u);
+
+    settings.transformation = TransformBit::kCr | TransformBit::kLg;
+    settings.orientation = 43;
+    EXPECT_EQ(tableCaption("DATA.TAB", settings), "DATA:rTb-CrLg");
+    EXPECT_EQ(tableCaption("dir/LONGBASENAME.TAB", OptionSettings{}), "LONGBASENAME:rTb");
+}
+
+TEST(TableGraphicData, KeepsTheSourceViewsOrder) {
+    DataTable table = test::makeTable(3, 2, {1, 2, 3, 4, 5, 6});
+    OptionSettings settings;  // Row Analysis
+    Selection source = test::selectAll(table, 43);
+    source.objectIndex = {2, 0, 1};  // as a dendrogram's leaf order leaves it
+    auto g = buildTableGraphic(table, &source, settings);
+    ASSERT_TRUE(g.has_value()) << g.error().message();
+    EXPECT_EQ(g->selection.labels, (std::vector<std::string>{"R2", "R0", "R1"}));
+    EXPECT_EQ(g->transformed.At(0, 0), 5.0f);
+    EXPECT_EQ(g->selection.document, &table);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ Result<TableGraphic> buildTableGraphic(const DataTable& table, const Selection* 
             g.selection = std::move(*s);
         }
         g.selection.document = &table;
-        FillLabels(g.selection, settings);
+        FillLabels(g.selection);
         auto t = Transform(g.selection, settings);
         if (!t) return t.error();
         g.transformed = std::move(*t);
