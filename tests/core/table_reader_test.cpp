@@ -288,3 +288,46 @@ TEST(TableReader, ExamplesOpen) {
         }
     EXPECT_EQ(presences, 197);
 }
+
+// Damaged files (bytes replaced, inserted, removed) either read into a whole table or are
+// refused with a line-naming message; nothing is read out of bounds (see the sanitizer build).
+TEST(TableReader, DamagedFilesReadWholeOrNameALine) {
+    const std::string originals[] = {
+        "3\t2\r\n\r\n\tA\tB\t\r\nr1\t1\t-2.5\t\r\nrow two\t3e2\t.5\t\r\nr3\t0\t7\t\r\n",
+        "3;2\n\n;A;B;\nr1;1;-2.5\nr2;3e2;.5\nr3;0;7\n",
+    };
+    const char alphabet[] = {'\t', ' ', '\n', '\r', ';', '0', '9', '.', 'e', '-', '+', 'x', '\xC3', '\xA9'};
+    const unsigned seed = 20240601;
+    std::uint64_t state = seed;
+    const auto next = [&state](std::uint64_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % n;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const std::string& original = originals[round % 2];
+        const char separator = round % 2 ? ';' : '\t';
+        std::string text = original;
+        for (std::uint64_t edits = 1 + next(3); edits > 0; --edits) {
+            const std::size_t at = next(text.size() + 1);
+            const char c = alphabet[next(sizeof alphabet)];
+            switch (next(3)) {
+            case 0: if (at < text.size()) text[at] = c; break;
+            case 1: text.insert(at, 1, c); break;
+            default: if (at < text.size()) text.erase(at, 1); break;
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+        auto t = readTableText(text, separator);
+        if (t) {
+            EXPECT_EQ(t->values.count(), std::int64_t{t->rows} * t->columns);
+            EXPECT_EQ(t->rowLabels.size(), static_cast<std::size_t>(t->rows));
+            EXPECT_EQ(t->columnLabels.size(), static_cast<std::size_t>(t->columns));
+            for (const auto* labels : {&t->rowLabels, &t->columnLabels})
+                for (const std::string& l : *labels) EXPECT_TRUE(!l.empty() && l.size() <= 40u);
+        } else {
+            EXPECT_EQ(t.error().code, ErrorCode::BadFormat);
+            EXPECT_GE(t.error().line, 1);
+            EXPECT_EQ(t.error().message().rfind("line " + std::to_string(t.error().line), 0), 0u) << t.error().message();
+        }
+    }
+}
