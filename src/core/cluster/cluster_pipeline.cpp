@@ -1,0 +1,39 @@
+#include "cluster/cluster_pipeline.h"
+
+#include <new>
+#include <utility>
+
+#include "cluster/agglomerate.h"
+#include "document/resemblance.h"
+#include "document/selection_ops.h"
+
+namespace tamix {
+
+std::string clusterTitle(const Selection& selection, const OptionSettings& settings) {
+    const std::string base = selection.document ? BaseName(selection.document->path) : std::string();
+    return base + ":" + OrientationLetter(settings) + settings.clusterCode + settings.resemblanceCode +
+           TransformationCode(settings.transformation);
+}
+
+Result<ClusterViewData> runClusterAnalysis(const Selection& source, OptionSettings& settings,
+                                           Progress* progress) {
+    try {
+        if (auto r = checkSelection(source); !r) return r.error();
+        if (source.objectCount < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
+        ClusterViewData view;
+        view.selection = source;
+        auto matrix = computeResemblance(view.selection, settings, progress);
+        if (!matrix) return matrix.error();
+        auto dendrogram = agglomerate(std::move(*matrix), view.selection, settings.clusterMethod,
+                                      settings.alpha, progress);
+        if (!dendrogram) return dendrogram.error();
+        view.dendrogram = std::move(*dendrogram);
+        view.selection.level = 0.0;
+        view.title = clusterTitle(view.selection, settings);
+        return view;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
+}  // namespace tamix

@@ -1,0 +1,34 @@
+#pragma once
+// What a cluster view holds, and its first analysis: from a selection already copied from the
+// source view, the resemblance matrix, the agglomeration, the objects in leaf order and the
+// title. Shared by the desktop program and the batch tool.
+#include <string>
+
+#include "app/option_settings.h"
+#include "cluster/dendrogram.h"
+#include "document/selection.h"
+#include "output/progress.h"
+#include "output/result.h"
+
+namespace tamix {
+
+struct ClusterViewData {
+    Selection selection;    // in leaf order: label k names leaf k
+    Dendrogram dendrogram;
+    std::string title;      // the frame window's title
+};
+
+// "%s:%s%s%s%s": the table's base name, the orientation letter, clusterCode, resemblanceCode
+// and the transformation code, for example "BIRDS:rAvEu-ScLg".
+std::string clusterTitle(const Selection& selection, const OptionSettings& settings);
+
+// The analysis of a cluster view with the settings in force when it opened (a snapshot: events
+// may run meanwhile). computeResemblance records the coefficient's code, and the weights of a
+// presence/absence coefficient, in settings; the title is made with them. Captions
+// "TAMIX: Resemblance %d%%" and then "TAMIX: Agglomeration %d%%" go to progress; setting the
+// caption back to "TAMIX" is left to the caller. Fewer than two objects give Error
+// TooFewObjects before anything is computed; any error leaves no result.
+Result<ClusterViewData> runClusterAnalysis(const Selection& selection, OptionSettings& settings,
+                                           Progress* progress);
+
+}  // namespace tamix
