@@ -1,6 +1,7 @@
 #include "output/qpainter_canvas.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -49,7 +50,7 @@ std::uint8_t pitchAndFamilyFor(const QFont& font) {
     case QFont::Fantasy: family = 0x50; break;
     default: break;
     }
-    const std::uint8_t pitch = font.fixedPitch() ? 1 : 2;
+    const std::uint8_t pitch = QFontInfo(font).fixedPitch() ? 1 : 2;  // the font matched, not asked for
     return static_cast<std::uint8_t>(family | pitch);
 }
 
