@@ -110,7 +110,8 @@ bool ScriptedUi::pageSetupDialog(QPrinter& printer, QWidget*) {
     return handler(printer);
 }
 
-void ScriptedUi::printPreview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint) {
+void ScriptedUi::printPreview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint,
+                              int*) {
     log << QStringLiteral("preview");
     if (m_previews.empty()) {
         ++unexpected;

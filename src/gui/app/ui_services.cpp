@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 namespace tamix {
@@ -37,11 +39,13 @@ int QtUiServices::execDialog(QDialog& dialog) { return dialog.exec(); }
 
 void QtUiServices::message(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
+    box.setPalette(dialogPalette());
     box.exec();
 }
 
 bool QtUiServices::confirm(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setPalette(dialogPalette());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -73,11 +77,26 @@ bool QtUiServices::pageSetupDialog(QPrinter& printer, QWidget* parent) {
 }
 
 void QtUiServices::printPreview(QPrinter& printer, QWidget* parent,
-                                const std::function<void(QPrinter*)>& paint) {
+                                const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) {
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&paint](QPrinter* p) { paint(p); });
+    auto* widget = dialog.findChild<QPrintPreviewWidget*>();
+    if (widget && pagesSideBySide && *pagesSideBySide == 2) widget->setViewMode(QPrintPreviewWidget::FacingPagesView);
     dialog.exec();
+    if (widget && pagesSideBySide) {
+        if (widget->viewMode() == QPrintPreviewWidget::FacingPagesView) *pagesSideBySide = 2;
+        else if (widget->viewMode() == QPrintPreviewWidget::SinglePageView) *pagesSideBySide = 1;
+    }
+}
+
+QPalette dialogPalette() {
+    QPalette p = QGuiApplication::palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    p.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 0));
+    p.setColor(QPalette::Button, QColor(192, 192, 192));
+    return p;
 }
 
 UiServices& uiServices() { return g_services ? *g_services : defaultServices(); }

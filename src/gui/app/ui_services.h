@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 class QDialog;
@@ -41,8 +42,9 @@ public:
     virtual bool printDialog(QPrinter& printer, QWidget* parent) = 0;
     virtual bool pageSetupDialog(QPrinter& printer, QWidget* parent) = 0;
     // Print preview: `paint` draws the pages on the printer it is given, as often as needed.
+    // *pagesSideBySide: 0 (the preview's choice), 1 or 2 in; what the user left it at out.
     virtual void printPreview(QPrinter& printer, QWidget* parent,
-                              const std::function<void(QPrinter*)>& paint) = 0;
+                              const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) = 0;
 };
 
 // The real dialogs of Qt.
@@ -57,8 +59,11 @@ public:
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;
     void printPreview(QPrinter& printer, QWidget* parent,
-                      const std::function<void(QPrinter*)>& paint) override;
+                      const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) override;
 };
+
+// The colours of every dialog and message box: black text on light grey.
+QPalette dialogPalette();
 
 // The services in force: QtUiServices unless a test installed others.
 UiServices& uiServices();

@@ -1,0 +1,583 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#include "app/command_table.h"
+#include "app/dialogs.h"
+#include "app/tamix_app.h"
+#include "app/tamix_frame.h"
+#include "app/ui_services.h"
+#include "document/analysis_view.h"
+#include "document/tamix_doc.h"
+
+namespace tamix {
+
+namespace {
+
+using C = CommandId;
+
+// The message shown before Ctrl+S writes the active window's data over the table file that
+// was read: saving writes the transformed, reordered data, not the table as it was.
+constexpr const char* kReplaceTable =
+    "This replaces the table file that was opened with the data of the active window. Replace it?";
+
+bool samePath(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+QString escapeAmpersands(QString s) { return s.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTamixApp& app) : m_app(app) {
+    setWindowTitle(QString::fromLatin1(kAppTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/tamix/icons/tamix.png")));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { updateActions(); });
+    qApp->installEventFilter(this);
+    resize(900, 640);
+    updateActions();
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    // The windows go first: their views tell their documents, which are children of this frame.
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) delete w;
+    delete m_help;
+}
+
+QAction* CMainFrame::action(CommandId id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::createActions() {
+    m_orientationGroup = new QActionGroup(this);
+    m_orientationGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_coefficientGroup = new QActionGroup(this);
+    m_coefficientGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const CommandInfo& info : allCommands()) {
+        auto* a = new QAction(QString::fromLatin1(info.text), this);
+        const CommandId id = info.id;
+        a->setData(static_cast<int>(id));
+        a->setStatusTip(QString::fromLatin1(info.prompt));
+        a->setWhatsThis(QString::fromLatin1(info.prompt));
+        if (*info.tip) a->setToolTip(QString::fromLatin1(info.tip));
+        a->setShortcuts(acceleratorsFor(id));
+        a->setShortcutContext(Qt::WindowShortcut);
+        switch (commandMark(id)) {
+        case CommandMark::Radio:
+            a->setCheckable(true);
+            (id == C::RowAnalysis || id == C::ColumnAnalysis ? m_orientationGroup : m_coefficientGroup)->addAction(a);
+            break;
+        case CommandMark::Check:
+            a->setCheckable(true);
+            break;
+        case CommandMark::None:
+            break;
+        }
+        if (id == C::ViewToolbar || id == C::ViewStatusBar) a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        // Shortcuts work whichever menu shows, and also for commands without a menu item.
+        addAction(a);
+        m_actions[id] = a;
+    }
+    action(C::Help)->setIcon(QIcon(QStringLiteral(":/tamix/toolbar/help.png")));
+}
+
+void CMainFrame::createMenus() {
+    QMenuBar* bar = menuBar();
+    auto add = [this](QMenu* m, std::initializer_list<CommandId> ids) {
+        for (CommandId id : ids) m->addAction(action(id));
+    };
+
+    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
+    m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    add(m_editMenu, {C::EditCopy});
+    m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
+    buildMenuItems(false);
+
+    m_resemblanceMenu = bar->addMenu(QStringLiteral("&Resemblance"));
+    add(m_resemblanceMenu, {C::Sneath, C::Rogers, C::Pirktl, C::Jaccard, C::Sokal, C::Soerensen});
+    m_resemblanceMenu->addSeparator();
+    add(m_resemblanceMenu, {C::Euclidic, C::SquaredEuclidic, C::Covariance, C::Correlation, C::Chord,
+                            C::Crossproduct, C::PercentageSimilarity});
+
+    m_graphMenu = bar->addMenu(QStringLiteral("&Graph"));
+    add(m_graphMenu, {C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage,
+                      C::Centroid, C::Median, C::Ward, C::FlexibleStrategy});
+    m_graphMenu->addSeparator();
+    add(m_graphMenu, {C::PrincipalComponents});
+    m_graphMenu->addSeparator();
+    add(m_graphMenu, {C::TableGraphic});
+
+    m_factsMenu = bar->addMenu(QStringLiteral("&Facts"));
+    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport});
+
+    m_viewMenu = bar->addMenu(QStringLiteral("&View"));
+    add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});
+
+    m_windowMenu = bar->addMenu(QStringLiteral("&Window"));
+    add(m_windowMenu, {C::WindowNew, C::WindowCascade, C::WindowTileHorz, C::WindowArrange});
+
+    m_helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    add(m_helpMenu, {C::HelpIndex, C::HelpUsing});
+    m_helpMenu->addSeparator();
+    add(m_helpMenu, {C::AppAbout});
+
+    // The full menu's own popups.
+    for (QMenu* m : {m_editMenu, m_graphMenu, m_factsMenu, m_windowMenu}) m_documentOnly << m->menuAction();
+
+    for (QMenu* m : {m_fileMenu, m_editMenu, m_optionsMenu, m_resemblanceMenu, m_graphMenu, m_factsMenu,
+                     m_viewMenu, m_windowMenu, m_helpMenu}) {
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateActions);
+    }
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowList);
+}
+
+void CMainFrame::buildMenuItems(bool full) {
+    if (m_fullMenu == static_cast<int>(full)) return;
+    m_fullMenu = full;
+    auto add = [this](QMenu* m, std::initializer_list<CommandId> ids) {
+        for (CommandId id : ids) m->addAction(action(id));
+    };
+    m_fileMenu->clear();
+    add(m_fileMenu, {C::FileOpen});
+    if (full) {
+        add(m_fileMenu, {C::FileClose, C::FileSaveAs});
+        m_fileMenu->addSeparator();
+        add(m_fileMenu, {C::FilePrint, C::FilePrintPreview});
+    } else {
+        m_fileMenu->addSeparator();
+    }
+    add(m_fileMenu, {C::FilePrintSetup});
+    m_fileMenu->addSeparator();
+    add(m_fileMenu, {C::FileMru1, C::FileMru2, C::FileMru3, C::FileMru4});
+    m_fileMenu->addSeparator();
+    add(m_fileMenu, {C::AppExit});
+
+    m_optionsMenu->clear();
+    add(m_optionsMenu, {C::RowAnalysis, C::ColumnAnalysis});
+    m_optionsMenu->addSeparator();
+    add(m_optionsMenu, {C::Logaritmisize, C::PowerTransformation, C::PresenceAbsence});
+    m_optionsMenu->addSeparator();
+    add(m_optionsMenu, {C::CenterRows, C::CenterColumns, C::NormalizeRows, C::NormalizeColumns,
+                        C::StandardizeRows, C::StandardizeColumns});
+    m_optionsMenu->addSeparator();
+    add(m_optionsMenu, {C::DataSeparator, C::PageSettings});
+    if (full) add(m_optionsMenu, {C::Font});
+}
+
+void CMainFrame::createToolBar() {
+    m_toolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    m_toolBar->setMovable(false);
+    struct Button {
+        CommandId id;
+        const char* image;
+    };
+    // The 11 positions; the two without an image are separators.
+    const Button buttons[] = {
+        {C::FileNew, "new"},     {C::FileOpen, "open"},     {C::FileSaveAs, "save"}, {C::FileNew, nullptr},
+        {C::EditCut, "cut"},     {C::EditCopy, "copy"},     {C::EditPaste, "paste"}, {C::FileNew, nullptr},
+        {C::FilePrint, "print"}, {C::AppAbout, "about"},    {C::ContextHelp, "help"},
+    };
+    for (const Button& b : buttons) {
+        if (!b.image) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = action(b.id);
+        a->setIcon(QIcon(QStringLiteral(":/tamix/toolbar/%1.png").arg(QLatin1String(b.image))));
+        m_toolBar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    m_message = new QLabel(QString::fromLatin1(kIdlePrompt), bar);
+    m_message->setObjectName(QStringLiteral("messagePane"));
+    bar->addWidget(m_message, 1);
+    const char* names[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QString::fromLatin1(names[i]));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        bar->addPermanentWidget(l);
+        m_indicators[i] = l;
+    }
+    setLockIndicators(0, 0);
+}
+
+QList<QMenu*> CMainFrame::visibleMenus() const {
+    QList<QMenu*> menus;
+    for (QAction* a : menuBar()->actions())
+        if (a->isVisible() && a->menu()) menus << a->menu();
+    return menus;
+}
+
+QMenu* CMainFrame::menu(const QString& title) const {
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == title) return a->menu();
+    return nullptr;
+}
+
+CTamixFrame* CMainFrame::activeFrame() const {
+    // The current window stays current while a dialog or another program has the focus.
+    return qobject_cast<CTamixFrame*>(m_mdi->currentSubWindow());
+}
+
+AnalysisView* CMainFrame::activeView() const {
+    CTamixFrame* f = activeFrame();
+    return f ? f->view() : nullptr;
+}
+
+CTamixFrame* CMainFrame::createFrame(const DocTemplate& tmpl, CTamixDoc& document) {
+    if (!tmpl.create) return nullptr;
+    AnalysisView* view = tmpl.create(m_app, document);
+    if (!view) return nullptr;
+    auto* frame = new CTamixFrame(view);
+    m_mdi->addSubWindow(frame);
+    const QSize area = m_mdi->viewport()->size();
+    frame->resize(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+    frame->show();
+    m_mdi->setActiveSubWindow(frame);
+    QPointer<CTamixFrame> guard(frame);
+    view->initialUpdate();
+    if (!guard) return nullptr;
+    updateActions();
+    return frame;
+}
+
+void CMainFrame::openAnalysisView(const DocTemplate& tmpl) {
+    AnalysisView* view = activeView();
+    if (!view) return;
+    CTamixDoc& document = view->document();
+    document.setSourceView(view);
+    createFrame(tmpl, document);
+}
+
+void CMainFrame::flexibleStrategy() {
+    CValueDlg dialog(this);
+    dialog.value = valueDialogStart(m_app.settings, C::FlexibleStrategy);
+    if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+    applyValueCommand(m_app.settings, C::FlexibleStrategy, dialog.value);
+    openAnalysisView(m_app.clusterTemplate);
+}
+
+void CMainFrame::runCommand(CommandId id) {
+    QPointer<AnalysisView> view = activeView();
+    bool done = view && view->onCommand(id);
+    if (!done) done = onCommand(id);
+    if (!done) m_app.onCommand(id);
+    updateActions();
+}
+
+bool CMainFrame::onCommand(CommandId id) {
+    AnalysisView* view = activeView();
+    switch (id) {
+    case C::SingleLinkage:
+    case C::CompleteLinkage:
+    case C::AverageLinkage:
+    case C::WeightedAverage:
+    case C::Centroid:
+    case C::Median:
+    case C::Ward:
+        if (!view) return false;
+        applyStrategyCommand(m_app.settings, id);
+        openAnalysisView(m_app.clusterTemplate);
+        return true;
+    case C::FlexibleStrategy:
+        if (!view) return false;
+        flexibleStrategy();
+        return true;
+    case C::PrincipalComponents:
+        if (!view) return false;
+        openAnalysisView(m_app.scatterTemplate);
+        return true;
+    case C::TableGraphic:
+        if (!view) return false;
+        openAnalysisView(m_app.tableTemplate);
+        return true;
+    case C::WindowNew:
+        // Another table window of the active document; it takes the document's source view.
+        if (!view) return false;
+        createFrame(m_app.tableTemplate, view->document());
+        return true;
+    case C::WindowCascade:
+        m_mdi->cascadeSubWindows();
+        return true;
+    case C::WindowTileHorz:
+        m_mdi->tileSubWindows();
+        return true;
+    case C::WindowArrange: {
+        // The minimised windows in a row along the bottom edge.
+        int x = 0;
+        for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+            if (!w->isMinimized()) continue;
+            w->move(x, m_mdi->viewport()->height() - w->height());
+            x += w->width();
+        }
+        return true;
+    }
+    case C::NextPane:
+        m_mdi->activateNextSubWindow();
+        return true;
+    case C::PrevPane:
+        m_mdi->activatePreviousSubWindow();
+        return true;
+    case C::ViewToolbar:
+        m_toolBar->setVisible(!m_toolBar->isVisible());
+        return true;
+    case C::ViewStatusBar:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        return true;
+    case C::FileClose:
+        if (!view) return false;
+        for (AnalysisView* v : view->document().views())
+            if (QWidget* f = v->parentWidget()) f->close();
+        return true;
+    case C::FileSaveAs:
+    case C::FileSave: {
+        if (!view) return false;
+        CTamixDoc& document = view->document();
+        QString path = document.pathName();
+        if (id == C::FileSaveAs || path.isEmpty()) {
+            const QString dir = QFileInfo(path).absolutePath();
+            path = uiServices().saveFileName(this, QStringLiteral("Save As"), dir);
+            if (path.isEmpty()) return true;
+        } else if (samePath(path, QFile::decodeName(QByteArray::fromStdString(document.table().path)))) {
+            if (!uiServices().confirm(this, QString::fromLatin1(kReplaceTable), QString::fromLatin1(kAppTitle)))
+                return true;
+        }
+        Result<void> r = document.saveDocument(path, *view);
+        if (!r) {
+            uiServices().message(this, QString::fromStdString(r.error().message()), QString::fromLatin1(kAppTitle),
+                                 UiServices::Icon::Warning);
+            return true;
+        }
+        document.setPathName(QFileInfo(path).absoluteFilePath());
+        m_app.addToRecentFileList(document.pathName());
+        return true;
+    }
+    case C::AppExit:
+        close();
+        return true;
+    case C::Help:
+    case C::HelpIndex:
+    case C::DefaultHelp:
+        showHelp();
+        return true;
+    case C::HelpUsing:
+        showHelp(QStringLiteral("using"));
+        return true;
+    case C::ContextHelp:
+        QWhatsThis::enterWhatsThisMode();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::updateCommand(CommandId id, CommandState& state) {
+    const bool window = activeView() != nullptr;
+    switch (id) {
+    case C::SingleLinkage:
+    case C::CompleteLinkage:
+    case C::AverageLinkage:
+    case C::WeightedAverage:
+    case C::Centroid:
+    case C::Median:
+    case C::Ward:
+    case C::FlexibleStrategy:
+    case C::PrincipalComponents:
+    case C::TableGraphic:
+        if (!window) return false;
+        state = commandState(m_app.settings, id);
+        return true;
+    case C::WindowNew:
+    case C::FileClose:
+    case C::FileSave:
+    case C::FileSaveAs:
+        if (!window) return false;
+        state = CommandState{};
+        return true;
+    case C::WindowCascade:
+    case C::WindowTileHorz:
+    case C::WindowArrange:
+    case C::NextPane:
+    case C::PrevPane:
+        state = CommandState{};
+        state.enabled = !m_mdi->subWindowList().isEmpty();
+        return true;
+    case C::ViewToolbar:
+        state = CommandState{};
+        state.checked = m_toolBar->isVisible() || !isVisible();
+        return true;
+    case C::ViewStatusBar:
+        state = CommandState{};
+        state.checked = statusBar()->isVisible() || !isVisible();
+        return true;
+    case C::AppExit:
+    case C::Help:
+    case C::HelpIndex:
+    case C::DefaultHelp:
+    case C::HelpUsing:
+    case C::ContextHelp:
+        state = CommandState{};
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::updateActions() {
+    AnalysisView* view = activeView();
+    for (auto& [id, a] : m_actions) {
+        CommandState state;
+        const bool handled = (view && view->updateCommand(id, state)) || updateCommand(id, state) ||
+                             m_app.updateCommand(id, state);
+        if (!handled) state = CommandState{false, false, false};
+        a->setEnabled(state.enabled);
+        if (a->isCheckable()) a->setChecked(state.checked || state.radio);
+    }
+    // The full menu while a document window is active, the short one otherwise.
+    const bool full = view != nullptr;
+    buildMenuItems(full);
+    for (QAction* a : m_documentOnly) a->setVisible(full);
+    updateRecentFileItems();
+}
+
+void CMainFrame::updateRecentFileItems() {
+    const QStringList& files = m_app.recentFiles;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* a = action(static_cast<CommandId>(static_cast<int>(C::FileMru1) + i));
+        if (i < files.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(escapeAmpersands(QDir::toNativeSeparators(files[i]))));
+            a->setVisible(true);
+            a->setEnabled(true);
+        } else {
+            // An empty list shows one grey "Recent File" item.
+            a->setText(QStringLiteral("Recent File"));
+            a->setVisible(i == 0 && files.isEmpty());
+            a->setEnabled(false);
+        }
+    }
+}
+
+void CMainFrame::updateWindowList() {
+    for (QAction* a : m_windowListActions) {
+        m_windowMenu->removeAction(a);
+        delete a;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    if (windows.isEmpty()) return;
+    m_windowListActions << m_windowMenu->addSeparator();
+    QMdiSubWindow* current = m_mdi->currentSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(escapeAmpersands(w->windowTitle())));
+        a->setCheckable(true);
+        a->setChecked(w == current);
+        a->setStatusTip(QStringLiteral("Activate this window"));
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) m_mdi->setActiveSubWindow(target);
+        });
+        m_windowListActions << a;
+    }
+}
+
+void CMainFrame::showHelp(const QString& anchor) {
+    if (!m_help) {
+        m_help = new QTextBrowser;
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+        m_help->setWindowTitle(QStringLiteral("TAMIX Help"));
+        m_help->setWindowIcon(windowIcon());
+        m_help->setOpenExternalLinks(false);
+        m_help->setSource(QUrl(QStringLiteral("qrc:/tamix/guide.html")));
+        m_help->resize(640, 720);
+    }
+    if (!anchor.isEmpty()) m_help->scrollToAnchor(anchor);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // The message pane shows the highlighted item's prompt, and the idle text otherwise.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_message->setText(tip.isEmpty() ? QString::fromLatin1(kIdlePrompt) : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (m_help) m_help->close();
+    event->accept();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        setLockIndicators(key->nativeModifiers(), event->type() == QEvent::KeyPress ? key->key() : 0);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::setLockIndicators(quint32 nativeModifiers, int toggledKey) {
+    // Qt reports no lock states. Under X11 a key event's native modifiers carry Caps Lock
+    // (LockMask) and Num Lock (Mod2Mask) as they were before the event; the lock keys toggle
+    // them, and Scroll Lock is known only from its own presses.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && toggledKey != 0) {
+        m_locks[0] = (nativeModifiers & 0x02) != 0;
+        m_locks[1] = (nativeModifiers & 0x10) != 0;
+    }
+    if (toggledKey == Qt::Key_CapsLock) m_locks[0] = !m_locks[0];
+    if (toggledKey == Qt::Key_NumLock) m_locks[1] = !m_locks[1];
+    if (toggledKey == Qt::Key_ScrollLock) m_locks[2] = !m_locks[2];
+    const char* names[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) m_indicators[i]->setText(m_locks[i] ? QString::fromLatin1(names[i]) : QString());
+}
+
+}  // namespace tamix

@@ -1,0 +1,291 @@
+#include "app/tamix_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+
+#include "app/command_table.h"
+#include "app/dialogs.h"
+#include "app/main_frame.h"
+#include "app/settings_io.h"
+#include "app/tamix_frame.h"
+#include "app/ui_services.h"
+#include "document/analysis_view.h"
+#include "document/table_reader.h"
+#include "document/tamix_doc.h"
+#include "tableview/tamix_view.h"
+
+// The resources live in the tamix_qt library; a static library's resources are registered
+// only when asked for by name.
+static void initTamixResources() { Q_INIT_RESOURCE(tamix); }
+
+namespace tamix {
+
+namespace {
+
+using C = CommandId;
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string recentKey(int i) { return "File" + std::to_string(i + 1); }
+
+}  // namespace
+
+CTamixApp::CTamixApp() { initTamixResources(); }
+
+CTamixApp::~CTamixApp() {
+    // The windows (and with them the views and documents) go before the settings they use.
+    m_mainFrame.reset();
+}
+
+QWidget* CTamixApp::mainWindow() const { return m_mainFrame.get(); }
+
+QPrinter& CTamixApp::printer() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+bool CTamixApp::initInstance(const QStringList& files, const QString& iniFile) {
+    m_iniPath = iniFile.isEmpty() ? fromLocal(iniPath()) : iniFile;
+    std::string warning;
+    const IniFile ini = IniFile::load(localPath(m_iniPath), &warning);
+
+    // 1-5: the option settings of section MenuSettings.
+    readMenuSettings(ini, settings);
+
+    // 6: black text on light grey in every dialog and message box.
+    QApplication::setPalette(dialogPalette(), "QDialog");
+
+    // 7: the recent-file list and the preview page count.
+    recentFiles.clear();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const std::string f = profileString(ini, kRecentFileSection, recentKey(i), "");
+        if (!f.empty()) recentFiles << fromLocal(f);
+    }
+    previewPages = profileInt(ini, kSettingsSection, kPreviewPagesKey, 0);
+
+    // 8: the templates, the table's first: a file opened is always shown in a table window.
+    tableTemplate.name = "Table";
+    tableTemplate.create = [](CTamixApp& app, CTamixDoc& document) -> AnalysisView* {
+        return new CTamixView(app, document);
+    };
+    clusterTemplate.name = "Cluster";
+    scatterTemplate.name = "Scatter";
+
+    // 9-10: the main frame, shown at once.
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    m_mainFrame->show();
+
+    // 11: the label font.
+    fontSetting = readFontProfile(ini);
+    storedFontSetting = fontSetting;
+
+    if (!warning.empty())
+        uiServices().message(m_mainFrame.get(), fromUtf8(warning), QString::fromLatin1(kAppTitle),
+                             UiServices::Icon::Warning);
+
+    // The files named on the command line, as a file manager passes them.
+    for (const QString& f : files) openDocumentFile(f);
+    m_mainFrame->updateActions();
+    return true;
+}
+
+int CTamixApp::exitInstance() {
+    // The file is read again so that what others wrote to it meanwhile is kept; only our keys
+    // change.
+    std::string warning;
+    IniFile ini = IniFile::load(localPath(m_iniPath), &warning);
+    if (!warning.empty()) {
+        uiServices().message(nullptr, fromUtf8(warning) + QStringLiteral("\nThe settings were not saved."),
+                             QString::fromLatin1(kAppTitle), UiServices::Icon::Warning);
+        return 1;
+    }
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        if (i < recentFiles.size()) ini.set(kRecentFileSection, recentKey(i), localPath(recentFiles[i]));
+        else ini.remove(kRecentFileSection, recentKey(i));
+    }
+    ini.set(kSettingsSection, kPreviewPagesKey, std::to_string(previewPages));
+    writeMenuSettings(ini, settings);
+    writeFontProfile(ini, fontSetting, storedFontSetting);
+
+    const QFileInfo info(m_iniPath);
+    QDir().mkpath(info.absolutePath());
+    Result<void> r = ini.save(localPath(m_iniPath));
+    if (!r) {
+        uiServices().message(nullptr, fromUtf8(r.error().message()) + QStringLiteral("\nThe settings were not saved."),
+                             QString::fromLatin1(kAppTitle), UiServices::Icon::Warning);
+        return 1;
+    }
+    return 0;
+}
+
+void CTamixApp::addToRecentFileList(const QString& path) {
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    recentFiles.removeAll(abs);
+    recentFiles.prepend(abs);
+    while (recentFiles.size() > kRecentFileCount) recentFiles.removeLast();
+}
+
+CTamixDoc* CTamixApp::openDocumentFile(const QString& path) {
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    // A file that is open already is brought to the front.
+    for (CTamixDoc* doc : m_mainFrame->findChildren<CTamixDoc*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (doc->pathName() != abs || doc->views().isEmpty()) continue;
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->views().first()->parentWidget()))
+            m_mainFrame->mdiArea()->setActiveSubWindow(frame);
+        return doc;
+    }
+
+    const char separator = settings.separator.empty() ? '\t' : settings.separator[0];
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<DataTable> table = readTableFile(localPath(abs), separator);
+    QGuiApplication::restoreOverrideCursor();
+    if (!table) {
+        const Error& e = table.error();
+        QString text = fromUtf8(e.message());
+        QString caption = QString::fromLatin1(kAppTitle);
+        if (e.code == ErrorCode::NotEnoughMemory) caption.clear();
+        else if (e.code != ErrorCode::Io) text = QDir::toNativeSeparators(abs) + QStringLiteral(":\n") + text;
+        uiServices().message(m_mainFrame.get(), text, caption, UiServices::Icon::Warning);
+        return nullptr;
+    }
+
+    auto* doc = new CTamixDoc(*this, std::move(*table), m_mainFrame.get());
+    doc->setPathName(abs);
+    addToRecentFileList(abs);
+    if (!m_mainFrame->createFrame(tableTemplate, *doc)) {
+        if (doc->views().isEmpty()) delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+void CTamixApp::fileOpen() {
+    const QString path = uiServices().openFileName(m_mainFrame.get(), QStringLiteral("Open"), QString());
+    if (!path.isEmpty()) openDocumentFile(path);
+}
+
+void CTamixApp::openRecentFile(int index) {
+    if (index < 0 || index >= recentFiles.size()) return;
+    const QString path = recentFiles[index];
+    // A file that can no longer be read leaves the list.
+    if (!openDocumentFile(path)) recentFiles.removeAll(path);
+}
+
+void CTamixApp::valueCommand(CommandId id) {
+    if (valueCommandClears(settings, id)) return;
+    CValueDlg dialog(m_mainFrame.get());
+    dialog.value = valueDialogStart(settings, id);
+    if (uiServices().execDialog(dialog) == QDialog::Accepted) applyValueCommand(settings, id, dialog.value);
+}
+
+void CTamixApp::separatorCommand() {
+    CSeparatorDlg dialog(m_mainFrame.get());
+    dialog.separatorText = settings.separator;
+    if (uiServices().execDialog(dialog) == QDialog::Accepted) settings.separator = dialog.separatorText;
+}
+
+void CTamixApp::pageCommand() {
+    CPageSettingsDlg dialog(m_mainFrame.get());
+    dialog.left = settings.pageRect.left;
+    dialog.top = settings.pageRect.top;
+    dialog.width = settings.pageRect.right;
+    dialog.height = settings.pageRect.bottom;
+    if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+    settings.pageRect.left = dialog.left;
+    settings.pageRect.top = dialog.top;
+    settings.pageRect.right = dialog.width;
+    settings.pageRect.bottom = dialog.height;
+}
+
+void CTamixApp::aboutCommand() {
+    CAboutDlg dialog(m_mainFrame.get());
+    uiServices().execDialog(dialog);
+}
+
+bool CTamixApp::onCommand(CommandId id) {
+    if (applyOptionCommand(settings, id)) return true;
+    switch (id) {
+    case C::Logaritmisize:
+    case C::PowerTransformation:
+        valueCommand(id);
+        return true;
+    case C::DataSeparator:
+        separatorCommand();
+        return true;
+    case C::PageSettings:
+        pageCommand();
+        return true;
+    case C::AppAbout:
+        aboutCommand();
+        return true;
+    case C::FileOpen:
+        fileOpen();
+        return true;
+    case C::FilePrintSetup:
+        uiServices().pageSetupDialog(printer(), m_mainFrame.get());
+        return true;
+    case C::FileMru1:
+    case C::FileMru2:
+    case C::FileMru3:
+    case C::FileMru4:
+        openRecentFile(static_cast<int>(id) - static_cast<int>(C::FileMru1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTamixApp::updateCommand(CommandId id, CommandState& state) {
+    switch (id) {
+    case C::RowAnalysis:
+    case C::ColumnAnalysis:
+    case C::Sneath:
+    case C::Rogers:
+    case C::Pirktl:
+    case C::Jaccard:
+    case C::Sokal:
+    case C::Soerensen:
+    case C::Euclidic:
+    case C::SquaredEuclidic:
+    case C::Covariance:
+    case C::Correlation:
+    case C::Chord:
+    case C::Crossproduct:
+    case C::PercentageSimilarity:
+    case C::CenterColumns:
+    case C::CenterRows:
+    case C::NormalizeColumns:
+    case C::NormalizeRows:
+    case C::StandardizeColumns:
+    case C::StandardizeRows:
+    case C::PresenceAbsence:
+    case C::Logaritmisize:
+    case C::PowerTransformation:
+    case C::DataSeparator:
+    case C::PageSettings:
+    case C::AppAbout:
+    case C::FileOpen:
+    case C::FilePrintSetup:
+        state = commandState(settings, id);
+        return true;
+    case C::FileMru1:
+    case C::FileMru2:
+    case C::FileMru3:
+    case C::FileMru4:
+        state = CommandState{};
+        state.enabled = static_cast<int>(id) - static_cast<int>(C::FileMru1) < recentFiles.size();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace tamix

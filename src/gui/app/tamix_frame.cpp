@@ -1,0 +1,18 @@
+#include "app/tamix_frame.h"
+
+#include "document/analysis_view.h"
+
+namespace tamix {
+
+CTamixFrame::CTamixFrame(AnalysisView* view, QWidget* parent) : QMdiSubWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(view);
+    // QMdiSubWindow takes the widget's window title when it has none of its own; give it an
+    // empty one of its own so that only the view's caption ever shows.
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/tamix/icons/document.png")));
+}
+
+AnalysisView* CTamixFrame::view() const { return qobject_cast<AnalysisView*>(widget()); }
+
+}  // namespace tamix

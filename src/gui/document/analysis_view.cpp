@@ -1,0 +1,176 @@
+#include "document/analysis_view.h"
+
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include "app/command_table.h"
+#include "app/tamix_app.h"
+#include "app/ui_services.h"
+#include "document/report_commands.h"
+#include "document/tamix_doc.h"
+#include "output/qpainter_canvas.h"
+
+namespace tamix {
+
+namespace {
+using C = CommandId;
+}
+
+AnalysisView::AnalysisView(CTamixApp& app, CTamixDoc& document, QWidget* parent)
+    : QAbstractScrollArea(parent), m_app(app), m_document(document) {
+    m_displayMode = app.settings.scrolling;
+    m_labelFont = makeLabelFont(app.fontSetting);
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(p);
+    viewport()->setAutoFillBackground(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mapping = tamix::applyScrollMapping(m_displayMode, app.settings.pageRect);
+    m_document.addView(this);
+}
+
+AnalysisView::~AnalysisView() { m_document.removeView(this); }
+
+bool AnalysisView::onCommand(CommandId id) {
+    switch (id) {
+    case C::FilePrint: printView(); return true;
+    case C::FilePrintPreview: previewView(); return true;
+    case C::EditCopy: copyView(); return true;
+    case C::Font: chooseFont(); return true;
+    case C::FrequencyReport: frequencyReport(); return true;
+    case C::ResemblanceReport: resemblanceReport(); return true;
+    default: return false;
+    }
+}
+
+bool AnalysisView::updateCommand(CommandId id, CommandState& state) {
+    switch (id) {
+    case C::FilePrint:
+    case C::FilePrintPreview:
+    case C::EditCopy:
+    case C::Font:
+    case C::FrequencyReport:
+    case C::ResemblanceReport:
+        state = CommandState{};
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AnalysisView::applyScrollMapping() {
+    m_mapping = tamix::applyScrollMapping(m_displayMode, m_app.settings.pageRect);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void AnalysisView::updateScrollBars() {
+    if (m_mapping.fit) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        horizontalScrollBar()->setRange(0, 0);
+        verticalScrollBar()->setRange(0, 0);
+        return;
+    }
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const QSize content = scrollAreaPixels(m_mapping, logicalDpiX(), logicalDpiY());
+    const QSize port = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - port.width()));
+    verticalScrollBar()->setRange(0, std::max(0, content.height() - port.height()));
+    horizontalScrollBar()->setPageStep(port.width());
+    verticalScrollBar()->setPageStep(port.height());
+    horizontalScrollBar()->setSingleStep(std::max(1, port.width() / 10));
+    verticalScrollBar()->setSingleStep(std::max(1, port.height() / 10));
+}
+
+QTransform AnalysisView::deviceTransform() const {
+    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return screenTransform(m_mapping, viewport()->size(), offset, logicalDpiX(), logicalDpiY());
+}
+
+PixelSize AnalysisView::clientPixels() const { return PixelSize{viewport()->width(), viewport()->height()}; }
+
+void AnalysisView::beginPrinting() {
+    m_displayMode = DisplayMode::kPage;
+    applyScrollMapping();
+}
+
+void AnalysisView::endPrinting() {
+    m_displayMode = DisplayMode::kFit;
+    applyScrollMapping();
+}
+
+void AnalysisView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
+    drawView(canvas, DrawRequest{m_displayMode, m_app.settings.pageRect, clientPixels()});
+}
+
+void AnalysisView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void AnalysisView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void AnalysisView::setCaption(const QString& caption) {
+    setWindowTitle(caption);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(caption);
+}
+
+void AnalysisView::printView() {
+    QPrinter& printer = m_app.printer();
+    if (!uiServices().printDialog(printer, m_app.mainWindow())) return;
+    if (!printViewDirect(printer, m_app.settings.pageRect, *this)) {
+        uiServices().message(m_app.mainWindow(), QStringLiteral("The drawing could not be printed."),
+                             QString::fromLatin1(kAppTitle), UiServices::Icon::Warning);
+    }
+}
+
+void AnalysisView::previewView() {
+    QPointer<AnalysisView> self(this);
+    beginPrinting();
+    const PageRect pageRect = m_app.settings.pageRect;
+    const DrawFunction draw = drawFunctionOf(*this);
+    uiServices().printPreview(
+        m_app.printer(), m_app.mainWindow(),
+        [self, pageRect, draw](QPrinter* p) {
+            if (self) printPages(*p, pageRect, draw);
+        },
+        &m_app.previewPages);
+    if (self) endPrinting();
+}
+
+void AnalysisView::copyView() {
+    // The view keeps its own display mode and mapping: a view shown in the page mode would
+    // otherwise be drawn in the fit mode on the page mapping after a copy.
+    tamix::copyView(*this, m_app.settings.pageRect);
+}
+
+void AnalysisView::chooseFont() {
+    // The dialog edits the program's font; cancelling puts back exactly what was there.
+    const FontSetting saved = m_app.fontSetting;
+    const double dpiY = logicalDpiY();
+    if (m_app.fontSetting.height == 0) m_app.fontSetting = systemFontSetting(dpiY);
+    std::optional<QFont> font = uiServices().chooseFont(m_app.mainWindow(), qfontFromSetting(m_app.fontSetting, dpiY));
+    if (font) {
+        m_app.fontSetting = fontSettingFromQFont(*font, dpiY);
+        m_labelFont = makeLabelFont(m_app.fontSetting);
+    } else {
+        m_app.fontSetting = saved;
+    }
+    viewport()->update();
+}
+
+void AnalysisView::frequencyReport() { runFrequencyReport(*this); }
+
+void AnalysisView::resemblanceReport() { runResemblanceReport(*this); }
+
+}  // namespace tamix

@@ -1,0 +1,89 @@
+#pragma once
+// What the table, cluster and scatter windows share: the document and the program they belong
+// to, the selection they analyse, the display mode with its scroll mapping, the label font,
+// painting through QPainterCanvas, and the commands every view has (Print, Print Preview, Copy,
+// Font, and the Frequency and Resemblance reports of its selection).
+//
+// A view kind derives from AnalysisView and supplies:
+//   initialUpdate()   builds its content once, when its window is first shown, from the
+//                     document, the settings and document().sourceView();
+//   selection()       what it analyses (Save, the reports and views opened from it take it);
+//   drawView()        its one drawing for screen, paper, preview and copy;
+// and may add commands by overriding onCommand/updateCommand (calling the base for the rest).
+#include <cstdint>
+
+#include <QAbstractScrollArea>
+#include <QTransform>
+
+#include "app/option_commands.h"
+#include "document/selection.h"
+#include "output/drawing_frame.h"
+#include "output/font_setting.h"
+#include "output/view_output.h"
+
+namespace tamix {
+
+class CTamixApp;
+class CTamixDoc;
+
+class AnalysisView : public QAbstractScrollArea, public DrawableView {
+    Q_OBJECT
+public:
+    AnalysisView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    ~AnalysisView() override;
+
+    CTamixApp& app() const { return m_app; }
+    CTamixDoc& document() const { return m_document; }
+
+    virtual const Selection& selection() const = 0;
+    virtual void initialUpdate() = 0;
+
+    // Command routing: true when the view handles the command (the state then says how its
+    // item shows).
+    virtual bool onCommand(CommandId id);
+    virtual bool updateCommand(CommandId id, CommandState& state);
+
+    std::int16_t displayMode() const { return m_displayMode; }
+    const FontSetting& labelFont() const { return m_labelFont; }
+    // The frame of the latest drawing (the copy reads its extents).
+    const DrawingFrame& lastFrame() const { return m_frame; }
+    // Logical units -> viewport pixels for the current mode and scroll position.
+    QTransform deviceTransform() const;
+
+    // DrawableView
+    PixelSize clientPixels() const override;
+    void beginPrinting() override;
+    void endPrinting() override;
+
+    // The shared commands.
+    void printView();
+    void previewView();
+    void copyView();
+    void chooseFont();
+    void frequencyReport();
+    void resemblanceReport();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    // Sets the scroll bars for the display mode: none in the fit mode, the page in 0.1 mm
+    // otherwise. Called when the view is first shown and around printing.
+    void applyScrollMapping();
+    // The frame title of the view's window.
+    void setCaption(const QString& caption);
+    void rememberFrame(const DrawingFrame& frame) { m_frame = frame; }
+
+    std::int16_t m_displayMode = 0;
+    FontSetting m_labelFont;
+
+private:
+    void updateScrollBars();
+
+    CTamixApp& m_app;
+    CTamixDoc& m_document;
+    ScrollMapping m_mapping;
+    DrawingFrame m_frame;
+};
+
+}  // namespace tamix

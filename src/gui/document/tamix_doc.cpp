@@ -1,0 +1,34 @@
+#include "document/tamix_doc.h"
+
+#include <QFile>
+
+#include "app/tamix_app.h"
+#include "document/analysis_view.h"
+#include "document/table_writer.h"
+
+namespace tamix {
+
+CTamixDoc::CTamixDoc(CTamixApp& app, DataTable table, QObject* parent)
+    : QObject(parent), m_app(app), m_table(std::make_shared<const DataTable>(std::move(table))) {}
+
+CTamixDoc::~CTamixDoc() = default;
+
+void CTamixDoc::addView(AnalysisView* view) {
+    if (!m_views.contains(view)) m_views << view;
+}
+
+void CTamixDoc::removeView(AnalysisView* view) {
+    m_views.removeAll(view);
+    if (m_views.isEmpty()) {
+        emit closed();
+        deleteLater();
+    }
+}
+
+Result<void> CTamixDoc::saveDocument(const QString& path, const AnalysisView& view) const {
+    // The table the view's selection refers to stays alive for the write, whatever happens.
+    const std::shared_ptr<const DataTable> keep = m_table;
+    return saveSelection(QFile::encodeName(path).toStdString(), view.selection(), m_app.settings);
+}
+
+}  // namespace tamix

@@ -1,0 +1,61 @@
+#pragma once
+// One opened table and the windows on it. The document owns its DataTable; its views (table,
+// cluster and scatter windows) refer to it and tell it when they go. When the last view closes
+// the document deletes itself.
+#include <memory>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "document/data_table.h"
+#include "output/result.h"
+
+namespace tamix {
+
+class AnalysisView;
+class CTamixApp;
+
+class CTamixDoc : public QObject {
+    Q_OBJECT
+public:
+    CTamixDoc(CTamixApp& app, DataTable table, QObject* parent = nullptr);
+    ~CTamixDoc() override;
+
+    const DataTable& table() const { return *m_table; }
+    // A computation that lets events run holds the table through this, so that closing the
+    // document meanwhile cannot pull the table from under it.
+    std::shared_ptr<const DataTable> sharedTable() const { return m_table; }
+    // The file the document was last read from or saved to: where Ctrl+S writes. The table's
+    // own path (table().path) stays the file that was read; view titles are made from it.
+    const QString& pathName() const { return m_pathName; }
+    void setPathName(const QString& path) { m_pathName = path; }
+
+    // The view that was active when the latest analysis window was opened on this document.
+    // It is cleared by itself when that view is destroyed, and a view opened afterwards builds
+    // a full selection.
+    AnalysisView* sourceView() const { return m_sourceView.data(); }
+    void setSourceView(AnalysisView* view) { m_sourceView = view; }
+
+    const QList<AnalysisView*>& views() const { return m_views; }
+    void addView(AnalysisView* view);
+    void removeView(AnalysisView* view);
+
+    // Writes the analysed selection of `view` (a view of this document) to path, transformed
+    // and oriented by the current settings. The earlier file is replaced only by a complete
+    // new one.
+    Result<void> saveDocument(const QString& path, const AnalysisView& view) const;
+
+signals:
+    void closed();
+
+private:
+    CTamixApp& m_app;
+    std::shared_ptr<const DataTable> m_table;
+    QString m_pathName;
+    QPointer<AnalysisView> m_sourceView;
+    QList<AnalysisView*> m_views;
+};
+
+}  // namespace tamix

@@ -1,0 +1,37 @@
+#include "tableview/tamix_view.h"
+
+#include "app/command_table.h"
+#include "app/tamix_app.h"
+#include "app/ui_services.h"
+#include "document/tamix_doc.h"
+#include "output/qpainter_canvas.h"
+
+namespace tamix {
+
+CTamixView::CTamixView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {}
+
+void CTamixView::initialUpdate() {
+    applyScrollMapping();
+    const AnalysisView* source = document().sourceView();
+    Result<TableGraphic> g = buildTableGraphic(document().table(), source ? &source->selection() : nullptr,
+                                               app().settings);
+    if (!g) {
+        // The window stays open and empty; it draws nothing.
+        const Error& e = g.error();
+        const QString caption = e.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
+        uiServices().message(app().mainWindow(), QString::fromUtf8(e.message().c_str()), caption,
+                             UiServices::Icon::Warning);
+        return;
+    }
+    m_graphic = std::move(*g);
+    m_built = true;
+    setCaption(labelText(m_graphic.caption));
+    viewport()->update();
+}
+
+void CTamixView::drawView(Canvas& canvas, const DrawRequest& request) {
+    if (!m_built) return;
+    rememberFrame(drawTableGraphic(m_graphic, request, m_labelFont, app().fontSetting, canvas));
+}
+
+}  // namespace tamix
