@@ -1,0 +1,101 @@
+#pragma once
+// The dendrogram drawing of the cluster view: the labels in a column at the left, one leaf line
+// per object, a bracket per merge reaching to the right in proportion to its height, a height
+// axis with ticks and numbered labels below the tree, and the dotted cut line at the chosen
+// level.
+//
+// How the cluster view uses it:
+//   paint, print, preview, copy (one call for all of them, the display mode is in the request):
+//       m_geometry = drawDendrogram(m_dendrogram, m_selection, request, m_labelFont,
+//                                   app.fontSetting, m_geometry.cutX, canvas);
+//   geometry kept: m_geometry describes the latest drawing, whatever its target, until the next
+//       one; the mouse handlers and the zoom builder read it (inTreeArea, xToHeight, leafTop,
+//       leafStep). Its cutX is in that drawing's coordinates: a view that prints or copies
+//       keeps the cutX of its screen paint for the next drag.
+//   dragging the cut line: trackCut(canvas, m_geometry, logicalPoint) on press and move, with
+//       the canvas of the view's screen mapping; on release inside the tree area
+//       m_selection.level = xToHeight(m_geometry, x), outside it m_selection.level = 0.
+//   erasing or drawing one line by hand: drawCutLine(canvas, m_geometry, x) twice at the same
+//       x leaves the picture as it was (the line inverts what is under it).
+//
+// In the page mode (y upward) the frame height, leafStep and every vertical distance are
+// negative; the tree still runs down the page.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cluster/dendrogram.h"
+#include "document/selection.h"
+#include "output/canvas.h"
+#include "output/drawing_frame.h"
+#include "output/font_setting.h"
+
+namespace tamix {
+
+// The geometry a drawing leaves for the mouse interaction and the zoom builder.
+struct DendrogramGeometry {
+    DrawingFrame frame;
+    Coord treeRight = 0;   // x of the last merge: the right edge of the tree
+    Coord axisLeft = 0;    // x of every leaf and of the left end of the height axis
+    Coord axisRight = 0;   // x of the right end of the height axis
+    Coord axisY = 0;       // y of the height axis
+    Coord leafTop = 0;     // y of the first (topmost) leaf
+    Coord cutX = 0;        // x of the cut line as last drawn; 0 when none is shown
+    float axisMax = 0.0f;     // largest height shown on the axis
+    float axisMin = 0.0f;     // smallest height shown on the axis
+    float axisMargin = 0.0f;  // blank height added at both ends of the axis
+    float leafStep = 0.0f;    // vertical distance between neighbouring leaves
+    float axisScale = 0.0f;   // logical units per unit of height
+    std::int16_t similarity = 0;  // 1: larger heights are closer and lie at the left
+};
+
+// Draws the dendrogram for request.displayMode and returns its geometry. cutX is the view's
+// current cut line position, kept when selection.level is 0 or less. Label k names leaf k.
+//
+// When all merge heights are equal (two objects, or ties) the axis has no range: the merges
+// are drawn at the middle of the axis, which carries a single tick labelled with that height.
+// A merge height that is not a number is drawn at the right end of the axis, an infinite one at
+// the end it points to; when the first or last merge is such a height, the axis spans the
+// finite heights instead. A strategy with inversions whose last merge is closer than its first
+// draws the axis reversed. Merges that name a position outside the leaves are skipped.
+DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection,
+                                  const DrawRequest& request, const FontSetting& labelFont,
+                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas);
+
+// heightToX(h) = axisLeft + roundHalfAway(axisScale * (t + axisMargin)), t = axisMax - h for
+// similarities and h - axisMin for distances. NaN goes to axisRight; a height beyond the
+// coordinate range is held at its end.
+Coord heightToX(const DendrogramGeometry& geometry, double height);
+
+// The inverse of heightToX without its rounding: with d = x - axisLeft,
+// axisMax - (d / axisScale - axisMargin) for similarities, axisMin + (d / axisScale - axisMargin)
+// for distances.
+double xToHeight(const DendrogramGeometry& geometry, int x);
+
+// The tree area: leafTop < y < axisY (taken in the order they lie, so the y-upward page mode
+// works too) and axisLeft < x < treeRight, all strict.
+bool inTreeArea(const DendrogramGeometry& geometry, Point p);
+
+// One dotted red line from (x, leafTop) to (x, axisY) that inverts the pixels under it; drawing
+// it again at the same x removes it. The canvas state is restored afterwards.
+void drawCutLine(Canvas& canvas, const DendrogramGeometry& geometry, Coord x);
+
+// A drag stroke to p: inside the tree area the line at geometry.cutX (if any) is removed and
+// one is drawn at p.x; outside it the line is removed. geometry.cutX follows.
+void trackCut(Canvas& canvas, DendrogramGeometry& geometry, Point p);
+
+// The height axis of a range (the merge heights' range plus both margins): the decimal exponent
+// p with range * 10^p in (1, 10], the decimals of the tick labels (p + 1 when p >= 0, else 0)
+// and the tick step (2, 5 or 10 over 10^(p + 1)), so that a range spans four to ten steps.
+// Nothing for a range that is not a positive finite number, or too small for a float step.
+struct AxisTicks {
+    int exponent = 0;
+    int decimals = 0;
+    float step = 0.0f;
+};
+std::optional<AxisTicks> chooseAxisTicks(float range);
+
+// A tick label: the value with the axis's decimals ("%.2f" for two).
+std::string formatTickLabel(double value, int decimals);
+
+}  // namespace tamix
