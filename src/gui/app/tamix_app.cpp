@@ -140,6 +140,7 @@ CTamixDoc* CTamixApp::openDocumentFile(const QString& path) {
         if (doc->pathName() != abs || doc->views().isEmpty()) continue;
         if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->views().first()->parentWidget()))
             m_mainFrame->mdiArea()->setActiveSubWindow(frame);
+        addToRecentFileList(abs);
         return doc;
     }
 
