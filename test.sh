@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite.
+# Installs what is needed, builds, and runs the whole test suite: in the normal build, then a
+# short run of the fuzz targets (fuzz/run.sh), then the suite again in the sanitizer build
+# (build-asan/: AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, see
+# CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+fuzz/run.sh 20
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$(nproc)"
+ctest --preset asan -j"$(nproc)"
