@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "cluster/cluster_pipeline.h"
+#include "cluster/cluster_report.h"
 #include "document/reports.h"
 #include "document/selection_ops.h"
 #include "document/table_reader.h"
@@ -62,10 +64,16 @@ Result<void> runCommand(BatchCommand command, const Selection& selection, Option
         if (!working) return working.error();
         return writeTable(writer, selection, *working);
     }
-    case BatchCommand::Cluster:
-        break;
+    case BatchCommand::Cluster: {
+        auto view = runClusterAnalysis(selection, settings, progress);
+        if (!view) return view.error();
+        auto text = clusterReportText(*view);
+        if (!text) return text.error();
+        writer.put(*text);
+        return {};
     }
-    return Error{ErrorCode::Invalid, "This command is not available yet", 0};
+    }
+    return Error{ErrorCode::Invalid, "Unknown command", 0};
 }
 
 }  // namespace

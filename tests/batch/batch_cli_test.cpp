@@ -113,6 +113,17 @@ TEST(BatchCli, CommandsWriteTheirReports) {
          "3\t2\r\n\r\n\tA\tB\t\r\np\t-1.333333\t0\t\r\nq\t-0.3333333\t-2\t\r\nr\t1.666667\t2\t\r\n"},
         {"save a semicolon table as tabs", {"save", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
          slurp(kTable)},
+        {"cluster single", {"cluster", kTable}, "batch_3x2:rSiSq\r\np\tq\t   5.0000\r\np\tr\t  13.0000\r\n"},
+        {"cluster complete", {"cluster", kTable, "--method", "Co"},
+         "batch_3x2:rCoSq\r\np\tq\t   5.0000\r\np\tr\t  20.0000\r\n"},
+        {"cluster average", {"cluster", kTable, "--method", "Av"},
+         "batch_3x2:rAvSq\r\np\tq\t   5.0000\r\np\tr\t  16.5000\r\n"},
+        // Flexible: alpha (13 + 20) + (1 - 2 alpha) 5 with alpha 0.3 as a double.
+        {"cluster flexible", {"cluster", kTable, "--method", "Fl", "--alpha", "0.3"},
+         "batch_3x2:rFlSq\r\np\tq\t   5.0000\r\np\tr\t  11.9000\r\n"},
+        // By columns A = (0, 1, 3) and B = (2, 0, 4): sqrt(4 + 1 + 1).
+        {"cluster by columns", {"cluster", kTable, "--orientation", "columns", "--coefficient", "Eu"},
+         "batch_3x2:cSiEu\r\nA\tB\t   2.4495\r\n"},
         {"semicolon table", {"frequency", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
          "p\t50.00000\r\nq\t50.00000\r\nr\t100.00000\r\n"},
     };
@@ -174,6 +185,7 @@ TEST(BatchCli, BadInputExitsWithOneLine) {
         {"malformed table", {"frequency", kData + "/batch_bad_value.tab"}, "batch_bad_value.tab: line 5"},
         {"wrong separator", {"frequency", kData + "/batch_3x2_semicolon.tab"}, "batch_3x2_semicolon.tab"},
         {"output is a folder", {"frequency", kTable, "-o", scratch.dir.string()}, scratch.dir.string()},
+        {"one object to cluster", {"cluster", kData + "/batch_1x2.tab"}, "At least two objects"},
         {"missing ini", {"frequency", kTable, "--ini", kData + "/no-such.ini"}, "no-such.ini"},
         {"ini is a folder", {"frequency", kTable, "--ini", kData}, kData},
     };
