@@ -140,6 +140,8 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
                     }
                 }
             }
+            // Nothing passed (NaN, or beyond the start value): without this the previous best
+            // pair, one of whose clusters is retired by now, would be merged again.
             if (bestDi < 0) {
                 bestSi = firstSi;
                 bestDi = firstDi;
