@@ -4,13 +4,14 @@
 #include <cmath>
 #include <new>
 
+#include "document/resemblance_fast.h"
 #include "document/transform.h"
 #include "output/number_format.h"
 
 namespace tamix {
 namespace {
 
-enum class Family { PresenceAbsence, Euclidean, SquaredEuclidean, CrossProduct, PercentageSimilarity };
+using Family = ResemblanceFamily;
 
 struct CoefficientInfo {
     Coefficient id;
@@ -126,32 +127,54 @@ std::string coefficientCode(std::int16_t id) {
     return c ? c->code : "";
 }
 
+namespace {
+
+// What every form of the computation shares: the coefficient's code and weights in settings,
+// the empty triangle, and the prepared matrix with the coefficient's added transformation
+// applied to a copy of the settings, so that the caller's setting is never touched.
+struct Prepared {
+    const CoefficientInfo* coefficient = nullptr;
+    ResemblanceMatrix matrix;
+    HugeArray working;
+};
+
+Result<Prepared> prepare(const Selection& selection, OptionSettings& settings) {
+    const CoefficientInfo* c = findCoefficient(settings.resemblance);
+    if (!c)
+        return Error{ErrorCode::Invalid, "Unknown resemblance coefficient " + formatInt(settings.resemblance), 0};
+    settings.resemblanceCode = c->code;
+    if (c->family == Family::PresenceAbsence) {
+        settings.firstParameter = c->w;
+        settings.secondParameter = c->v;
+    }
+    Prepared p;
+    p.coefficient = c;
+    auto made = ResemblanceMatrix::triangle(selection.objectCount);
+    if (!made) return made.error();
+    p.matrix = std::move(*made);
+
+    OptionSettings prepared = settings;
+    prepared.transformation = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(prepared.transformation) |
+        (selection.columnAnalysis() ? c->columnBit : c->rowBit));
+    auto transformed = Transform(selection, prepared);
+    if (!transformed) return transformed.error();
+    p.working = std::move(*transformed);
+    return p;
+}
+
+}  // namespace
+
 Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, OptionSettings& settings,
                                                       Progress* progress) {
     try {
-        const CoefficientInfo* c = findCoefficient(settings.resemblance);
-        if (!c)
-            return Error{ErrorCode::Invalid,
-                         "Unknown resemblance coefficient " + formatInt(settings.resemblance), 0};
-        settings.resemblanceCode = c->code;
-        if (c->family == Family::PresenceAbsence) {
-            settings.firstParameter = c->w;
-            settings.secondParameter = c->v;
-        }
+        auto prepared = prepare(selection, settings);
+        if (!prepared) return prepared.error();
+        const CoefficientInfo* c = prepared->coefficient;
+        ResemblanceMatrix& r = prepared->matrix;
+        const HugeArray& x = prepared->working;
         const int n = selection.objectCount;
         const int m = selection.descriptorCount;
-        auto made = ResemblanceMatrix::triangle(n);
-        if (!made) return made.error();
-        ResemblanceMatrix& r = *made;
-
-        // The added transformation goes on a copy, so the caller's setting is never touched.
-        OptionSettings prepared = settings;
-        prepared.transformation = static_cast<std::int16_t>(
-            static_cast<std::uint16_t>(prepared.transformation) |
-            (selection.columnAnalysis() ? c->columnBit : c->rowBit));
-        auto transformed = Transform(selection, prepared);
-        if (!transformed) return transformed.error();
-        const HugeArray& x = *transformed;
 
         ProgressTracker tracker(progress);
         bool done = false;
@@ -178,7 +201,24 @@ Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, Opti
         }
         if (!done) return cancelled();
         selection.similarity = c->similarity ? 1 : 0;
-        return made;
+        return std::move(r);
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
+Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings, Progress* progress,
+                                             const ParallelOptions& options) {
+    try {
+        auto prepared = prepare(selection, settings);
+        if (!prepared) return prepared.error();
+        const CoefficientInfo* c = prepared->coefficient;
+        ProgressTracker tracker(progress);
+        auto filled = fillResemblance(prepared->working, c->family, settings.firstParameter,
+                                      settings.secondParameter, prepared->matrix, tracker, options);
+        if (!filled) return filled.error();
+        selection.similarity = c->similarity ? 1 : 0;
+        return std::move(prepared->matrix);
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
@@ -186,7 +226,7 @@ Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, Opti
 
 Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings,
                                              Progress* progress) {
-    return computeResemblanceReference(selection, settings, progress);
+    return computeResemblance(selection, settings, progress, ParallelOptions{});
 }
 
 }  // namespace tamix

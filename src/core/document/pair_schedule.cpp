@@ -1,0 +1,148 @@
+#include "document/pair_schedule.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "output/number_format.h"
+
+namespace tamix {
+
+SimdLevel bestSimdLevel() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+#endif
+    return SimdLevel::Baseline;
+}
+
+int threadCount(const ParallelOptions& options) {
+    if (options.threads > 0) return options.threads;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+namespace {
+
+// Replays the captions and pumps of the plain loop up to a count of finished pairs. The plain
+// loop shows caption i before the first pair of outer position i, which is pair number
+// i(n-1) - i(i-1)/2 in its order; it pumps once every `interval` pairs. Here the count of
+// finished pairs stands for the plain loop's position, so the same captions come in the same
+// order, only their timing follows the parallel work.
+class PlainOrderReport {
+public:
+    PlainOrderReport(int n, ProgressTracker& tracker, const std::string& prefix)
+        : m_n(n), m_tracker(tracker), m_prefix(prefix) {
+        m_total = static_cast<std::int64_t>(n) * (n - 1) / 2;
+        // The plain loop pumps before every pair and the tracker forwards one in 4096; for
+        // large matrices one pump in a thousandth of the work keeps the interface as lively.
+        m_interval = std::max<std::int64_t>(4096, m_total / 1024);
+    }
+
+    // False once the tracker has cancelled.
+    bool advance(std::int64_t done) {
+        while (true) {
+            const bool captionDue = m_nextOuter <= m_n - 2 && outerStart(m_nextOuter) <= done;
+            const std::int64_t pumpAt = (m_pumps + 1) * m_interval;
+            const bool pumpDue = pumpAt <= done && pumpAt <= m_total;
+            if (!captionDue && !pumpDue) return !m_tracker.cancelled();
+            if (captionDue && (!pumpDue || outerStart(m_nextOuter) < pumpAt)) {
+                const long long percent = 100LL * m_nextOuter / m_n;
+                ++m_nextOuter;
+                if (!m_tracker.caption(m_prefix + formatInt(percent) + "%")) return false;
+            } else {
+                ++m_pumps;
+                if (!m_tracker.pumpNow()) return false;
+            }
+        }
+    }
+
+    std::int64_t total() const { return m_total; }
+
+private:
+    std::int64_t outerStart(int i) const {
+        return static_cast<std::int64_t>(i) * (m_n - 1) - static_cast<std::int64_t>(i) * (i - 1) / 2;
+    }
+
+    int m_n;
+    ProgressTracker& m_tracker;
+    std::string m_prefix;
+    std::int64_t m_total = 0;
+    std::int64_t m_interval = 4096;
+    int m_nextOuter = 0;
+    std::int64_t m_pumps = 0;
+};
+
+}  // namespace
+
+bool runPairTiles(int n, int tileCount, const std::function<std::int64_t(int)>& tile, int threads,
+                  ProgressTracker& tracker, const std::string& captionPrefix) {
+    PlainOrderReport report(n, tracker, captionPrefix);
+    if (!report.advance(0)) return false;
+
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> done{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int helpersRunning = 0;
+
+    const auto work = [&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            const int t = next.fetch_add(1, std::memory_order_relaxed);
+            if (t >= tileCount) break;
+            done.fetch_add(tile(t), std::memory_order_relaxed);
+            changed.notify_one();
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    const int wanted = std::clamp(threads, 1, std::max(1, tileCount));
+    for (int h = 1; h < wanted; ++h) {
+        try {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++helpersRunning;
+            }
+            helpers.emplace_back([&] {
+                work();
+                std::lock_guard<std::mutex> lock(mutex);
+                --helpersRunning;
+                changed.notify_one();
+            });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the work still gets done by those there are.
+            std::lock_guard<std::mutex> lock(mutex);
+            --helpersRunning;
+            break;
+        }
+    }
+
+    // The calling thread works too, reporting between its tiles.
+    while (!stop.load(std::memory_order_relaxed)) {
+        const int t = next.fetch_add(1, std::memory_order_relaxed);
+        if (t >= tileCount) break;
+        done.fetch_add(tile(t), std::memory_order_relaxed);
+        if (!report.advance(done.load(std::memory_order_relaxed))) stop = true;
+    }
+    // Then it keeps reporting while the helpers finish their last tiles.
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (helpersRunning > 0) {
+            changed.wait_for(lock, std::chrono::milliseconds(10));
+            lock.unlock();
+            if (!stop && !report.advance(done.load(std::memory_order_relaxed))) stop = true;
+            lock.lock();
+        }
+    }
+    for (std::thread& h : helpers) h.join();
+    if (stop) return false;
+    return report.advance(report.total());
+}
+
+}  // namespace tamix

@@ -1,0 +1,85 @@
+#include "document/resemblance_fast.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace tamix {
+namespace {
+
+// Objects per packed block: one cache line of floats per descriptor.
+constexpr int kPackBlock = 16;
+
+namespace baseline {
+#define TAMIX_LANES 4
+#define TAMIX_ROWS 2
+#define TAMIX_TARGET
+#include "document/resemblance_kernels.inc"
+#undef TAMIX_LANES
+#undef TAMIX_ROWS
+#undef TAMIX_TARGET
+}  // namespace baseline
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TAMIX_HAVE_AVX2 1
+namespace avx2 {
+#define TAMIX_LANES 8
+#define TAMIX_ROWS 4
+#define TAMIX_TARGET __attribute__((target("avx2")))
+#include "document/resemblance_kernels.inc"
+#undef TAMIX_LANES
+#undef TAMIX_ROWS
+#undef TAMIX_TARGET
+}  // namespace avx2
+#endif
+
+using FillRows = void (*)(const float*, int, int, int, ResemblanceFamily, double, double, float*);
+
+FillRows kernelFor(SimdLevel level) {
+#ifdef TAMIX_HAVE_AVX2
+    if (level == SimdLevel::Avx2 && bestSimdLevel() == SimdLevel::Avx2) return avx2::fillRows;
+#endif
+    (void)level;
+    return baseline::fillRows;
+}
+
+// Rows of the triangle per tile: enough work to spread, few enough tiles to balance.
+constexpr int kTileRows = 32;
+
+}  // namespace
+
+Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, double w, double v, ResemblanceMatrix& r,
+                     ProgressTracker& tracker, const ParallelOptions& options) {
+    const int m = x.rows();
+    const int n = r.rows();
+    // The working matrix runs along the objects for each descriptor; the packed copy holds
+    // each block of objects' descriptors together, so a kernel reads it front to back.
+    const int blocks = (n + kPackBlock - 1) / kPackBlock;
+    std::vector<float> packed;
+    if (auto made = tryResize(packed, static_cast<std::int64_t>(blocks) * m * kPackBlock); !made) return made;
+    for (int j = 0; j < m; ++j) {
+        const float* src = x.data() + static_cast<std::int64_t>(j) * n;
+        for (int o = 0; o < n; ++o)
+            packed[(static_cast<std::int64_t>(o / kPackBlock) * m + j) * kPackBlock + o % kPackBlock] = src[o];
+    }
+
+    const FillRows fill = kernelFor(options.simd);
+    const int groups = n > 1 ? (n - 1 + kTileRows - 1) / kTileRows : 0;
+    float* triangle = r.data();
+    const float* pack = packed.data();
+    // The largest groups (the last rows) first, so the threads finish together.
+    const auto tile = [&](int t) -> std::int64_t {
+        const int g = groups - 1 - t;
+        const int kBegin = 1 + g * kTileRows;
+        const int kEnd = std::min(n, kBegin + kTileRows);
+        fill(pack, m, kBegin, kEnd, family, w, v, triangle);
+        return (static_cast<std::int64_t>(kBegin) + kEnd - 1) * (kEnd - kBegin) / 2;
+    };
+    const double work = static_cast<double>(n) * (n - 1) / 2 * std::max(m, 1);
+    const int threads = std::clamp(static_cast<int>(work / 2e5), 1, threadCount(options));
+    if (!runPairTiles(n, groups, tile, threads, tracker, "TAMIX: Resemblance ")) return cancelled();
+    return {};
+}
+
+}  // namespace tamix
