@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/transform.h"
+#include "ordination/cross_products_fast.h"
 #include "output/number_format.h"
 
 namespace tamix {
@@ -111,7 +112,7 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
         if (!result) return result.error();
         Ordination& out = *result;
 
-        auto cross = computeCrossProducts(working, tracker);
+        auto cross = computeCrossProductsFast(working, tracker);
         if (!cross) return cross.error();
         CrossProductMatrix& s = *cross;
 
