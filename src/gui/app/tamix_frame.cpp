@@ -1,6 +1,9 @@
 #include "app/tamix_frame.h"
 
+#include <QCloseEvent>
+
 #include "document/analysis_view.h"
+#include "document/tamix_doc.h"
 
 namespace tamix {
 
@@ -14,5 +17,11 @@ CTamixFrame::CTamixFrame(AnalysisView* view, QWidget* parent) : QMdiSubWindow(pa
 }
 
 AnalysisView* CTamixFrame::view() const { return qobject_cast<AnalysisView*>(widget()); }
+
+void CTamixFrame::closeEvent(QCloseEvent* event) {
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    if (AnalysisView* v = view(); v && v->document().sourceView() == v) v->document().setSourceView(nullptr);
+}
 
 }  // namespace tamix

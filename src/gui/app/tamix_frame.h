@@ -12,6 +12,10 @@ class CTamixFrame : public QMdiSubWindow {
 public:
     explicit CTamixFrame(AnalysisView* view, QWidget* parent = nullptr);
     AnalysisView* view() const;
+
+protected:
+    // A closed window's view is no longer anybody's source, even before it is deleted.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace tamix
