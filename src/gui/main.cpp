@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     if (!screenshot.isEmpty()) {
         int status = 0;
         QTimer::singleShot(1000, &qapp, [&] {
+            QDir().mkpath(QFileInfo(screenshot).absolutePath());
             if (!app.mainFrame()->grab().save(screenshot, "PNG")) {
                 std::fprintf(stderr, "tamix: cannot write %s\n", screenshot.toLocal8Bit().constData());
                 status = 1;

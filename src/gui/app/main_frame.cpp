@@ -62,7 +62,7 @@ CMainFrame::CMainFrame(CTamixApp& app) : m_app(app) {
     createStatusBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { updateActions(); });
     qApp->installEventFilter(this);
-    resize(900, 640);
+    resize(1024, 720);
     updateActions();
 }
 
