@@ -39,7 +39,7 @@ std::string normalised(std::string_view text) {
 }
 
 std::string_view trimEnd(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
 }
 
@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(fontBack.height == font2.height && fontBack.weight == font2.weight && fontBack.italic == font2.italic &&
               fontBack.underline == font2.underline && fontBack.pitchAndFamily == font2.pitchAndFamily,
           "the font reads back");
+    // A name cut to its 31 bytes may end in a blank or a CR, which the next read trims.
     check(trimEnd(fontBack.faceName) == trimEnd(font2.faceName), "the face name reads back");
     return 0;
 }
