@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "document/tamix_doc.h"
 #include "output/qpainter_canvas.h"
@@ -76,6 +77,7 @@ private slots:
     void tableGraphicFollowsTheOrientationAndTheSourceWindow();
     void graphCommandsStoreTheStrategy();
     void writesTheReportsThroughTheFileDialog();
+    void closingTheWindowStopsTheResemblanceReport();
     void printsOnThePageRectangle();
     void copiesAnSvgOfTheWindowsProportions();
     void savesTheWindowsData();
@@ -232,6 +234,36 @@ void TableWindowTest::writesTheReportsThroughTheFileDialog() {
     QCOMPARE(s.ui->messages.size(), size_t(1));
     QVERIFY2(s.ui->messages.back().text.contains(blocked), qPrintable(s.ui->messages.back().text));
     QVERIFY(ShellSession::readFile(s.path("frequency.txt")).startsWith("r1\t50.00000"));
+}
+
+void TableWindowTest::closingTheWindowStopsTheResemblanceReport() {
+    ShellSession s;
+    s.start();
+    // 800 objects: enough pairs for the computation to let events run many times.
+    QByteArray big = "800\t10\r\n\r\n\t";
+    for (int j = 0; j < 10; ++j) big += "d" + QByteArray::number(j) + "\t";
+    big += "\r\n";
+    for (int i = 0; i < 800; ++i) {
+        big += "o" + QByteArray::number(i) + "\t";
+        for (int j = 0; j < 10; ++j) big += QByteArray::number((i * 7 + j * 13) % 17) + "\t";
+        big += "\r\n";
+    }
+    ShellSession::writeFile(s.path("big.tab"), big);
+    QVERIFY(s.app->openDocumentFile(s.path("big.tab")));
+    QStringList captions;
+    connect(&s.frame(), &QWidget::windowTitleChanged, this, [&](const QString& t) { captions << t; });
+    s.ui->answerFile(s.path("big.txt"));
+    QTimer::singleShot(0, &s.frame(), [&] { s.windows().first()->close(); });
+    s.run(C::ResemblanceReport);
+    QVERIFY(!captions.isEmpty());
+    QVERIFY2(captions.first().startsWith(QStringLiteral("TAMIX: Resemblance ")), qPrintable(captions.first()));
+    QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
+    QVERIFY(!QFile::exists(s.path("big.txt")));
+    QVERIFY(s.ui->messages.empty());
+    QTRY_VERIFY(s.windows().isEmpty());
+    // The program goes on.
+    QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
+    QCOMPARE(s.activeTitle(), QStringLiteral("example_2x3:rTb"));
 }
 
 void TableWindowTest::printsOnThePageRectangle() {

@@ -1,20 +1,23 @@
 #pragma once
 // The progress of a long computation as the main window's caption ("TAMIX: Resemblance 25%"),
 // and the message pump that keeps menus, repaints and other windows alive meanwhile. The
-// computation is cancelled once the guarded object (the view it computes for) is destroyed, or
-// after cancel().
+// computation is cancelled once the guarded object (the view it computes for) is destroyed,
+// when a signal named with cancelWhen() comes (the view's window closing), or after cancel().
+// The computation works on copies (the selection, the table held through a shared pointer),
+// since events may destroy the view before the computation returns.
 //
 //   QPointer<CClassView> self(this);
 //   CaptionProgress progress(app.mainWindow(), this);
+//   progress.cancelWhen(this, &AnalysisView::closing);
 //   auto r = computeResemblance(selectionCopy, settings, &progress);
 //   if (!self) return;            // the window was closed while the events ran
 #include <string>
 
+#include <QObject>
 #include <QPointer>
 
 #include "output/progress.h"
 
-class QObject;
 class QWidget;
 
 namespace tamix {
@@ -28,7 +31,13 @@ public:
     void cancel() { m_cancelled = true; }
     bool cancelled() const;
 
+    template <typename Sender, typename Signal>
+    void cancelWhen(const Sender* sender, Signal signal) {
+        QObject::connect(sender, signal, &m_context, [this] { m_cancelled = true; });
+    }
+
 private:
+    QObject m_context;  // the connections of cancelWhen end with the progress
     QPointer<QWidget> m_window;
     QPointer<QObject> m_guard;
     bool m_guarded = false;

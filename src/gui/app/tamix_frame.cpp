@@ -21,7 +21,10 @@ AnalysisView* CTamixFrame::view() const { return qobject_cast<AnalysisView*>(wid
 void CTamixFrame::closeEvent(QCloseEvent* event) {
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) return;
-    if (AnalysisView* v = view(); v && v->document().sourceView() == v) v->document().setSourceView(nullptr);
+    AnalysisView* v = view();
+    if (!v) return;
+    if (v->document().sourceView() == v) v->document().setSourceView(nullptr);
+    emit v->closing();
 }
 
 }  // namespace tamix

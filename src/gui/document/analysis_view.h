@@ -63,6 +63,10 @@ public:
     void frequencyReport();
     void resemblanceReport();
 
+signals:
+    // The view's window is closing: a computation for it may stop.
+    void closing();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -47,6 +47,7 @@ void runResemblanceReport(AnalysisView& view) {
     const Selection selection = view.selection();
     QWidget* mainWindow = app.mainWindow();
     CaptionProgress progress(mainWindow, &view);
+    progress.cancelWhen(&view, &AnalysisView::closing);
     Result<void> r = writeResemblanceReport(selection, app.settings, QFile::encodeName(path).toStdString(), &progress);
     if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
     if (!r) showFailure(mainWindow, r.error());

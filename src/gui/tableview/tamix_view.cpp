@@ -8,7 +8,11 @@
 
 namespace tamix {
 
-CTamixView::CTamixView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {}
+CTamixView::CTamixView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
+    setWhatsThis(QStringLiteral("Table window: one line per object with its label, and one bar per descriptor whose "
+                                "height grows with the descriptor's value. Dotted lines separate the descriptors "
+                                "in groups of five."));
+}
 
 void CTamixView::initialUpdate() {
     applyScrollMapping();
