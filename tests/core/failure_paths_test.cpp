@@ -1,0 +1,244 @@
+// Every function that writes a file, sent where it cannot write: a missing folder, a folder, a
+// path under a plain file, a full device, a read-only file and a read-only folder. Each reports
+// the failure with the path and leaves the file that was there as it was, with no temporary
+// file beside it. And a settings file that cannot be read gives the defaults and one warning.
+//
+// The tests run as root in CI, and root writes into read-only files and folders; the read-only
+// cases therefore run in a child process that has given up root for the user nobody.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ini_file.h"
+#include "app/option_commands.h"
+#include "app/settings_io.h"
+#include "cluster/cluster_pipeline.h"
+#include "cluster/cluster_report.h"
+#include "document/reports.h"
+#include "document/selection_ops.h"
+#include "document/table_reader.h"
+#include "document/table_writer.h"
+#include "ordination/scatter_pipeline.h"
+#include "ordination/scatter_report.h"
+
+using namespace tamix;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What fn returns, computed with the rights of an ordinary user.
+std::string asOrdinaryUser(const std::function<std::string()>& fn) {
+    if (::geteuid() != 0) return fn();
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string r = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0
+                                  ? fn()
+                                  : std::string("cannot give up root");
+        [[maybe_unused]] const auto n = ::write(fds[1], r.data(), r.size());
+        ::_exit(0);  // no exit handlers, no leak report of the forked copy
+    }
+    ::close(fds[1]);
+    std::string r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return r;
+}
+
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("tamix_failure_" + std::to_string(::getpid()));
+    Scratch() {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "locked");
+        std::ofstream(dir / "plain.txt") << "plain";
+        fs::permissions(dir, fs::perms::all);  // so that only the file or folder itself refuses
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::permissions(dir / "locked", fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    // The names in a folder, to see that no temporary file was left.
+    static std::vector<std::string> names(const fs::path& d) {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(d)) v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+const char* kTable = "3\t2\n\n\tA\tB\np\t0\t2\nq\t1\t0\nr\t3\t4\n";
+
+class RecordedProgress : public Progress {
+public:
+    bool caption(const std::string& text) override {
+        captions.push_back(text);
+        return true;
+    }
+    std::vector<std::string> captions;
+};
+
+}  // namespace
+
+TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
+    Scratch scratch;
+    auto table = readTableText(kTable, '\t');
+    ASSERT_TRUE(table);
+    table->path = "/data/batch.tab";
+    OptionSettings settings;
+    auto selection = makeFullSelection(*table, settings);
+    ASSERT_TRUE(selection);
+    OptionSettings clusterSettings = settings;
+    chooseStrategy(clusterSettings, Strategy::Single);
+    auto cluster = runClusterAnalysis(*selection, clusterSettings, nullptr);
+    ASSERT_TRUE(cluster) << cluster.error().message();
+    ScatterViewData scatter;
+    scatter.selection = *selection;
+    ASSERT_TRUE(runScatterAnalysis(scatter, settings, nullptr));
+    IniFile ini = IniFile::parse("[MenuSettings]\nPlot=44\n");
+    RecordedProgress progress;
+
+    struct Writer {
+        const char* name;
+        std::function<Result<void>(const std::string&)> write;
+    };
+    const Writer kWriters[] = {
+        {"resemblance report",
+         [&](const std::string& p) { return writeResemblanceReport(*selection, settings, p, &progress); }},
+        {"frequency report", [&](const std::string& p) { return writeFrequencyReport(*selection, settings, p); }},
+        {"cluster report", [&](const std::string& p) { return writeClusterReport(p, *cluster); }},
+        {"scatter report", [&](const std::string& p) { return writeScatterReport(p, scatter); }},
+        {"saved table", [&](const std::string& p) { return saveSelection(p, *selection, settings); }},
+        {"settings file", [&](const std::string& p) { return ini.save(p); }},
+    };
+    struct Place {
+        const char* name;
+        fs::path path;
+        bool ordinaryUser;  // needs a user whom permissions stop
+        bool existing;      // a file is there before, which must stay as it was
+    };
+    const fs::path readOnly = scratch.dir / "readonly.txt";
+    const fs::path locked = scratch.dir / "locked" / "old.txt";
+    const Place kPlaces[] = {
+        {"missing folder", scratch.dir / "no-such-folder" / "out.txt", false, false},
+        {"a folder", scratch.dir, false, false},
+        {"under a plain file", scratch.dir / "plain.txt" / "out.txt", false, false},
+        {"full device", "/dev/full", false, false},
+        {"read-only file", readOnly, true, true},
+        {"file in a read-only folder", locked, true, true},
+    };
+
+    for (const Writer& w : kWriters) {
+        for (const Place& place : kPlaces) {
+            SCOPED_TRACE(std::string(w.name) + " to " + place.name);
+            if (place.path == "/dev/full" && !fs::exists("/dev/full")) continue;
+            // The settings file makes its folders, as a first start needs.
+            if (std::string(w.name) == "settings file" && std::string(place.name) == "missing folder") continue;
+            std::ofstream(readOnly) << "old contents";
+            fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(scratch.dir / "locked", fs::perms::all);
+            std::ofstream(locked) << "old contents";
+            fs::permissions(locked, fs::perms::all);
+            fs::permissions(scratch.dir / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                                        fs::perms::others_read | fs::perms::others_exec);
+            progress.captions.clear();
+
+            const std::string path = place.path.string();
+            const auto attempt = [&]() -> std::string {
+                const auto r = w.write(path);
+                if (r) return "written";
+                return (r.error().code == ErrorCode::Io ? "Io: " : "other: ") + r.error().message();
+            };
+            const std::string outcome = place.ordinaryUser ? asOrdinaryUser(attempt) : attempt();
+            ASSERT_EQ(outcome.rfind("Io: ", 0), 0u) << outcome;
+            // The message names the file, or the folder that could not be made for it.
+            const std::string parent = place.path.parent_path().string();
+            EXPECT_TRUE(outcome.find("'" + path + "'") != std::string::npos ||
+                        outcome.find("'" + parent + "'") != std::string::npos) << outcome;
+            if (place.existing) {
+                EXPECT_EQ(slurp(place.path), "old contents");
+            }
+            // Refused before any computation, unless the device fails only when written.
+            if (place.path != "/dev/full") {
+                EXPECT_TRUE(progress.captions.empty());
+            }
+            EXPECT_EQ(Scratch::names(scratch.dir), (std::vector<std::string>{"locked", "plain.txt", "readonly.txt"}));
+            EXPECT_EQ(Scratch::names(scratch.dir / "locked"), (std::vector<std::string>{"old.txt"}));
+        }
+    }
+}
+
+// A settings file that cannot be read (no access, a folder) gives the built-in settings and one
+// warning naming it; one whose text is no INI at all gives the built-in settings.
+TEST(FailurePaths, UnreadableSettingsFileGivesTheDefaultsAndOneWarning) {
+    Scratch scratch;
+    const fs::path noAccess = scratch.dir / "noaccess.ini";
+    std::ofstream(noAccess) << "[MenuSettings]\nPlot=44\n";
+    fs::permissions(noAccess, fs::perms::none);
+    const fs::path garbage = scratch.dir / "garbage.ini";
+    {
+        std::ofstream out(garbage, std::ios::binary);
+        for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) % 251));
+    }
+    const OptionSettings defaults;
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool ordinaryUser;
+        bool warns;
+    };
+    const Case kCases[] = {
+        {"no read access", noAccess, true, true},
+        {"a folder", scratch.dir, false, true},
+        {"missing", scratch.dir / "none.ini", false, false},
+        {"bytes that are no INI", garbage, false, false},
+        {"a device with nothing in it", "/dev/null", false, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto attempt = [&]() -> std::string {
+            std::string warning;
+            const IniFile ini = IniFile::load(c.path.string(), &warning);
+            OptionSettings s;
+            readMenuSettings(ini, s);
+            const bool same = s.orientation == defaults.orientation && s.resemblance == defaults.resemblance &&
+                              s.transformation == defaults.transformation && s.pageRect == defaults.pageRect &&
+                              s.scrolling == defaults.scrolling && s.alpha == defaults.alpha &&
+                              s.logConstant == defaults.logConstant;
+            return (same ? "defaults|" : "changed|") + warning;
+        };
+        const std::string outcome = c.ordinaryUser ? asOrdinaryUser(attempt) : attempt();
+        EXPECT_EQ(outcome.rfind("defaults|", 0), 0u) << outcome;
+        const std::string warning = outcome.substr(outcome.find('|') + 1);
+        if (c.warns) {
+            EXPECT_NE(warning.find("'" + c.path.string() + "'"), std::string::npos) << warning;
+            EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+        } else {
+            EXPECT_EQ(warning, "");
+        }
+    }
+}
