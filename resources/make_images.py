@@ -206,27 +206,22 @@ def from_map(text, width, height):
 def bars_icon(size, profiles):
     """A white card with a black edge and lines of black bars, as the table graphic draws."""
     white, black, grey = COLOURS['w'], COLOURS['k'], COLOURS['g']
-    px = [[COLOURS['.'] for _ in range(size)] for _ in range(size)]
-    for y in range(size):
-        for x in range(size):
-            edge = x in (0, size - 1) or y in (0, size - 1)
-            px[y][x] = black if edge else white
-    lines = len(profiles)
+    px = [[black if x in (0, size - 1) or y in (0, size - 1) else white for x in range(size)]
+          for y in range(size)]
     inner = size - 2
-    line_height = inner / lines
+    line_height = inner / len(profiles)
     label_width = max(2, size // 5)
     for i, profile in enumerate(profiles):
         base = int(1 + (i + 1) * line_height) - 1
-        # the label: a short grey stroke at the left
-        for x in range(2, 1 + label_width):
-            px[base - 1][x] = grey
-        column = (inner - label_width - 1) / len(profile)
+        for x in range(2, 1 + label_width):  # the label: a short grey stroke at the left
+            px[base][x] = grey
+        column = (inner - label_width - 2) / len(profile)
         for d, h in enumerate(profile):
-            left = int(1 + label_width + d * column)
-            right = int(1 + label_width + (d + 1) * column)
-            top = base - int(h * (line_height - 1))
+            left = int(2 + label_width + d * column)
+            right = int(2 + label_width + (d + 1) * column) - 1  # a gap between the bars
+            top = base - max(1, round(h * (line_height - 2)))
             for y in range(top, base + 1):
-                for x in range(left, min(right + 1, size - 1)):
+                for x in range(left, right):
                     px[y][x] = black
     return px
 
