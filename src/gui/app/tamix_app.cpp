@@ -18,6 +18,7 @@
 #include "document/analysis_view.h"
 #include "document/table_reader.h"
 #include "document/tamix_doc.h"
+#include "ordination/ord_view.h"
 #include "tableview/tamix_view.h"
 
 // The resources live in the tamix_qt library; a static library's resources are registered
@@ -78,6 +79,9 @@ bool CTamixApp::initInstance(const QStringList& files, const QString& iniFile) {
     };
     clusterTemplate.name = "Cluster";
     scatterTemplate.name = "Scatter";
+    scatterTemplate.create = [](CTamixApp& app, CTamixDoc& document) -> AnalysisView* {
+        return new COrdView(app, document);
+    };
 
     // 9-10: the main frame, shown at once.
     m_mainFrame = std::make_unique<CMainFrame>(*this);

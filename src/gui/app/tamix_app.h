@@ -9,6 +9,7 @@
 // label font; then the files named on the command line are opened. Exit (exitInstance): the
 // recent-file list and the preview page count, the seven MenuSettings keys, the font keys
 // that changed.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,22 @@ struct DocTemplate {
     ViewFactory create;
 };
 
+// What a right-button release in an analysis window leaves for the next window opened on its
+// document, whose first update consumes it. One per program, like the option settings.
+struct ZoomRequest {
+    // Scatter window: the latest right-button drag in client pixels; a request is pending when
+    // it has both a width and a height, and it is all zero when none is.
+    std::int16_t startX = 0;
+    std::int16_t startY = 0;
+    std::int16_t endX = 0;
+    std::int16_t endY = 0;
+    // Whether a rubber-band outline is on the screen.
+    bool rubberBandShown = true;
+
+    bool rectanglePending() const { return startX != endX && startY != endY; }
+    void clearRectangle() { startX = startY = endX = endY = 0; }
+};
+
 inline constexpr int kRecentFileCount = 4;
 inline constexpr const char* kRecentFileSection = "Recent File List";
 inline constexpr const char* kSettingsSection = "Settings";
@@ -61,6 +78,7 @@ public:
     FontSetting storedFontSetting;  // as last read from or written to the INI file
     QStringList recentFiles;        // most recent first, at most kRecentFileCount
     int previewPages = 0;           // 0: the preview's own choice; 1 or 2 pages side by side
+    ZoomRequest zoomRequest;
 
     DocTemplate tableTemplate;
     DocTemplate clusterTemplate;

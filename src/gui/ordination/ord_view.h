@@ -1,0 +1,81 @@
+#pragma once
+// The scatter window: the principal-components ordination of the objects of the view it was
+// opened from, drawn as their labels at their scores with the zero lines. A right-button drag
+// over the plot opens a zoom window of the objects whose labels lie inside the rectangle; the
+// zoom window copies their scores and computes nothing.
+//
+// Its first update either builds it as a zoom of the document's source view (when the
+// program's zoom request holds a rectangle) or copies the source's selection and runs the
+// analysis with one snapshot of the settings, showing the progress in the main window's
+// caption. Events run meanwhile; closing the window cancels the analysis.
+#include <QPoint>
+#include <QRect>
+
+#include "ordination/scatter_layout.h"
+#include "ordination/scatter_pipeline.h"
+#include "ordination/scatter_zoom.h"
+#include "document/analysis_view.h"
+
+class QMouseEvent;
+class QPaintEvent;
+class QRegion;
+
+namespace tamix {
+
+class COrdView : public AnalysisView {
+    Q_OBJECT
+public:
+    COrdView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    ~COrdView() override;
+
+    const Selection& selection() const override { return m_data.selection; }
+    void initialUpdate() override;
+    void drawView(Canvas& canvas, const DrawRequest& request) override;
+
+    bool onCommand(CommandId id) override;
+    bool updateCommand(CommandId id, CommandState& state) override;
+
+    // "&Result...": the caption and every object's scores, through the report file dialog.
+    void resultReport();
+
+    const ScatterViewData& data() const { return m_data; }
+    // True once the ordination is there (computed or copied from the zoomed view).
+    bool built() const { return m_built; }
+    bool isZoom() const { return m_zoom; }
+    // The layout of the latest drawing on the screen: what the zoom's hit test reads. Prints,
+    // previews and copies leave it alone.
+    const ScatterGeometry& screenGeometry() const { return m_geometry; }
+    bool zoomDragging() const { return m_zoomDragging; }
+    QPoint zoomCorner() const { return m_zoomCorner; }
+
+    // The objects (positions in this view) whose labels lie strictly inside the rectangle with
+    // the corners a and b, given in client pixels of this view as it shows now.
+    std::vector<int> objectsInRectangle(QPoint a, QPoint b) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool buildAsZoom();
+    void runAnalysis(const OptionSettings& settings);
+    bool frameIsActive() const;
+    bool strictlyInsideClient(QPoint p) const;
+    QRegion outlineRegion(QPoint corner) const;
+    void showFailure(const Error& error);
+
+    ScatterViewData m_data;
+    ScatterGeometry m_geometry;
+    bool m_built = false;
+    bool m_zoom = false;
+    bool m_paintingScreen = false;
+
+    // The rectangle zoom: dragging from a right press in the active window to the release.
+    bool m_zoomDragging = false;
+    QPoint m_zoomCorner;  // the moving corner as last drawn
+    QRect m_clientRect;   // read at the latest move: left, top, right, bottom as the edges
+};
+
+}  // namespace tamix
