@@ -1,0 +1,223 @@
+// tamix-batch on output it cannot write and on tables that other programs may hand it. Every
+// failure is exit status 1 and one line on standard error that names the file; a file that was
+// there before stays as it was. batch_3x2.tab holds p (0, 2), q (1, 0), r (3, 4).
+//
+// CI runs as root, whom permissions do not stop, so the read-only case runs the program's main
+// as the user nobody.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = TAMIX_TEST_DATA;
+const std::string kTable = kData + "/batch_3x2.tab";
+const std::string kHostile = kData + "/hostile";
+const char* const kCommands[] = {"save", "resemblance", "frequency", "cluster", "pca"};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("tamix_batch_hostile_" + std::to_string(::getpid()));
+    Scratch() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::all);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+};
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with standard output to stdoutPath (a file in the scratch folder when
+// empty) and standard error to a file.
+Outcome run(const std::vector<std::string>& args, const Scratch& scratch, std::string stdoutPath = {}) {
+    const std::string outPath = stdoutPath.empty() ? (scratch.dir / "stdout").string() : stdoutPath;
+    const std::string errPath = (scratch.dir / "stderr").string();
+    std::vector<std::string> all{TAMIX_BATCH_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(100);
+        ::execv(TAMIX_BATCH_EXE, argv.data());
+        ::_exit(101);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (stdoutPath.empty()) r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    return r;
+}
+
+// The program's own main, run by the user nobody when we are root: in a forked copy of this
+// test, since the program file may lie where nobody cannot reach it. The files named must be
+// where nobody can read them.
+Outcome runAsOrdinaryUser(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        int code = 101;
+        std::ostringstream out;
+        std::ostringstream err;
+        if (::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0))
+            code = tamix::batch::batchMain(args, out, err);
+        const std::string r = std::to_string(code) + "\n" + err.str();
+        [[maybe_unused]] const auto n = ::write(fds[1], r.data(), r.size());
+        ::_exit(0);  // no exit handlers, no leak report of the forked copy
+    }
+    ::close(fds[1]);
+    std::string r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome o;
+    const auto nl = r.find('\n');
+    if (nl == std::string::npos) return o;
+    o.code = std::stoi(r.substr(0, nl));
+    o.err = r.substr(nl + 1);
+    return o;
+}
+
+int lineCount(const std::string& s) {
+    int n = 0;
+    for (const char c : s) n += c == '\n';
+    return n;
+}
+
+void expectOneLineFailure(const Outcome& r, const std::string& names) {
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("tamix-batch: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(names), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+TEST(BatchHostile, OutputThatCannotBeWrittenFailsWithItsPathAndKeepsTheOldFile) {
+    Scratch scratch;
+    const fs::path readOnly = scratch.dir / "readonly.txt";
+    const fs::path table = scratch.dir / "table.tab";
+    fs::copy_file(kTable, table);
+    fs::permissions(table, fs::perms::all);
+    for (const char* command : kCommands) {
+        SCOPED_TRACE(command);
+        if (fs::exists("/dev/full")) {
+            expectOneLineFailure(run({command, kTable, "-o", "/dev/full"}, scratch),
+                                 "Cannot write '/dev/full': No space left on device");
+            // Standard output on a full device: the failure is seen when it is flushed.
+            Outcome r = run({command, kTable}, scratch, "/dev/full");
+            expectOneLineFailure(r, "Cannot write 'standard output'");
+        }
+        const std::string missing = (scratch.dir / "no-such-folder" / "out.txt").string();
+        expectOneLineFailure(run({command, kTable, "-o", missing}, scratch), "'" + missing + "'");
+
+        std::ofstream(readOnly) << "old contents";
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        expectOneLineFailure(runAsOrdinaryUser({command, table.string(), "-o", readOnly.string()}),
+                             "Cannot write '" + readOnly.string() + "': Permission denied");
+        EXPECT_EQ(slurp(readOnly), "old contents");
+        fs::remove(readOnly);
+    }
+}
+
+TEST(BatchHostile, HostileTablesFailWithTheFileAndItsLine) {
+    Scratch scratch;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string says;
+    };
+    const Case kCases[] = {
+        {"32767 x 32767 header on ten lines", kHostile + "/header_32767_ten_lines.tab",
+         "header_32767_ten_lines.tab: line 10: expected the label of column 32, found the end of the file"},
+        {"random bytes", kHostile + "/random_bytes.tab", "random_bytes.tab: line 1: expected the number of rows"},
+        {"a folder", kData, "Cannot open '" + kData + "': Is a directory"},
+        {"an empty device", "/dev/null", "/dev/null: line 1: expected the number of rows, found the end of the file"},
+    };
+    for (const Case& c : kCases) {
+        for (const char* command : kCommands) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command);
+            const Outcome r = run({command, c.file}, scratch);
+            expectOneLineFailure(r, c.says);
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+// Labels with NUL bytes and invalid UTF-8 come out byte for byte, and a table saved with them
+// reads back.
+TEST(BatchHostile, LabelsKeepTheirBytesThroughEveryCommand) {
+    using namespace std::string_literals;
+    Scratch scratch;
+    const std::string file = kHostile + "/labels_nul_utf8.tab";
+    for (const char* command : kCommands) {
+        SCOPED_TRACE(command);
+        const Outcome r = run({command, file}, scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("r\0one"s), std::string::npos);
+    }
+    const std::string saved = (scratch.dir / "saved.tab").string();
+    ASSERT_EQ(run({"save", file, "-o", saved}, scratch).code, 0);
+    EXPECT_EQ(slurp(saved), "3\t2\r\n\r\n\tA\0B\t\xFF\xFE\t\r\nr\0one\t1\t2\t\r\n\xC3(\t3\t4\t\r\n\xE2\x82\t5\t7\t\r\n"s);
+    const Outcome again = run({"frequency", saved}, scratch);
+    EXPECT_EQ(again.code, 0) << again.err;
+}
+
+// A logarithm of zero gives -inf, of a negative number NaN: every command still runs, writes
+// them as "-inf" and "nan", and a saved table holding them is refused when read back.
+TEST(BatchHostile, ValuesThatAreNotNumbersAreWrittenOneWayAndNotReadBack) {
+    Scratch scratch;
+    const std::vector<std::string> logOfZero = {"--transform", "Lg", "--log-constant", "0"};
+    const std::vector<std::string> logOfNegative = {"--transform", "Lg", "--log-constant", "-2"};
+    for (const auto* transform : {&logOfZero, &logOfNegative}) {
+        for (const char* command : kCommands) {
+            SCOPED_TRACE(std::string(command) + " " + (*transform)[3]);
+            std::vector<std::string> args{command, kTable};
+            args.insert(args.end(), transform->begin(), transform->end());
+            const Outcome r = run(args, scratch);
+            ASSERT_EQ(r.code, 0) << r.err;
+            for (const char* wrong : {"-nan", "NaN", "NAN", "INF", "Inf", "1.#"})
+                EXPECT_EQ(r.out.find(wrong), std::string::npos) << wrong << " in\n" << r.out;
+        }
+    }
+    const std::string saved = (scratch.dir / "log.tab").string();
+    std::vector<std::string> args{"save", kTable, "-o", saved};
+    args.insert(args.end(), logOfZero.begin(), logOfZero.end());
+    ASSERT_EQ(run(args, scratch).code, 0);
+    EXPECT_EQ(slurp(saved), "3\t2\r\n\r\n\tA\tB\t\r\np\t-inf\t0.30103\t\r\nq\t0\t-inf\t\r\nr\t0.4771213\t0.60206\t\r\n");
+    expectOneLineFailure(run({"frequency", saved}, scratch), "log.tab: line 4, row 'p', column 'A': '-inf' is not a number");
+}
