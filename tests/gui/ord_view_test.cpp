@@ -52,6 +52,7 @@ void showAt(ShellSession& s, int w, int h) {
     QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
     QMdiSubWindow* f = s.frame().activeFrame();
     AnalysisView* v = s.activeView();
+    f->move(0, 0);
     for (int i = 0; i < 3; ++i) {
         const QSize extra = f->size() - v->viewport()->size();
         f->resize(QSize(w, h) + extra);
@@ -573,6 +574,7 @@ void OrdViewTest::drawsLegibleLabelsInTwoGroups() {
     s.run(C::PrincipalComponents);
     COrdView* v = ordView(s.activeView());
     QVERIFY(v && v->built());
+    s.frame().resize(1000, 720);
     showAt(s, 800, 500);
     const QImage image = v->viewport()->grab().toImage();
     if (const QByteArray out = qgetenv("TAMIX_SCATTER_SHOT"); !out.isEmpty()) s.frame().grab().save(QString::fromLocal8Bit(out));
