@@ -278,6 +278,17 @@ void AppShellTest::statusBarShowsPromptsAndTheIdleText() {
     QCOMPARE(s.frame().messagePane()->text(), QStringLiteral("For Help, press F1"));
     // The status bar itself never shows the prompts over the indicators.
     QVERIFY(s.frame().statusBar()->currentMessage().isEmpty());
+
+    // View hides and shows the bars, with check marks that follow.
+    s.run(C::ViewToolbar);
+    QVERIFY(s.frame().toolBar()->isHidden());
+    QVERIFY(!s.marked(C::ViewToolbar));
+    s.run(C::ViewStatusBar);
+    QVERIFY(!s.marked(C::ViewStatusBar));
+    s.run(C::ViewToolbar);
+    s.run(C::ViewStatusBar);
+    QVERIFY(s.frame().toolBar()->isVisible() && s.frame().statusBar()->isVisible());
+    QVERIFY(s.marked(C::ViewToolbar) && s.marked(C::ViewStatusBar));
 }
 
 void AppShellTest::acceleratorsRunTheirCommands() {

@@ -109,7 +109,6 @@ void CMainFrame::createActions() {
         addAction(a);
         m_actions[id] = a;
     }
-    action(C::Help)->setIcon(QIcon(QStringLiteral(":/tamix/toolbar/help.png")));
 }
 
 void CMainFrame::createMenus() {
@@ -358,10 +357,10 @@ bool CMainFrame::onCommand(CommandId id) {
         m_mdi->activatePreviousSubWindow();
         return true;
     case C::ViewToolbar:
-        m_toolBar->setVisible(!m_toolBar->isVisible());
+        m_toolBar->setVisible(m_toolBar->isHidden());
         return true;
     case C::ViewStatusBar:
-        statusBar()->setVisible(!statusBar()->isVisible());
+        statusBar()->setVisible(statusBar()->isHidden());
         return true;
     case C::FileClose:
         if (!view) return false;
@@ -443,11 +442,11 @@ bool CMainFrame::updateCommand(CommandId id, CommandState& state) {
         return true;
     case C::ViewToolbar:
         state = CommandState{};
-        state.checked = m_toolBar->isVisible() || !isVisible();
+        state.checked = !m_toolBar->isHidden();
         return true;
     case C::ViewStatusBar:
         state = CommandState{};
-        state.checked = statusBar()->isVisible() || !isVisible();
+        state.checked = !statusBar()->isHidden();
         return true;
     case C::AppExit:
     case C::Help:
