@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "document/table_writer.h"
 #include "ordination/scatter_pipeline.h"
 #include "ordination/scatter_report.h"
+#include "output/text_writer.h"
 
 using namespace tamix;
 namespace fs = std::filesystem;
@@ -44,17 +46,16 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// What fn returns, computed with the rights of an ordinary user.
-std::string asOrdinaryUser(const std::function<std::string()>& fn) {
-    if (::geteuid() != 0) return fn();
+// What fn returns, computed in a forked copy of this test after prepare() (which may fail
+// with a message).
+std::string inChild(const std::function<std::string()>& prepare, const std::function<std::string()>& fn) {
     int fds[2];
     if (::pipe(fds) != 0) return "no pipe";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const std::string r = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0
-                                  ? fn()
-                                  : std::string("cannot give up root");
+        std::string r = prepare();
+        if (r.empty()) r = fn();
         [[maybe_unused]] const auto n = ::write(fds[1], r.data(), r.size());
         ::_exit(0);  // no exit handlers, no leak report of the forked copy
     }
@@ -66,6 +67,16 @@ std::string asOrdinaryUser(const std::function<std::string()>& fn) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return r;
+}
+
+// What fn returns, computed with the rights of an ordinary user.
+std::string asOrdinaryUser(const std::function<std::string()>& fn) {
+    if (::geteuid() != 0) return fn();
+    return inChild([] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0
+                   ? std::string()
+                   : std::string("cannot give up root");
+    }, fn);
 }
 
 struct Scratch {
@@ -241,4 +252,58 @@ TEST(FailurePaths, UnreadableSettingsFileGivesTheDefaultsAndOneWarning) {
             EXPECT_EQ(warning, "");
         }
     }
+}
+
+// An analysis of 32767 objects needs a 2 GiB resemblance matrix, and principal components of
+// 32767 descriptors a 2 GiB cross-product matrix. On a machine that cannot give that much
+// (here: a process limited to 1 GiB) each says "Not enough Memory", and the program goes on:
+// the next, smaller analysis works.
+TEST(FailurePaths, AnalysisLargerThanMemoryIsNotEnoughMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#endif
+    std::string tall = "32767\t1\n\n\tA\n";
+    for (int i = 0; i < 32767; ++i) tall += "o" + std::to_string(i) + "\t" + std::to_string(i % 97) + "\n";
+    std::string wide = "2\t32767\n\n";
+    for (int j = 0; j < 32767; ++j) wide += "\td" + std::to_string(j);
+    for (const char* row : {"\np", "\nq"})
+        for (int j = 0; j < 32767; ++j) wide += (j == 0 ? std::string(row) : std::string()) + "\t" + std::to_string(j % 89);
+    auto tallTable = readTableText(tall, '\t');
+    auto wideTable = readTableText(wide, '\t');
+    auto small = readTableText(kTable, '\t');
+    ASSERT_TRUE(tallTable && wideTable && small);
+
+    const auto limit = [] {
+        const rlimit r{rlim_t{1} << 30, rlim_t{1} << 30};
+        return ::setrlimit(RLIMIT_AS, &r) == 0 ? std::string() : std::string("no limit");
+    };
+    const std::string outcome = inChild(limit, [&] {
+        std::string said;
+        const auto note = [&](const char* what, const Result<void>& r) {
+            said += std::string(what) + ": " + (r ? std::string("done") : r.error().message()) + "\n";
+        };
+        OptionSettings settings;
+        chooseStrategy(settings, Strategy::Single);
+        auto tallSelection = makeFullSelection(*tallTable, settings);
+        auto wideSelection = makeFullSelection(*wideTable, settings);
+        auto smallSelection = makeFullSelection(*small, settings);
+        if (!tallSelection || !wideSelection || !smallSelection) return std::string("no selection");
+
+        auto cluster = runClusterAnalysis(*tallSelection, settings, nullptr);
+        note("cluster", cluster ? Result<void>() : Result<void>(cluster.error()));
+        std::ostringstream report;
+        auto writer = TextWriter::forStream(report);
+        note("resemblance report", writeResemblanceReport(*tallSelection, settings, *writer, nullptr));
+        ScatterViewData scatter;
+        scatter.selection = *wideSelection;
+        note("principal components", runScatterAnalysis(scatter, settings, nullptr));
+        auto after = runClusterAnalysis(*smallSelection, settings, nullptr);
+        note("then a small cluster analysis", after ? Result<void>() : Result<void>(after.error()));
+        return said;
+    });
+    EXPECT_EQ(outcome,
+              "cluster: Not enough Memory\n"
+              "resemblance report: Not enough Memory\n"
+              "principal components: Not enough Memory\n"
+              "then a small cluster analysis: done\n");
 }

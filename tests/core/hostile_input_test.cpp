@@ -389,7 +389,7 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
                     auto view = runClusterAnalysis(*selection, settings, nullptr);
                     ASSERT_TRUE(view) << view.error().message();
                     canvas.clear();
-                    const DendrogramGeometry g = drawDendrogram(view->dendrogram, view->selection, request,
+                    DendrogramGeometry g = drawDendrogram(view->dendrogram, view->selection, request,
                                                                 makeLabelFont(font), font, 0, canvas);
                     expectOneSpelling(drawnText(canvas), "dendrogram");
                     (void)heightToX(g, std::nan(""));
@@ -402,4 +402,76 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
         }
     }
     EXPECT_GE(nonFinite, 8);  // the cases do reach NaN and infinity
+}
+
+// Frames no window would give (no size, negative size, the whole 16-bit range), page
+// rectangles typed into the page dialog without a range check, client areas of one pixel and
+// of 100000, a display mode no view uses, and fonts of extreme heights: every view draws
+// something or nothing, keeps its canvas state balanced, and never turns a value that is not a
+// number into a coordinate (the sanitizer build checks that conversion).
+TEST(HostileInput, DrawingsSurviveFramesPagesAndFontsNoWindowWouldGive) {
+    auto table = readTableText(kTable, '\t');
+    ASSERT_TRUE(table);
+    table->path = "/data/hostile.tab";
+    struct Frame {
+        const char* name;
+        LogicalWindow window;
+        DrawRequest request;
+    };
+    const Frame kFrames[] = {
+        {"fit, no size", {0, 0, 0, 0}, {DisplayMode::kFit, {}, {}}},
+        {"fit, negative size", {0, 0, -100, -50}, {DisplayMode::kFit, {}, {}}},
+        {"fit, whole range", {-32768, -32768, 32767, 32767}, {DisplayMode::kFit, {}, {}}},
+        {"page, empty", {0, 0, 1800, 1000}, {DisplayMode::kPage, {0, 0, 0, 0}, {}}},
+        {"page, inverted", {0, 0, 1800, 1000}, {DisplayMode::kPage, {100, 100, 50, 20}, {}}},
+        {"page, whole range", {0, 0, 1800, 1000}, {DisplayMode::kPage, {-32768, -32768, 32767, 32767}, {}}},
+        {"copy, no client", {0, 0, 1800, 1000}, {DisplayMode::kMetafile, {}, {0, 0}}},
+        {"copy, one pixel high", {0, 0, 1800, 1000}, {DisplayMode::kMetafile, {}, {100000, 1}}},
+        {"copy, one pixel wide", {0, 0, 1800, 1000}, {DisplayMode::kMetafile, {}, {1, 100000}}},
+        {"unknown mode", {0, 0, 1800, 1000}, {5, {}, {640, 480}}},
+    };
+    FontSetting tiny;
+    tiny.height = 1;
+    FontSetting huge;
+    huge.height = -32768;
+    FontSetting tall;
+    tall.height = 32767;
+    const FontSetting kFonts[] = {FontSetting{}, tiny, huge, tall};
+
+    for (const std::uint16_t bits : {std::uint16_t{0}, TransformBit::kLg}) {
+        OptionSettings settings;
+        settings.transformation = static_cast<std::int16_t>(bits);
+        settings.logConstant = 0.0;  // log10(0) = -inf, log10 of a negative value NaN
+        auto selection = makeFullSelection(*table, settings);
+        ASSERT_TRUE(selection);
+        auto graphic = buildTableGraphic(*table, &*selection, settings);
+        ASSERT_TRUE(graphic);
+        ScatterViewData scatter;
+        scatter.selection = *selection;
+        const bool scattered = static_cast<bool>(runScatterAnalysis(scatter, settings, nullptr));
+        chooseStrategy(settings, Strategy::Ward);
+        auto cluster = runClusterAnalysis(*selection, settings, nullptr);
+        ASSERT_TRUE(cluster) << cluster.error().message();
+
+        for (const Frame& f : kFrames) {
+            for (const FontSetting& font : kFonts) {
+                SCOPED_TRACE(std::string(f.name) + ", font height " + std::to_string(font.height) +
+                             (bits ? ", logarithm of zero" : ""));
+                RecordingCanvas canvas(f.window);
+                const FontSetting label = makeLabelFont(font);
+                drawTableGraphic(*graphic, f.request, label, font, canvas);
+                EXPECT_EQ(canvas.saveDepth(), 0);
+                DendrogramGeometry g = drawDendrogram(cluster->dendrogram, cluster->selection, f.request,
+                                                            label, font, 0, canvas);
+                EXPECT_EQ(canvas.saveDepth(), 0);
+                drawCutLine(canvas, g, g.axisLeft);
+                trackCut(canvas, g, {g.axisRight, g.axisY});
+                (void)xToHeight(g, g.axisRight);
+                if (scattered) {
+                    drawScatter(scatter, f.request, label, font, canvas);
+                    EXPECT_EQ(canvas.saveDepth(), 0);
+                }
+            }
+        }
+    }
 }
