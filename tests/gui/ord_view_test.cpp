@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include "document/tamix_doc.h"
@@ -339,6 +340,22 @@ void OrdViewTest::rubberBandShowsOnlyInside() {
     QCOMPARE(picture(), plain);
     mouse(vp, QEvent::MouseMove, QPoint(180, 150), Qt::NoButton, Qt::RightButton);
     QCOMPARE(picture(), outlined);
+    // What the screen shows (only the parts repainted since): the outline follows the pointer
+    // in every direction without leaving dots behind.
+    auto screen = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = vp->mapTo(&s.frame(), QPoint(0, 0));
+        return s.frame().screen()->grabWindow(s.frame().winId()).toImage().copy(QRect(at, vp->size()));
+    };
+    mouse(vp, QEvent::MouseMove, QPoint(180, -5), Qt::NoButton, Qt::RightButton);
+    const QImage shownPlain = screen();
+    for (QPoint p : {QPoint(180, 150), QPoint(5, 5), QPoint(300, 20), QPoint(10, 200), QPoint(180, 150)})
+        mouse(vp, QEvent::MouseMove, p, Qt::NoButton, Qt::RightButton);
+    QCOMPARE(screen(), outlined);
+    mouse(vp, QEvent::MouseMove, QPoint(180, -5), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(screen(), shownPlain);
+    mouse(vp, QEvent::MouseMove, QPoint(180, 150), Qt::NoButton, Qt::RightButton);
+
     // Released outside: gone, and nothing opened.
     mouse(vp, QEvent::MouseMove, QPoint(700, 150), Qt::NoButton, Qt::RightButton);
     mouse(vp, QEvent::MouseButtonRelease, QPoint(700, 150), Qt::RightButton, Qt::NoButton);
@@ -567,7 +584,8 @@ void OrdViewTest::closingDuringTheAnalysisCancelsIt() {
 }
 
 void OrdViewTest::drawsLegibleLabelsInTwoGroups() {
-    // The plain iris ordination: the setosa flowers lie apart from the others on axis 2.
+    // The plain iris ordination: the setosa flowers lie apart from the others, below them on
+    // axis 2. TAMIX_SCATTER_SHOT=file.png saves a picture of the main window.
     ShellSession s;
     s.start();
     openIris(s);
@@ -577,35 +595,29 @@ void OrdViewTest::drawsLegibleLabelsInTwoGroups() {
     s.frame().resize(1000, 720);
     showAt(s, 800, 500);
     const QImage image = v->viewport()->grab().toImage();
-    if (const QByteArray out = qgetenv("TAMIX_SCATTER_SHOT"); !out.isEmpty()) s.frame().grab().save(QString::fromLocal8Bit(out));
+    if (const QByteArray out = qgetenv("TAMIX_SCATTER_SHOT"); !out.isEmpty())
+        QVERIFY(s.frame().grab().save(QString::fromLocal8Bit(out)));
 
-    // Dark pixels per row: the rows between the two groups' labels hold only the vertical zero
-    // line (if any), the groups' rows many more.
-    std::vector<int> dark(image.height(), 0);
+    std::vector<int> dark(image.height(), 0);  // dark pixels per row
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++dark[y];
-    float setosaLowest = 1e30f, othersHighest = -1e30f;  // axis 2: setosa below the others
+        for (int x = 0; x < image.width(); ++x) dark[y] += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    // The base lines of the lowest label of the upper group and the highest setosa label.
     const ScatterViewData& d = v->data();
-    for (int k = 0; k < d.selection.objectCount; ++k) {
-        const float s2 = d.ordination.scores[1][k];
-        if (d.selection.labels[k].rfind("setosa", 0) == 0) setosaLowest = std::min(setosaLowest, s2);
-        else othersHighest = std::max(othersHighest, s2);
-    }
-    Q_UNUSED(setosaLowest);
     int setosaTop = image.height(), othersBottom = 0;
     for (int k = 0; k < d.selection.objectCount; ++k) {
         const int y = static_cast<int>(pixelOf(*v, d.ordination.scores[0][k], d.ordination.scores[1][k]).y());
         if (d.selection.labels[k].rfind("setosa", 0) == 0) setosaTop = std::min(setosaTop, y);
         else othersBottom = std::max(othersBottom, y);
     }
-    // Base lines: the setosa labels' text rises above their base line by the font's ascent.
-    QVERIFY2(othersBottom + 4 < setosaTop - 12, qPrintable(QStringLiteral("%1 %2").arg(othersBottom).arg(setosaTop)));
-    const int inked = static_cast<int>(std::count_if(dark.begin(), dark.end(), [](int n) { return n > 20; }));
-    QVERIFY2(inked > 40, qPrintable(QString::number(inked)));
-    int gapRows = 0;
-    for (int y = othersBottom + 4; y < setosaTop - 12; ++y) gapRows += dark[y] < 5 ? 1 : 0;
-    QVERIFY(gapRows > 0);
+    // Between the groups, below the descenders of the one and above the capitals of the other,
+    // the rows are empty: two groups apart.
+    const int descent = 5, ascent = 16;
+    QVERIFY2(othersBottom + descent < setosaTop - ascent, qPrintable(QStringLiteral("%1 %2").arg(othersBottom).arg(setosaTop)));
+    for (int y = othersBottom + descent; y < setosaTop - ascent; ++y) QCOMPARE(dark[y], 0);
+    // Legible: the setosa labels' text is about as high as their font (15 pixels here).
+    int inkedRows = 0;
+    for (int y = setosaTop - ascent; y <= setosaTop; ++y) inkedRows += dark[y] > 0 ? 1 : 0;
+    QVERIFY2(inkedRows >= 9, qPrintable(QString::number(inkedRows)));
 }
 
 QTEST_MAIN(OrdViewTest)

@@ -162,13 +162,16 @@ void COrdView::paintEvent(QPaintEvent* event) {
 
 QRegion COrdView::outlineRegion(QPoint corner) const {
     const ZoomRequest& zoom = app().zoomRequest;
-    const QRect r = QRect(QPoint(zoom.startX, zoom.startY), corner).normalized();
-    // The four edges, a pixel wider on each side than the one-pixel line.
+    const int left = std::min<int>(zoom.startX, corner.x()), right = std::max<int>(zoom.startX, corner.x());
+    const int top = std::min<int>(zoom.startY, corner.y()), bottom = std::max<int>(zoom.startY, corner.y());
+    // The four edges, with two pixels to spare on each side of the one-pixel line.
+    constexpr int kSpare = 2;
+    const int width = right - left + 1 + 2 * kSpare, height = bottom - top + 1 + 2 * kSpare;
     QRegion region;
-    region += QRect(r.left() - 1, r.top() - 1, r.width() + 2, 3);
-    region += QRect(r.left() - 1, r.bottom() - 1, r.width() + 2, 3);
-    region += QRect(r.left() - 1, r.top() - 1, 3, r.height() + 2);
-    region += QRect(r.right() - 1, r.top() - 1, 3, r.height() + 2);
+    region += QRect(left - kSpare, top - kSpare, width, 1 + 2 * kSpare);
+    region += QRect(left - kSpare, bottom - kSpare, width, 1 + 2 * kSpare);
+    region += QRect(left - kSpare, top - kSpare, 1 + 2 * kSpare, height);
+    region += QRect(right - kSpare, top - kSpare, 1 + 2 * kSpare, height);
     return region;
 }
 
@@ -189,9 +192,11 @@ void COrdView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (!frameIsActive() || m_zoomDragging) return;
+    if (!frameIsActive()) return;
     // The view keeps the mouse until the button goes up: Qt sends every move and the release
-    // to the widget the button went down in.
+    // to the widget the button went down in. Should a release still have gone astray (a window
+    // that popped up meanwhile), the next press starts afresh.
+    if (m_zoomDragging && app().zoomRequest.rubberBandShown) viewport()->update(outlineRegion(m_zoomCorner));
     const QPoint p = event->position().toPoint();
     ZoomRequest& zoom = app().zoomRequest;
     m_zoomDragging = true;
