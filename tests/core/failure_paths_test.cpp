@@ -202,9 +202,10 @@ TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
     }
 }
 
-// A settings file that cannot be read (no access, a folder) gives the built-in settings and one
-// warning naming it; one whose text is no INI at all gives the built-in settings.
-TEST(FailurePaths, UnreadableSettingsFileGivesTheDefaultsAndOneWarning) {
+// A settings file that cannot be read (no access, a folder, a device) gives the built-in
+// settings and one warning naming it; one whose text is no INI at all gives the built-in
+// settings; values no menu could have made give the defaults for them and name their keys.
+TEST(FailurePaths, UnreadableOrMalformedSettingsGiveTheDefaultsAndOneWarning) {
     Scratch scratch;
     const fs::path noAccess = scratch.dir / "noaccess.ini";
     std::ofstream(noAccess) << "[MenuSettings]\nPlot=44\n";
@@ -214,20 +215,28 @@ TEST(FailurePaths, UnreadableSettingsFileGivesTheDefaultsAndOneWarning) {
         std::ofstream out(garbage, std::ios::binary);
         for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) % 251));
     }
+    const fs::path unusable = scratch.dir / "unusable.ini";
+    std::ofstream(unusable) << "[MenuSettings]\r\nPlot=7\r\nResemblance=abc\r\nalpha=nan\r\nlog_trans=-1e999\r\n";
+    const fs::path tiny = scratch.dir / "tiny.ini";
+    std::ofstream(tiny) << "[MenuSettings]\nalpha=0." << std::string(400, '0') << "1\nlog_trans=1e-400\n";
     const OptionSettings defaults;
 
     struct Case {
         const char* name;
         fs::path path;
         bool ordinaryUser;
-        bool warns;
+        const char* warning;  // what follows the path in the load warning, or the unusable keys
+        double alpha;
+        double logConstant;
     };
     const Case kCases[] = {
-        {"no read access", noAccess, true, true},
-        {"a folder", scratch.dir, false, true},
-        {"missing", scratch.dir / "none.ini", false, false},
-        {"bytes that are no INI", garbage, false, false},
-        {"a device with nothing in it", "/dev/null", false, true},
+        {"no read access", noAccess, true, "': Permission denied", 0.7, 1.0},
+        {"a folder", scratch.dir, false, "': Is a directory", 0.7, 1.0},
+        {"a device with nothing in it", "/dev/null", false, "': not a regular file", 0.7, 1.0},
+        {"missing", scratch.dir / "none.ini", false, "", 0.7, 1.0},
+        {"bytes that are no INI", garbage, false, "", 0.7, 1.0},
+        {"values no menu makes", unusable, false, "Plot=7, Resemblance=abc, alpha=nan, log_trans=-1e999", 0.7, 1.0},
+        {"numbers too small for a double", tiny, false, "", 0.0, 0.0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -235,21 +244,23 @@ TEST(FailurePaths, UnreadableSettingsFileGivesTheDefaultsAndOneWarning) {
             std::string warning;
             const IniFile ini = IniFile::load(c.path.string(), &warning);
             OptionSettings s;
-            readMenuSettings(ini, s);
+            const std::string dropped = readMenuSettings(ini, s);
             const bool same = s.orientation == defaults.orientation && s.resemblance == defaults.resemblance &&
                               s.transformation == defaults.transformation && s.pageRect == defaults.pageRect &&
-                              s.scrolling == defaults.scrolling && s.alpha == defaults.alpha &&
-                              s.logConstant == defaults.logConstant;
-            return (same ? "defaults|" : "changed|") + warning;
+                              s.scrolling == defaults.scrolling && s.alpha == c.alpha &&
+                              s.logConstant == c.logConstant;
+            return (same ? "defaults|" : "changed|") + warning + "|" + dropped;
         };
         const std::string outcome = c.ordinaryUser ? asOrdinaryUser(attempt) : attempt();
         EXPECT_EQ(outcome.rfind("defaults|", 0), 0u) << outcome;
-        const std::string warning = outcome.substr(outcome.find('|') + 1);
-        if (c.warns) {
-            EXPECT_NE(warning.find("'" + c.path.string() + "'"), std::string::npos) << warning;
-            EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+        const std::string loadWarning = outcome.substr(9, outcome.rfind('|') - 9);
+        const std::string dropped = outcome.substr(outcome.rfind('|') + 1);
+        if (std::string(c.warning).starts_with("'")) {
+            EXPECT_EQ(loadWarning, "Cannot read the settings file '" + c.path.string() + c.warning);
+            EXPECT_EQ(dropped, "");
         } else {
-            EXPECT_EQ(warning, "");
+            EXPECT_EQ(loadWarning, "");
+            EXPECT_EQ(dropped, c.warning);
         }
     }
 }

@@ -7,6 +7,42 @@
 
 namespace tamix {
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a decimal number (after its sign) is below 1 in magnitude: the decimal exponent of
+// its first significant digit plus its exponent part is negative. from_chars reports overflow
+// and underflow alike, and "0.000...01" underflows without an exponent.
+bool belowOne(std::string_view t) {
+    std::size_t i = 0;
+    long long position = 0;  // one past the decimal exponent of the first significant digit
+    bool significant = false;
+    for (; i < t.size() && isDigit(t[i]); ++i)
+        if (significant || t[i] != '0') {
+            significant = true;
+            ++position;
+        }
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && isDigit(t[i]); ++i) {
+            if (significant) continue;
+            if (t[i] == '0') --position;
+            else significant = true;
+        }
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        std::size_t k = i + 1;
+        const bool negative = k < t.size() && t[k] == '-';
+        if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+        for (; k < t.size() && isDigit(t[k]); ++k)
+            if (exponent < 1000000000) exponent = exponent * 10 + (t[k] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return position - 1 + exponent < 0;
+}
+
+}  // namespace
+
 double atofText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
@@ -20,17 +56,14 @@ double atofText(std::string_view text) {
     (void)ptr;
     if (ec == std::errc::invalid_argument) return 0.0;
     if (ec == std::errc::result_out_of_range) {
-        // atof's HUGE_VAL on overflow and 0 on underflow; from_chars leaves value untouched,
-        // so tell them apart by the exponent's sign.
-        const std::string_view rest = text.substr(i);
-        const auto e = rest.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < rest.size() && rest[e + 1] == '-';
+        // atof's HUGE_VAL on overflow and 0 on underflow; from_chars leaves value untouched.
+        const bool tiny = belowOne(text.substr(i));
         value = tiny ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
 }
 
-void readMenuSettings(const IniFile& ini, OptionSettings& s) {
+std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
     s.alpha = atofText(profileString(ini, kMenuSettings, "alpha", "0.7"));
     s.logConstant = atofText(profileString(ini, kMenuSettings, "log_trans", "1"));
     s.powerExponent = 2.0;
@@ -43,6 +76,30 @@ void readMenuSettings(const IniFile& ini, OptionSettings& s) {
     s.transformation = profileInt(ini, kMenuSettings, "Transformation", 0);
     s.orientation = profileInt(ini, kMenuSettings, "Plot", 43);
     s.resemblance = profileInt(ini, kMenuSettings, "Resemblance", 37);
+
+    // Values no menu or dialog can make, which would leave every analysis refused (no
+    // coefficient), without an orientation, or computing with a number that is none.
+    std::string unusable;
+    const auto drop = [&](std::string_view key) {
+        unusable += (unusable.empty() ? "" : ", ") + std::string(key) + "=" + *ini.get(kMenuSettings, key);
+    };
+    if (s.orientation != 43 && s.orientation != 44) {
+        drop("Plot");
+        s.orientation = 43;
+    }
+    if (s.resemblance < 30 || s.resemblance > 42) {
+        drop("Resemblance");
+        s.resemblance = 37;
+    }
+    if (!std::isfinite(s.alpha)) {
+        drop("alpha");
+        s.alpha = 0.7;
+    }
+    if (!std::isfinite(s.logConstant)) {
+        drop("log_trans");
+        s.logConstant = 1.0;
+    }
+    return unusable;
 }
 
 void writeMenuSettings(IniFile& ini, const OptionSettings& s) {

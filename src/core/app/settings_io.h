@@ -1,6 +1,7 @@
 #pragma once
 // The MenuSettings section of the INI file: what start-up reads into the option settings and
 // the seven keys the program writes back when it ends.
+#include <string>
 #include <string_view>
 
 #include "app/ini_file.h"
@@ -14,7 +15,11 @@ inline constexpr std::string_view kMenuSettings = "MenuSettings";
 // "1") by atof; powerExponent 2.0 and a tab separator always; the integer keys Scrolling,
 // PageX, PageY, PageBottom, PageRight, Transformation, Plot and Resemblance by the
 // profile-integer rule. Other fields are left as they are.
-void readMenuSettings(const IniFile& ini, OptionSettings& settings);
+// A value that no menu or dialog could have made (Plot other than 43 and 44, Resemblance
+// outside 30 to 42, alpha or log_trans beyond the range of a double or not a number) is
+// replaced by its default; the result names those keys with their texts for one warning
+// ("Plot=7, Resemblance=abc"), and is empty when every value could be used.
+std::string readMenuSettings(const IniFile& ini, OptionSettings& settings);
 
 // Writes Transformation, Plot, Resemblance, PageX, PageY, PageBottom and PageRight, in this
 // order, as decimal integers. alpha, log_trans and Scrolling are never written.
