@@ -3,6 +3,7 @@
 // Checks, beyond "no crash, no leak, no undefined behaviour": the codec gives back every line
 // as it was (only CR LF becomes LF); its text parses to itself; and settings written into the
 // file, whatever it held before, read back as written.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,12 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const tamix::IniFile again = tamix::IniFile::parse(ini.text());
     tamix::OptionSettings back;
-    tamix::readMenuSettings(again, back);
+    const std::string dropped = tamix::readMenuSettings(again, back);
+    // What no menu makes reads back as the default, and is named.
+    const bool plotUsable = wanted.orientation == 43 || wanted.orientation == 44;
+    const bool resemblanceUsable = wanted.resemblance >= 30 && wanted.resemblance <= 42;
     check(back.transformation == wanted.transformation, "Transformation reads back");
-    check(back.orientation == wanted.orientation, "Plot reads back");
-    check(back.resemblance == wanted.resemblance, "Resemblance reads back");
+    check(back.orientation == (plotUsable ? wanted.orientation : 43), "Plot reads back");
+    check(back.resemblance == (resemblanceUsable ? wanted.resemblance : 37), "Resemblance reads back");
+    check(plotUsable || dropped.rfind("Plot=", 0) == 0, "an unusable Plot is named");
+    check(resemblanceUsable || dropped.find("Resemblance=") != std::string::npos, "an unusable Resemblance is named");
+    check(std::isfinite(back.alpha) && std::isfinite(back.logConstant), "alpha and log_trans are numbers");
     check(back.pageRect == wanted.pageRect, "the page reads back");
-    check(back.alpha == read.alpha || (back.alpha != back.alpha && read.alpha != read.alpha), "alpha is kept");
+    check(back.alpha == read.alpha, "alpha is kept");
     check(back.scrolling == read.scrolling, "Scrolling is kept");
 
     const tamix::FontSetting fontBack = tamix::readFontProfile(again);
