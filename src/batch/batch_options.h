@@ -10,7 +10,16 @@
 
 namespace tamix::batch {
 
-enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca };
+enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups };
+
+// The window a `draw` command draws.
+enum class DrawKind { Table, Cluster, Pca };
+
+// --font FAMILY,SIZE: a label font as the Font dialog would give it, the size in points.
+struct FontChoice {
+    std::string family;
+    double points = 0.0;
+};
 
 struct BatchOptions {
     bool help = false;               // --help: print the full usage and stop
@@ -29,7 +38,20 @@ struct BatchOptions {
     std::optional<double> logConstant;
     std::optional<double> power;
     std::optional<char> separator;
+    // draw: the window drawn, the drawing's size in millimetres (the page rectangle's width and
+    // height), the label font.
+    DrawKind drawKind = DrawKind::Table;
+    std::optional<double> widthMm;
+    std::optional<double> heightMm;
+    std::optional<FontChoice> font;
+    // draw cluster and groups: the cut height (the cluster view's level); groups: the number
+    // of groups wanted instead.
+    std::optional<double> cut;
+    std::optional<int> groups;
 };
+
+// The largest drawing --width and --height allow: the page rectangle is in 0.1 mm in 16 bits.
+constexpr double kMaxDrawingMm = 3000.0;
 
 // A bad argument gives an Error with code Usage and a one-line text saying which.
 Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args);
@@ -37,7 +59,8 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args);
 // The settings a run uses: the built-in defaults (never the desktop program's INI file), or
 // the MenuSettings of --ini FILE, overridden by every option given. A missing or unreadable
 // --ini file gives an Io error; a strategy that the coefficient does not allow (Ce, Me, Wa,
-// Fl need Sn to Sq) gives a Usage error.
+// Fl need Sn to Sq) gives a Usage error for the commands that cluster. --width and --height
+// set the page rectangle's size, its top-left corner kept.
 Result<OptionSettings> batchSettings(const BatchOptions& options);
 
 const char* shortUsage();

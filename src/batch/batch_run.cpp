@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "cluster/cluster_groups.h"
 #include "cluster/cluster_pipeline.h"
 #include "cluster/cluster_report.h"
 #include "document/reports.h"
@@ -13,6 +14,9 @@
 #include "ordination/scatter_pipeline.h"
 #include "ordination/scatter_report.h"
 #include "output/text_writer.h"
+#ifdef TAMIX_BATCH_DRAW
+#include "batch_draw.h"
+#endif
 
 namespace tamix::batch {
 namespace {
@@ -44,9 +48,9 @@ Result<std::unique_ptr<TextWriter>> openOutput(const std::string& output, std::o
     return TextWriter::create(output);
 }
 
-Result<void> runCommand(BatchCommand command, const Selection& selection, OptionSettings& settings,
+Result<void> runCommand(const BatchOptions& options, const Selection& selection, OptionSettings& settings,
                         TextWriter& writer, Progress* progress) {
-    switch (command) {
+    switch (options.command) {
     case BatchCommand::Resemblance:
         return writeResemblanceReport(selection, settings, writer, progress);
     case BatchCommand::Frequency:
@@ -72,6 +76,22 @@ Result<void> runCommand(BatchCommand command, const Selection& selection, Option
         writer.put(*text);
         return {};
     }
+    case BatchCommand::Groups: {
+        auto view = runClusterAnalysis(selection, settings, progress);
+        if (!view) return view.error();
+        double threshold = options.cut.value_or(0.0);
+        if (options.groups) {
+            auto found = cutForGroupCount(view->dendrogram, *options.groups, view->selection.similarity != 0);
+            if (!found) return found.error();
+            threshold = *found;
+        }
+        auto text = groupsReportText(*view, threshold);
+        if (!text) return text.error();
+        writer.put(*text);
+        return {};
+    }
+    case BatchCommand::Draw:
+        break;  // writes no text: runDraw
     }
     return Error{ErrorCode::Invalid, "Unknown command", 0};
 }
@@ -88,6 +108,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     try {
         auto settings = batchSettings(options);
         if (!settings) return report(err, settings.error());
+#ifdef TAMIX_BATCH_DRAW
+        if (options.command == BatchCommand::Draw)
+            if (auto r = checkDrawOutput(options); !r) return report(err, r.error());
+#else
+        if (options.command == BatchCommand::Draw)
+            return fail(err, "This tamix-batch was built without Qt and cannot draw");
+#endif
 
         auto table = readTableFile(options.table, settings->separator[0]);
         if (!table) {
@@ -98,11 +125,19 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         auto selection = makeFullSelection(*table, *settings);
         if (!selection) return fail(err, selection.error().message());
 
+        StreamProgress progress(err);
+#ifdef TAMIX_BATCH_DRAW
+        if (options.command == BatchCommand::Draw) {
+            if (auto r = runDraw(options, *table, *selection, *settings, options.progress ? &progress : nullptr); !r)
+                return fail(err, r.error().message());
+            return kExitOk;
+        }
+#endif
+
         auto writer = openOutput(options.output, out);
         if (!writer) return fail(err, writer.error().message());
 
-        StreamProgress progress(err);
-        if (auto r = runCommand(options.command, *selection, *settings, **writer,
+        if (auto r = runCommand(options, *selection, *settings, **writer,
                                 options.progress ? &progress : nullptr); !r)
             return fail(err, r.error().message());
         if (auto r = (*writer)->commit(); !r) return fail(err, r.error().message());

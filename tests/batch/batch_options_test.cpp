@@ -67,7 +67,7 @@ TEST(BatchOptions, UsageErrors) {
     struct Case { const char* name; std::vector<std::string> args; const char* says; };
     const Case cases[] = {
         {"nothing", {}, "no command"},
-        {"unknown command", {"draw", "t.tab"}, "unknown command 'draw'"},
+        {"unknown command", {"plot", "t.tab"}, "unknown command 'plot'"},
         {"no table", {"save"}, "no table"},
         {"two tables", {"save", "a", "b"}, "unexpected argument 'b'"},
         {"unknown option", {"save", "t", "--colour"}, "unknown option '--colour'"},
@@ -87,6 +87,25 @@ TEST(BatchOptions, UsageErrors) {
         {"centre and normalise columns", {"save", "t", "--transform", "Nc,Sr,Cc"}, "Cc and Nc"},
         {"long separator", {"save", "t", "--separator", ";;"}, "exactly one"},
         {"empty separator", {"save", "t", "--separator", ""}, "exactly one"},
+        {"draw without a kind", {"draw"}, "table, cluster or pca"},
+        {"draw an unknown kind", {"draw", "t.tab", "-o", "f.svg"}, "'t.tab' is none of"},
+        {"draw without a table", {"draw", "pca", "-o", "f.svg"}, "no table"},
+        {"draw to standard output", {"draw", "pca", "t"}, "draw needs -o FILE"},
+        {"width zero", {"draw", "table", "t", "-o", "f.svg", "--width", "0"}, "from 1 to 3000 mm"},
+        {"height too large", {"draw", "table", "t", "-o", "f.svg", "--height", "3000.1"}, "from 1 to 3000 mm"},
+        {"width elsewhere", {"save", "t", "--width", "100"}, "--width belongs to the draw command"},
+        {"font without a size", {"draw", "table", "t", "-o", "f.svg", "--font", "Serif"}, "not FAMILY,SIZE"},
+        {"font without a family", {"draw", "table", "t", "-o", "f.svg", "--font", ",10"}, "not FAMILY,SIZE"},
+        {"font size zero", {"draw", "table", "t", "-o", "f.svg", "--font", "Serif,0"}, "not FAMILY,SIZE"},
+        {"font elsewhere", {"cluster", "t", "--font", "Serif,10"}, "--font belongs to the draw command"},
+        {"cut of a table", {"draw", "table", "t", "-o", "f.svg", "--cut", "2"}, "--cut belongs to"},
+        {"cut of a report", {"cluster", "t", "--cut", "2"}, "--cut belongs to"},
+        {"cut line at zero", {"draw", "cluster", "t", "-o", "f.svg", "--cut", "0"}, "above 0"},
+        {"groups without a cut", {"groups", "t"}, "either --cut HEIGHT or --groups K"},
+        {"groups with both", {"groups", "t", "--cut", "1", "--groups", "2"}, "either --cut HEIGHT or --groups K"},
+        {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
+        {"groups not a number", {"groups", "t", "--groups", "two"}, "from 1 up"},
+        {"groups elsewhere", {"cluster", "t", "--groups", "2"}, "--groups belongs to the groups command"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +126,10 @@ TEST(BatchOptions, UsageErrors) {
         EXPECT_TRUE(batchSettings(*parse({"cluster", "t", "--method", method, "--coefficient", "Sq"})));
         // Other commands do not cluster, so the method does not matter to them.
         EXPECT_TRUE(batchSettings(*parse({"pca", "t", "--method", method, "--coefficient", "Cv"})));
+        // groups and draw cluster cluster as well.
+        EXPECT_FALSE(batchSettings(*parse({"groups", "t", "--groups", "2", "--method", method, "--coefficient", "Cv"})));
+        EXPECT_FALSE(batchSettings(
+            *parse({"draw", "cluster", "t", "-o", "f.svg", "--method", method, "--coefficient", "Cv"})));
     }
 }
 
@@ -133,4 +156,43 @@ TEST(BatchOptions, IniFileGivesTheDefaults) {
     ASSERT_FALSE(folder);
     EXPECT_NE(folder.error().message().find(dir.string()), std::string::npos);
     fs::remove_all(dir);
+}
+
+TEST(BatchOptions, DrawAndGroupsOptions) {
+    const auto draw = parse({"draw", "cluster", "t.tab", "-o", "f.png", "--cut", "2.5", "--font", "DejaVu Serif, Book,9.5",
+                             "--width", "120.04", "--height=60"});
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->command, BatchCommand::Draw);
+    EXPECT_EQ(draw->drawKind, DrawKind::Cluster);
+    EXPECT_EQ(draw->table, "t.tab");
+    EXPECT_EQ(*draw->cut, 2.5);
+    EXPECT_EQ(draw->font->family, "DejaVu Serif, Book");  // split at the last comma
+    EXPECT_EQ(draw->font->points, 9.5);
+    const auto s = batchSettings(*draw);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->pageRect, (PageRect{0, 0, 1200, 600}));  // 0.1 mm, rounded
+
+    // The size is measured from the corner the settings give.
+    const fs::path ini = fs::temp_directory_path() / ("tamix_batch_page_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(ini) << "[MenuSettings]\nPageX=100\nPageY=200\nPageRight=1100\nPageBottom=800\n";
+    const auto fromIni = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string()}));
+    ASSERT_TRUE(fromIni);
+    EXPECT_EQ(fromIni->pageRect, (PageRect{100, 200, 1100, 800}));
+    const auto wider = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "50"}));
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->pageRect, (PageRect{100, 200, 600, 800}));
+    std::ofstream(ini, std::ios::trunc) << "[MenuSettings]\nPageX=30000\n";
+    const auto beyond = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "300"}));
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error().code, ErrorCode::Usage);
+    fs::remove(ini);
+
+    const auto byCount = parse({"groups", "t.tab", "--groups", "3", "--method", "Wa"});
+    ASSERT_TRUE(byCount);
+    EXPECT_EQ(byCount->command, BatchCommand::Groups);
+    EXPECT_EQ(*byCount->groups, 3);
+    EXPECT_FALSE(byCount->cut);
+    const auto byCut = parse({"groups", "t.tab", "--cut", "-0.5"});  // a similarity may be negative
+    ASSERT_TRUE(byCut);
+    EXPECT_EQ(*byCut->cut, -0.5);
 }

@@ -1,0 +1,145 @@
+#include "batch_draw.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QtGlobal>
+#include <memory>
+
+#include "app/ini_file.h"
+#include "cluster/cluster_pipeline.h"
+#include "cluster/dendrogram_layout.h"
+#include "ordination/scatter_layout.h"
+#include "ordination/scatter_pipeline.h"
+#include "output/drawing_frame.h"
+#include "output/font_setting.h"
+#include "output/page_file.h"
+#include "output/qpainter_canvas.h"
+#include "tableview/table_layout.h"
+
+namespace tamix::batch {
+namespace {
+
+// The Font dialog stores a font's height in pixels of the screen it ran on; a figure takes the
+// font as it would have been chosen on an ordinary desktop screen.
+constexpr double kScreenDpi = 96.0;
+
+// Qt's own notes (font fallbacks, missing runtime directories) would break the batch tool's
+// promise of one line on standard error; only its critical messages get through.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray text = message.toLocal8Bit();
+        std::fprintf(stderr, "tamix-batch: %s\n", text.constData());
+    }
+}
+
+// A QGuiApplication for the drawing only, on the offscreen platform unless one is asked for,
+// so no display is needed. An application that already runs (a test) is used as it is.
+class DrawingApplication {
+public:
+    DrawingApplication() {
+        if (QCoreApplication::instance()) return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_previous = qInstallMessageHandler(quietMessages);
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+    ~DrawingApplication() {
+        if (!m_app) return;
+        m_app.reset();
+        qInstallMessageHandler(m_previous);
+    }
+    DrawingApplication(const DrawingApplication&) = delete;
+    DrawingApplication& operator=(const DrawingApplication&) = delete;
+
+private:
+    int m_argc = 1;
+    char m_name[12] = "tamix-batch";
+    char* m_argv[2] = {m_name, nullptr};
+    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+Result<FontSetting> chosenFont(const BatchOptions& options) {
+    if (options.font) {
+        QFont font(QString::fromStdString(options.font->family));
+        font.setPointSizeF(options.font->points);
+        return fontSettingFromQFont(font, kScreenDpi);
+    }
+    if (options.ini) {
+        std::string warning;
+        const IniFile ini = IniFile::load(*options.ini, &warning);
+        if (!warning.empty()) return Error{ErrorCode::Io, warning, 0};
+        return readFontProfile(ini);
+    }
+    return FontSetting{};
+}
+
+Error cannotWrite(const std::string& path, const QSaveFile& file) {
+    return Error{ErrorCode::Io, "Cannot write " + path + ": " + file.errorString().toStdString(), 0};
+}
+
+}  // namespace
+
+Result<void> checkDrawOutput(const BatchOptions& options) {
+    if (options.output == "-" || !outputFormatForPath(options.output))
+        return Error{ErrorCode::Usage, "draw: -o must name a .svg, .pdf or .png file, not '" + options.output + "'", 0};
+    return {};
+}
+
+Result<void> runDraw(const BatchOptions& options, const DataTable& table, const Selection& selection,
+                     OptionSettings& settings, Progress* progress) {
+    const auto format = outputFormatForPath(options.output);
+    if (!format) return checkDrawOutput(options);
+    DrawingApplication application;
+
+    const QString path = QString::fromStdString(options.output);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return cannotWrite(options.output, file);
+
+    auto fontSetting = chosenFont(options);
+    if (!fontSetting) return fontSetting.error();
+    // The view's labelFont, made from the font setting as every view makes it.
+    const FontSetting labelFont = makeLabelFont(*fontSetting);
+
+    // Each kind computes what its window computes when it opens on the whole table.
+    DrawFunction draw;
+    TableGraphic graphic;
+    ClusterViewData cluster;
+    ScatterViewData scatter;
+    switch (options.drawKind) {
+    case DrawKind::Table: {
+        auto g = buildTableGraphic(table, nullptr, settings);
+        if (!g) return g.error();
+        graphic = std::move(*g);
+        draw = [&](Canvas& canvas, const DrawRequest& request) {
+            drawTableGraphic(graphic, request, labelFont, *fontSetting, canvas);
+        };
+        break;
+    }
+    case DrawKind::Cluster: {
+        auto view = runClusterAnalysis(selection, settings, progress);
+        if (!view) return view.error();
+        cluster = std::move(*view);
+        if (options.cut) cluster.selection.level = *options.cut;
+        draw = [&](Canvas& canvas, const DrawRequest& request) {
+            drawDendrogram(cluster.dendrogram, cluster.selection, request, labelFont, *fontSetting, 0, canvas);
+        };
+        break;
+    }
+    case DrawKind::Pca: {
+        scatter.selection = selection;
+        if (auto r = runScatterAnalysis(scatter, settings, progress); !r) return r.error();
+        draw = [&](Canvas& canvas, const DrawRequest& request) {
+            drawScatter(scatter, request, labelFont, *fontSetting, canvas);
+        };
+        break;
+    }
+    }
+
+    auto bytes = renderPageToBytes(*format, draw, settings.pageRect, kFigureDpi);
+    if (!bytes) return bytes.error();
+    if (file.write(*bytes) != bytes->size() || !file.commit()) return cannotWrite(options.output, file);
+    return {};
+}
+
+}  // namespace tamix::batch

@@ -1,0 +1,125 @@
+#include "cluster/cluster_groups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <optional>
+
+#include "cluster/cluster_zoom.h"
+#include "output/number_format.h"
+#include "output/text_writer.h"
+
+namespace tamix {
+namespace {
+
+// Merge heights as closeness keys: smaller is closer for distances and for similarities alike,
+// so that "below the cut" is key < threshold key. A height no cut passes is left out.
+std::vector<double> closenessKeys(const Dendrogram& dendrogram, bool similarity) {
+    std::vector<double> keys;
+    keys.reserve(dendrogram.merges.size());
+    for (const MergeStep& m : dendrogram.merges) {
+        const double key = similarity ? -static_cast<double>(m.height) : static_cast<double>(m.height);
+        if (std::isnan(key) || key == std::numeric_limits<double>::infinity()) continue;
+        keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+double awayFrom(double key, double direction) { return key + direction * std::max(1.0, std::abs(key)); }
+
+// The threshold key that passes exactly the j closest keys, when one does. The keys come from
+// floats, so the middle of two different ones lies strictly between them.
+std::optional<double> keyPassing(const std::vector<double>& keys, std::size_t j) {
+    const double minusInf = -std::numeric_limits<double>::infinity();
+    if (keys.empty()) return j == 0 ? std::optional<double>(0.0) : std::nullopt;
+    if (j == 0) return keys.front() == minusInf ? minusInf : awayFrom(keys.front(), -1.0);
+    if (j == keys.size()) return keys.back() == minusInf ? 0.0 : awayFrom(keys.back(), 1.0);
+    if (j > keys.size()) return std::nullopt;
+    const double below = keys[j - 1];
+    const double above = keys[j];
+    if (!(below < above)) return std::nullopt;  // a tie: both are passed or neither
+    if (below == minusInf) return awayFrom(above, -1.0);
+    return below + (above - below) / 2.0;
+}
+
+std::string countRanges(const std::vector<int>& counts) {
+    std::string text;
+    for (std::size_t i = 0; i < counts.size();) {
+        std::size_t j = i;
+        while (j + 1 < counts.size() && counts[j + 1] == counts[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += formatInt(counts[i]);
+        if (j > i) text += "-" + formatInt(counts[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+Error noCut(std::string text) { return Error{ErrorCode::Invalid, std::move(text), 0}; }
+
+}  // namespace
+
+Result<std::string> groupsReportText(const ClusterViewData& view, double threshold) {
+    try {
+        auto groups = clusterNumbersAt(view.dendrogram, threshold, view.selection.similarity != 0);
+        if (!groups) return groups.error();
+        if (view.selection.labels.size() < groups->size())
+            return Error{ErrorCode::Invalid, "The cluster view has fewer labels than leaves", 0};
+        std::string text;
+        for (std::size_t k = 0; k < groups->size(); ++k)
+            text += view.selection.labels[k] + "\t" + formatInt((*groups)[k]) + "\n";
+        return text;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
+Result<void> writeGroupsReport(const std::string& path, const ClusterViewData& view, double threshold) {
+    // The file is created first, so that a path that cannot be written is known at once.
+    auto writer = TextWriter::create(path);
+    if (!writer) return writer.error();
+    auto text = groupsReportText(view, threshold);
+    if (!text) return text.error();
+    (*writer)->put(*text);
+    return (*writer)->commit();
+}
+
+std::vector<int> possibleGroupCounts(const Dendrogram& dendrogram, bool similarity) {
+    const int n = dendrogram.leafCount();
+    const std::vector<double> keys = closenessKeys(dendrogram, similarity);
+    std::vector<int> counts;
+    for (std::size_t j = keys.size() + 1; j-- > 0;)
+        if (n - static_cast<int>(j) >= 1 && keyPassing(keys, j)) counts.push_back(n - static_cast<int>(j));
+    return counts;
+}
+
+Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool similarity) {
+    try {
+        const int n = dendrogram.leafCount();
+        if (k < 1) return noCut("No cut gives fewer than one group");
+        if (k > n)
+            return noCut("No cut gives " + formatInt(k) + " groups: the dendrogram has " + formatInt(n) +
+                         " objects");
+        const std::vector<double> keys = closenessKeys(dendrogram, similarity);
+        const auto key = keyPassing(keys, static_cast<std::size_t>(n - k));
+        const auto impossible = [&] {
+            return noCut("No cut gives exactly " + formatInt(k) +
+                         " groups, since merges of equal height are cut together; possible numbers of groups: " +
+                         countRanges(possibleGroupCounts(dendrogram, similarity)));
+        };
+        if (!key) return impossible();
+        const double threshold = similarity ? -*key : *key;
+        // The count by the zoom's own rule, so that the cut found is the cut the report uses.
+        auto groups = clusterNumbersAt(dendrogram, threshold, similarity);
+        if (!groups) return groups.error();
+        const int made = groups->empty() ? 0 : *std::max_element(groups->begin(), groups->end());
+        if (made != k) return impossible();
+        return threshold;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
+}  // namespace tamix

@@ -1,0 +1,31 @@
+#pragma once
+// The groups a cut makes: the dendrogram cut at a height by the zoom's rule (a merge closer
+// than the height joins its clusters, cluster_zoom.h), every leaf numbered by its group from
+// the top. The batch tool's `groups` command and the cluster window's Groups report write it.
+#include <string>
+#include <vector>
+
+#include "cluster/cluster_pipeline.h"
+#include "cluster/dendrogram.h"
+#include "output/result.h"
+
+namespace tamix {
+
+// One line per leaf from the top, "%s\t%d\n": its label and the number of its group at the cut
+// (clusterNumbersAt). Refused when the view has fewer labels than leaves.
+Result<std::string> groupsReportText(const ClusterViewData& view, double threshold);
+
+// Writes the report through TextWriter (CR LF line ends, an existing file kept on failure).
+Result<void> writeGroupsReport(const std::string& path, const ClusterViewData& view, double threshold);
+
+// The numbers of groups that some cut gives, ascending. A cut passes all merges of one height
+// at once, so ties leave gaps; a merge whose height is not a number, or an infinite distance
+// (infinite similarity), is never passed.
+std::vector<int> possibleGroupCounts(const Dendrogram& dendrogram, bool similarity);
+
+// A threshold at which the dendrogram falls into exactly k groups: between the heights of the
+// (n - k)-th and the next merge in order of closeness. When no cut gives k groups the Error
+// (code Invalid) says so and names the counts that are possible.
+Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool similarity);
+
+}  // namespace tamix

@@ -1,0 +1,158 @@
+// tamix-batch groups: the group of every object at a cut, checked against the zoom's cut of the
+// same analysis, and the cut for K groups. groups_ties_5x1.tab holds one descriptor with the
+// values a 0, b 1, c 2, d 10, e 11: single linkage on Euclidean distances merges d-e, b-c and
+// a-b all at 1 and then a-d at 8, leaf order a b c d e. A cut passes the three merges at 1
+// together, so it can give 5, 2 or 1 groups but never 3 or 4.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/option_commands.h"
+#include "batch_process.h"
+#include "cluster/cluster_pipeline.h"
+#include "cluster/cluster_zoom.h"
+#include "document/selection_ops.h"
+#include "document/table_reader.h"
+
+namespace tamix {
+namespace {
+
+using test::Outcome;
+using test::runBatch;
+using test::Scratch;
+
+const std::string kData = TAMIX_TEST_DATA;
+const std::string kTies = kData + "/groups_ties_5x1.tab";
+
+// "label\tnumber\r\n" lines as (label, number) pairs; empty when a line does not fit.
+std::vector<std::pair<std::string, int>> parseGroups(const std::string& text) {
+    std::vector<std::pair<std::string, int>> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = text.find("\r\n", at);
+        if (end == std::string::npos) return {};
+        const std::string line = text.substr(at, end - at);
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) return {};
+        rows.emplace_back(line.substr(0, tab), std::stoi(line.substr(tab + 1)));
+        at = end + 2;
+    }
+    return rows;
+}
+
+std::string exact(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+TEST(BatchGroups, GroupsAtACut) {
+    Scratch scratch("tamix_batch_groups");
+    struct Case { const char* cut; const char* want; };
+    const Case cases[] = {
+        {"0.5", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},
+        {"1", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},  // closer than the cut, not at it
+        {"1.0001", "a\t1\r\nb\t1\r\nc\t1\r\nd\t2\r\ne\t2\r\n"},
+        {"8", "a\t1\r\nb\t1\r\nc\t1\r\nd\t2\r\ne\t2\r\n"},
+        {"8.5", "a\t1\r\nb\t1\r\nc\t1\r\nd\t1\r\ne\t1\r\n"},
+        {"-3", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        const Outcome r = runBatch({"groups", kTies, "--coefficient", "Eu", "--cut", c.cut}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.want);
+        EXPECT_EQ(r.err, "");
+    }
+    // To a file, as every report.
+    const auto out = scratch.dir / "groups.txt";
+    const Outcome r = runBatch({"groups", kTies, "--coefficient", "Eu", "--cut", "2", "-o", out.string()}, scratch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::slurp(out), "a\t1\r\nb\t1\r\nc\t1\r\nd\t2\r\ne\t2\r\n");
+}
+
+TEST(BatchGroups, CutForKGroups) {
+    Scratch scratch("tamix_batch_groups_k");
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        const Outcome r = runBatch({"groups", kTies, "--coefficient", "Eu", "--groups", std::to_string(k)}, scratch);
+        if (k == 1 || k == 2 || k == 5) {
+            ASSERT_EQ(r.code, 0) << r.err;
+            std::set<int> numbers;
+            for (const auto& row : parseGroups(r.out)) numbers.insert(row.second);
+            EXPECT_EQ(numbers.size(), static_cast<std::size_t>(k)) << r.out;
+            EXPECT_EQ(*numbers.rbegin(), k);
+        } else {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(k == 6 ? "has 5 objects" : "possible numbers of groups: 1-2, 5"), std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+// The dune table under average linkage, cut at every merge height (a merge there is not below
+// the cut) and between them: the groups written are the clusters of the zoom's cut, numbered
+// from the top.
+TEST(BatchGroups, AgreesWithTheZoomCut) {
+    Scratch scratch("tamix_batch_groups_zoom");
+    const std::string table = std::string(TAMIX_EXAMPLES) + "/dune.tab";
+    OptionSettings settings;
+    chooseStrategy(settings, Strategy::Average);
+    auto data = readTableFile(table, '\t');
+    ASSERT_TRUE(data);
+    auto view = runClusterAnalysis(*makeFullSelection(*data, settings), settings, nullptr);
+    ASSERT_TRUE(view);
+    const int n = view->dendrogram.leafCount();
+    std::vector<int> leafOf(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) leafOf[view->dendrogram.leafOrder[k]] = k;
+
+    std::vector<double> cuts;
+    for (const MergeStep& m : view->dendrogram.merges) cuts.push_back(m.height);
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t i = 0, size = cuts.size(); i + 1 < size; i += 3) cuts.push_back((cuts[i] + cuts[i + 1]) / 2);
+    cuts.push_back(cuts.front() - 1);
+    for (const double cut : cuts) {
+        SCOPED_TRACE(cut);
+        const Outcome r = runBatch({"groups", table, "--method", "Av", "--cut", exact(cut)}, scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto rows = parseGroups(r.out);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(n)) << r.out;
+
+        auto clusters = cutDendrogram(view->dendrogram, cut, false);
+        ASSERT_TRUE(clusters);
+        std::map<int, int> numberOfCluster;  // the zoom's cluster (by its head) -> the number written
+        int written = 0;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(rows[k].first, view->selection.labels[k]);
+            written = std::max(written, rows[k].second);
+        }
+        int clusterCount = 0;
+        for (int head = 0; head < n; ++head) {
+            if (clusters->count(head) == 0) continue;
+            ++clusterCount;
+            for (const std::int16_t member : clusters->members(head)) {
+                const int number = rows[leafOf[member]].second;
+                const auto [it, fresh] = numberOfCluster.emplace(head, number);
+                EXPECT_EQ(it->second, number) << "members of one zoom cluster in different groups";
+            }
+        }
+        EXPECT_EQ(written, clusterCount);
+        std::set<int> distinct;
+        for (const auto& [head, number] : numberOfCluster) distinct.insert(number);
+        EXPECT_EQ(distinct.size(), numberOfCluster.size()) << "two zoom clusters in one group";
+        // Numbered from the top: each group's first leaf comes before the next group's.
+        int seen = 0;
+        for (const auto& row : rows) {
+            EXPECT_LE(row.second, seen + 1);
+            seen = std::max(seen, row.second);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tamix
