@@ -1,6 +1,10 @@
 #include "cluster/agglomerate_fast.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -11,6 +15,7 @@
 #include "app/option_commands.h"
 #include "app/option_settings.h"
 #include "document/huge_array.h"
+#include "document/pair_schedule.h"
 #include "document/selection_ops.h"
 #include "output/number_format.h"
 
@@ -63,13 +68,14 @@ constexpr float kStart = Similarity ? 1e-36f : 1e38f;
 
 typedef float V8 __attribute__((vector_size(32)));
 typedef int I8 __attribute__((vector_size(32)));
+typedef signed char C8 __attribute__((vector_size(8)));
 
 // The best pair of row k: the passing value that is closest, among equal values the largest si.
-// Retired clusters' entries hold NaN, which never passes. Each of eight lanes keeps the last
-// closest value of its own positions; the lanes then give the closest value, and among equal
+// Only the entries of active clusters count (alive: -1 active, 0 retired). Each of eight
+// lanes keeps the last closest value of its own positions; the lanes then give the closest value, and among equal
 // ones the largest position, which is the one a plain scan of the row ends with.
 template <bool Similarity>
-void rescanRow(const float* row, int k, float& bestValue, int& bestSi) {
+void rescanRow(const float* row, const signed char* alive, int k, float& bestValue, int& bestSi) {
     float best = kStart<Similarity>;
     int at = -1;
     int si = 0;
@@ -85,9 +91,12 @@ void rescanRow(const float* row, int k, float& bestValue, int& bestSi) {
         for (; si + 8 <= k; si += 8) {
             V8 v;
             __builtin_memcpy(&v, row + si, sizeof v);
+            C8 live;
+            __builtin_memcpy(&live, alive + si, sizeof live);
             I8 closer;
             if constexpr (Similarity) closer = v >= laneBest;
             else closer = v <= laneBest;
+            closer &= __builtin_convertvector(live, I8);
             laneBest = closer ? v : laneBest;
             laneAt = closer ? index : laneAt;
             index += 8;
@@ -102,7 +111,7 @@ void rescanRow(const float* row, int k, float& bestValue, int& bestSi) {
         }
     }
     for (; si < k; ++si) {
-        if (atLeastAsClose<Similarity>(row[si], best)) {
+        if (alive[si] && atLeastAsClose<Similarity>(row[si], best)) {
             best = row[si];
             at = si;
         }
@@ -117,31 +126,169 @@ std::string agglomerationCaption(int step, int n) {
     return "TAMIX: Agglomeration " + formatInt(percent) + "%";
 }
 
+// Strictly closer: the value would beat best even where the scan's tie rule does not help it.
+template <bool Similarity>
+inline bool closer(float value, float best) {
+    if constexpr (Similarity) return value > best;
+    else return value < best;
+}
+
+// What each row knows of its best pair. A fresh row holds its best passing pair exactly (si -1:
+// none). A stale row holds only a bound: no pair of the row is closer than value, and it is
+// rescanned when that bound would win a step, so rows whose best pair got worse cost nothing
+// until they matter.
+struct RowBest {
+    float value = 0.0f;
+    int si = -1;
+    bool stale = false;
+
+    bool candidate() const { return stale || si >= 0; }
+};
+
+// A tournament over the rows: each node holds the row that wins its range, the closest value
+// and among equal values the largest di, which is the scan's rule for the rows. The root is the
+// step's winner.
+template <bool Similarity>
+class RowTournament {
+public:
+    explicit RowTournament(const std::vector<RowBest>& rows) : m_rows(rows) {
+        m_leaves = 1;
+        while (m_leaves < static_cast<int>(rows.size())) m_leaves *= 2;
+        m_node.assign(static_cast<std::size_t>(2 * m_leaves), -1);
+        for (int k = 0; k < static_cast<int>(rows.size()); ++k) m_node[m_leaves + k] = rows[k].candidate() ? k : -1;
+        for (int i = m_leaves - 1; i >= 1; --i) m_node[i] = wins(m_node[2 * i], m_node[2 * i + 1]);
+    }
+    int winner() const { return m_node[1]; }
+    void update(int k) {
+        int i = m_leaves + k;
+        m_node[i] = m_rows[k].candidate() ? k : -1;
+        for (i /= 2; i >= 1; i /= 2) {
+            const int w = wins(m_node[2 * i], m_node[2 * i + 1]);
+            if (w == m_node[i] && w != k) break;
+            m_node[i] = w;
+        }
+    }
+
+private:
+    // left's rows all come before right's, so a tie goes to right.
+    int wins(int left, int right) const {
+        if (right < 0) return left;
+        if (left < 0) return right;
+        return closer<Similarity>(m_rows[left].value, m_rows[right].value) ? left : right;
+    }
+    const std::vector<RowBest>& m_rows;
+    std::vector<int> m_node;
+    int m_leaves = 1;
+};
+
+// A few threads that stay with one agglomeration and share each step's column updates: those
+// entries lie one per row, far apart in memory, and several threads keep more of them in
+// flight. Work is handed out in chunks to whichever thread comes for it, and a step never waits
+// for a helper that has not joined it, so a helper the system runs late only does less.
+// Between steps the helpers spin for a moment, then sleep until the next step is posted.
+class StepTeam {
+public:
+    explicit StepTeam(int helpers) {
+        for (int h = 0; h < helpers; ++h) {
+            try {
+                m_threads.emplace_back([this, h] { serve(h + 1); });
+            } catch (const std::system_error&) {
+                break;  // fewer helpers than asked: the steps still get done
+            }
+        }
+    }
+    ~StepTeam() {
+        m_stop.store(true);
+        m_generation.fetch_add(1);
+        m_generation.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+    int size() const { return static_cast<int>(m_threads.size()) + 1; }
+
+    // Calls work(part) on the calling thread (part 0) and on every helper that joins in time
+    // (parts 1 ..), and returns when each of those calls has returned. work must share its
+    // items out itself, so that it is complete whoever joins.
+    template <typename Work>
+    void run(Work& work) {
+        m_context.store(&work, std::memory_order_relaxed);
+        m_call.store([](void* context, int part) { (*static_cast<Work*>(context))(part); }, std::memory_order_relaxed);
+        m_closed.store(false);
+        m_generation.fetch_add(1);
+        if (m_sleepers.load() > 0) m_generation.notify_all();
+        work(0);
+        m_closed.store(true);
+        for (int spin = 0; m_busy.load() > 0; ++spin) {
+            if (spin < 4096) __builtin_ia32_pause();
+            else std::this_thread::yield();
+        }
+    }
+
+private:
+    void serve(int part) {
+        unsigned seen = m_generation.load();
+        while (true) {
+            unsigned now = m_generation.load();
+            const auto since = std::chrono::steady_clock::now();
+            for (int spin = 0; now == seen; ++spin) {
+                __builtin_ia32_pause();
+                now = m_generation.load();
+                if ((spin & 255) == 255 && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(2)) {
+                    m_sleepers.fetch_add(1);
+                    m_generation.wait(seen);
+                    m_sleepers.fetch_sub(1);
+                    now = m_generation.load();
+                }
+            }
+            seen = now;
+            if (m_stop.load()) return;
+            // Joins the step only while it is open; the calling thread waits for those that did.
+            m_busy.fetch_add(1);
+            if (!m_closed.load() && m_generation.load() == seen)
+                m_call.load(std::memory_order_relaxed)(m_context.load(std::memory_order_relaxed), part);
+            m_busy.fetch_sub(1);
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::atomic<unsigned> m_generation{0};
+    std::atomic<int> m_busy{0};
+    std::atomic<int> m_sleepers{0};
+    std::atomic<bool> m_closed{true};
+    std::atomic<bool> m_stop{false};
+    std::atomic<void*> m_context{nullptr};
+    std::atomic<void (*)(void*, int)> m_call{nullptr};
+};
+
 template <Strategy S, bool Similarity>
 Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
-                   std::vector<MergeStep>& merges) {
+                   std::vector<MergeStep>& merges, int threads) {
     float* tri = matrix.data();
     const auto rowOf = [tri](int k) { return tri + static_cast<std::int64_t>(k) * (k - 1) / 2; };
-    const float retired = std::numeric_limits<float>::quiet_NaN();
 
     std::vector<int> size;
     std::vector<int> active;  // the active positions in ascending order
-    std::vector<float> bestValue;
-    std::vector<int> bestSi;  // -1: no passing pair in the row
-    std::vector<int> rescan;
-    std::vector<char> queued;
+    std::vector<RowBest> rows;
+    std::vector<signed char> alive;  // -1 active, 0 retired, as a lane mask
+    if (auto r = tryResize(alive, n); !r) return r;
     if (auto r = tryResize(size, n); !r) return r;
     if (auto r = tryResize(active, n); !r) return r;
-    if (auto r = tryResize(bestValue, n); !r) return r;
-    if (auto r = tryResize(bestSi, n); !r) return r;
-    if (auto r = tryResize(queued, n); !r) return r;
-    rescan.reserve(static_cast<std::size_t>(n));
+    if (auto r = tryResize(rows, n); !r) return r;
     for (int k = 0; k < n; ++k) {
         size[k] = 1;
         active[k] = k;
-        bestSi[k] = -1;
+        alive[k] = -1;
     }
-    for (int k = 1; k < n; ++k) rescanRow<Similarity>(rowOf(k), k, bestValue[k], bestSi[k]);
+    const auto rescan = [&](int k) {
+        rescanRow<Similarity>(rowOf(k), alive.data(), k, rows[k].value, rows[k].si);
+        rows[k].stale = false;
+    };
+    for (int k = 1; k < n; ++k) rescan(k);
+    RowTournament<Similarity> tournament(rows);
+    // Below this many rows past p a step's updates are not worth sharing.
+    constexpr std::size_t kShared = 4096;
+    StepTeam team(n > static_cast<int>(kShared) ? threads - 1 : 0);
+    std::vector<std::vector<int>> changed(static_cast<std::size_t>(team.size()));
+    for (auto& c : changed) c.reserve(static_cast<std::size_t>(n));
 
     float total = 0.0f;
     int pumpCount = 0;
@@ -154,18 +301,15 @@ Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTrack
             if (!tracker.pumpNow()) return cancelled();
         }
 
-        // The best row; equal values go to the largest di, the row met last.
-        float best = kStart<Similarity>;
-        int q = -1;
-        for (std::size_t a = 1; a < active.size(); ++a) {
-            const int di = active[a];
-            if (bestSi[di] >= 0 && atLeastAsClose<Similarity>(bestValue[di], best)) {
-                best = bestValue[di];
-                q = di;
-            }
+        // The best row; a stale winner is brought up to date and the contest held again.
+        int q = tournament.winner();
+        while (q >= 0 && rows[q].stale) {
+            rescan(q);
+            tournament.update(q);
+            q = tournament.winner();
         }
         // No passing pair: the first active pair, at its own value.
-        const int p = q >= 0 ? bestSi[q] : 0;
+        const int p = q >= 0 ? rows[q].si : 0;
         if (q < 0) q = active[1];
         const float dpq = rowOf(q)[p];
         float height = dpq;
@@ -179,59 +323,115 @@ Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTrack
             MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(q), height};
 
         // D(k, p+q) for every other active k, stored in p's place with the sizes from before
-        // the merge; q's entries become NaN so that no later row scan can pick them.
+        // the merge. q's entries stay as they are; the row scans skip retired positions.
         const double sp = size[p];
         const double sq = size[q];
         const double pq = dpq;
         float* rowP = rowOf(p);
         float* rowQ = rowOf(q);
-        rescan.clear();
-        for (std::size_t a = 0; a < active.size(); ++a) {
+        const std::size_t count = active.size();
+        std::size_t a = 0;
+        // Row p: its entries are the pairs (k, p), k < p, side by side; its best pair is found
+        // on the way, as a scan of the row would find it.
+        RowBest& rp = rows[p];
+        rp = RowBest{kStart<Similarity>, -1, false};
+        for (; a < count && active[a] < p; ++a) {
             const int k = active[a];
-            if (k == p || k == q) continue;
-            if (k < p) {
-                rowP[k] = toFloat(recurrence<S, Similarity>(rowP[k], rowQ[k], pq, size[k], sp, sq, alpha));
-                continue;
+            const float v = toFloat(recurrence<S, Similarity>(rowP[k], rowQ[k], pq, size[k], sp, sq, alpha));
+            rowP[k] = v;
+            if (atLeastAsClose<Similarity>(v, rp.value)) {
+                rp.value = v;
+                rp.si = k;
             }
-            float* rowK = rowOf(k);
-            float dkq;
-            if (k < q) {
-                dkq = rowQ[k];
-            } else {
-                dkq = rowK[q];
-                rowK[q] = retired;
+        }
+        // The rows past p, shared out among the team.
+        const std::size_t first = a + 1;
+        const auto updateRows = [&](std::size_t begin, std::size_t end, std::vector<int>& moved) {
+            constexpr std::size_t kAhead = 32;
+            for (std::size_t b = begin; b < end; ++b) {
+                const int k = active[b];
+                if (k == q) continue;
+                // The column entries of p and q lie one per row, far apart: fetch ahead.
+                if (b + kAhead < end) {
+                    float* ahead = rowOf(active[b + kAhead]);
+                    __builtin_prefetch(ahead + p, 1);
+                    __builtin_prefetch(ahead + q, 0);
+                }
+                float* rowK = rowOf(k);
+                const float dkq = k < q ? rowQ[k] : rowK[q];
+                const float v = toFloat(recurrence<S, Similarity>(rowK[p], dkq, pq, size[k], sp, sq, alpha));
+                rowK[p] = v;
+
+                // Row k's best pair after the change of its entry at p and the loss of q.
+                RowBest& r = rows[k];
+                const bool passes = atLeastAsClose<Similarity>(v, kStart<Similarity>);
+                if (r.stale) {
+                    // Nothing else in the row is closer than the bound, so a value beyond it wins.
+                    if (passes && closer<Similarity>(v, r.value)) {
+                        r = RowBest{v, p, false};
+                        moved.push_back(k);
+                    }
+                } else if (r.si == q) {
+                    if (passes && closer<Similarity>(v, r.value)) {
+                        r = RowBest{v, p, false};
+                        moved.push_back(k);
+                    } else {
+                        r.stale = true;  // the lost value still bounds the rest of the row
+                    }
+                } else if (r.si == p) {
+                    if (passes && atLeastAsClose<Similarity>(v, r.value)) {
+                        const bool nearer = closer<Similarity>(v, r.value);
+                        r.value = v;
+                        if (nearer) moved.push_back(k);
+                    } else {
+                        r.stale = true;
+                    }
+                } else if (passes && (r.si < 0 || closer<Similarity>(v, r.value) || (v == r.value && p > r.si))) {
+                    r = RowBest{v, p, false};
+                    moved.push_back(k);
+                }
             }
-            const float v = toFloat(recurrence<S, Similarity>(rowK[p], dkq, pq, size[k], sp, sq, alpha));
-            rowK[p] = v;
-            // Row k's best pair after the change of its entry at p (and the loss of q).
-            const int b = bestSi[k];
-            const bool passes = atLeastAsClose<Similarity>(v, kStart<Similarity>);
-            if (b == q) {
-                rescan.push_back(k);
-            } else if (b == p) {
-                if (passes && atLeastAsClose<Similarity>(v, bestValue[k]))
-                    bestValue[k] = v;
-                else
-                    rescan.push_back(k);
-            } else if (passes && (b < 0 || (Similarity ? v > bestValue[k] : v < bestValue[k]) ||
-                                  (v == bestValue[k] && p > b))) {
-                bestValue[k] = v;
-                bestSi[k] = p;
-            }
+        };
+        const std::size_t rest = count > first ? count - first : 0;
+        if (rest < kShared || team.size() == 1) {
+            changed[0].clear();
+            updateRows(first, count, changed[0]);
+            for (int k : changed[0]) tournament.update(k);
+        } else {
+            // Chunks handed out as the threads come for them, so a thread that starts late
+            // only does less.
+            constexpr std::size_t kChunk = 1024;
+            std::atomic<std::size_t> nextChunk{0};
+            for (auto& c : changed) c.clear();
+            auto share = [&](int part) {
+                std::vector<int>& moved = changed[static_cast<std::size_t>(part)];
+                for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * kChunk < rest;
+                     c = nextChunk.fetch_add(1, std::memory_order_relaxed))
+                    updateRows(first + c * kChunk, std::min(count, first + (c + 1) * kChunk), moved);
+            };
+            team.run(share);
+            for (const auto& c : changed)
+                for (int k : c) tournament.update(k);
         }
         size[p] += size[q];
         active.erase(std::lower_bound(active.begin(), active.end(), q));
-        if (p > 0) rescanRow<Similarity>(rowP, p, bestValue[p], bestSi[p]);
-        for (int k : rescan) rescanRow<Similarity>(rowOf(k), k, bestValue[k], bestSi[k]);
+        alive[q] = 0;
+        rows[q] = RowBest{};
+        tournament.update(q);
+        tournament.update(p);
     }
     return {};
 }
 
+// The column updates are bound by memory latency; beyond a few threads they gain little.
+constexpr int kAgglomerationThreads = 6;
+
 template <Strategy S>
 Result<void> mergeBoth(ResemblanceMatrix& matrix, int n, bool similarity, double alpha, ProgressTracker& tracker,
                        std::vector<MergeStep>& merges) {
-    return similarity ? merge<S, true>(matrix, n, alpha, tracker, merges)
-                      : merge<S, false>(matrix, n, alpha, tracker, merges);
+    const int threads = std::min(threadCount(ParallelOptions{}), kAgglomerationThreads);
+    return similarity ? merge<S, true>(matrix, n, alpha, tracker, merges, threads)
+                      : merge<S, false>(matrix, n, alpha, tracker, merges, threads);
 }
 
 }  // namespace

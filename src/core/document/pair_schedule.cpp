@@ -1,5 +1,9 @@
 #include "document/pair_schedule.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +27,13 @@ SimdLevel bestSimdLevel() {
 
 int threadCount(const ParallelOptions& options) {
     if (options.threads > 0) return options.threads;
+#ifdef __linux__
+    // The processors this process may run on (taskset, container limits), which
+    // hardware_concurrency does not see.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? static_cast<int>(hardware) : 1;
 }

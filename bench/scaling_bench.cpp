@@ -1,0 +1,118 @@
+// Cost of the cluster analysis and the ordination as the table grows: the resemblance matrix
+// (squared Euclidic, 50 descriptors), the agglomeration per strategy from that matrix, the
+// plain scan beside it where it is still bearable, and the cross products of principal
+// components. Run with --benchmark_filter to pick sizes; bench/run_scaling.sh times the whole
+// tamix-batch process instead.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "cluster/agglomerate.h"
+#include "cluster/agglomerate_fast.h"
+#include "document/resemblance.h"
+#include "document/selection_ops.h"
+#include "ordination/cross_products_fast.h"
+#include "ordination/principal_components.h"
+
+namespace {
+
+constexpr int kDescriptors = 50;
+
+// Objects scattered around a few centres, as measured data tends to be.
+tamix::DataTable clusteredTable(int rows, int columns) {
+    tamix::DataTable t;
+    if (!t.allocate(rows, columns)) return t;
+    std::mt19937 gen(4242);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::uniform_int_distribution<int> centre(0, 9);
+    for (int r = 0; r < rows; ++r) {
+        const int c = centre(gen);
+        for (int k = 0; k < columns; ++k) t.values.At(r, k) = static_cast<float>((c * 7 + k) % 10) + noise(gen);
+    }
+    for (int r = 0; r < rows; ++r) t.rowLabels[r] = "R" + std::to_string(r);
+    for (int k = 0; k < columns; ++k) t.columnLabels[k] = "C" + std::to_string(k);
+    return t;
+}
+
+struct Prepared {
+    tamix::DataTable table;
+    tamix::Selection selection;
+    tamix::OptionSettings settings;
+};
+
+Prepared prepare(int n) {
+    Prepared p{clusteredTable(n, kDescriptors), {}, {}};
+    p.settings.resemblance = static_cast<std::int16_t>(tamix::Coefficient::SquaredEuclidic);
+    p.selection = *tamix::makeFullSelection(p.table, p.settings);
+    return p;
+}
+
+void BM_Resemblance(benchmark::State& state) {
+    Prepared p = prepare(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto r = tamix::computeResemblance(p.selection, p.settings, nullptr);
+        benchmark::DoNotOptimize(r->data());
+    }
+}
+
+void BM_ResemblancePlain(benchmark::State& state) {
+    Prepared p = prepare(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto r = tamix::computeResemblanceReference(p.selection, p.settings, nullptr);
+        benchmark::DoNotOptimize(r->data());
+    }
+}
+
+template <bool Plain>
+void agglomeration(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto method = static_cast<std::int16_t>(state.range(1));
+    Prepared p = prepare(n);
+    tamix::Selection s = p.selection;
+    const tamix::ResemblanceMatrix matrix = *tamix::computeResemblance(s, p.settings, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tamix::ResemblanceMatrix copy = matrix;
+        tamix::Selection sel = s;
+        state.ResumeTiming();
+        auto d = Plain ? tamix::agglomerateReference(std::move(copy), sel, method, 0.7, nullptr)
+                       : tamix::agglomerateFast(std::move(copy), sel, method, 0.7, nullptr);
+        benchmark::DoNotOptimize(d->merges.data());
+    }
+}
+void BM_Agglomerate(benchmark::State& state) { agglomeration<false>(state); }
+void BM_AgglomeratePlain(benchmark::State& state) { agglomeration<true>(state); }
+
+void BM_CrossProducts(benchmark::State& state) {
+    const int descriptors = static_cast<int>(state.range(0));
+    const int objects = static_cast<int>(state.range(1));
+    tamix::HugeArray x = *tamix::HugeArray::matrix(descriptors, objects);
+    std::mt19937 gen(99);
+    std::normal_distribution<float> value(0.0f, 1.0f);
+    for (std::int64_t e = 0; e < x.count(); ++e) x[e] = value(gen);
+    for (auto _ : state) {
+        tamix::ProgressTracker tracker(nullptr);
+        auto s = tamix::computeCrossProductsFast(x, tracker);
+        benchmark::DoNotOptimize(s->diagonal.data());
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 2000, 5000, 10000, 20000, 32767}) b->Arg(n);
+}
+void strategies(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 2000, 5000, 10000, 20000, 32767})
+        for (int method = 60; method <= 67; ++method) b->Args({n, method});
+}
+void plainStrategies(benchmark::internal::Benchmark* b) {
+    for (int method = 60; method <= 67; ++method) b->Args({1000, method});
+}
+
+}  // namespace
+
+BENCHMARK(BM_Resemblance)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResemblancePlain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Agglomerate)->Apply(strategies)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AgglomeratePlain)->Apply(plainStrategies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CrossProducts)->Args({50, 1000})->Args({200, 2000})->Args({1000, 10000})->Unit(benchmark::kMillisecond)->UseRealTime();
