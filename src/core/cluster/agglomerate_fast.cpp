@@ -72,8 +72,9 @@ typedef signed char C8 __attribute__((vector_size(8)));
 
 // The best pair of row k: the passing value that is closest, among equal values the largest si.
 // Only the entries of active clusters count (alive: -1 active, 0 retired). Each of eight
-// lanes keeps the last closest value of its own positions; the lanes then give the closest value, and among equal
-// ones the largest position, which is the one a plain scan of the row ends with.
+// lanes keeps the last closest value of its own positions; the lanes then give the closest
+// value, and among equal ones the largest position, which is the one a plain scan of the row
+// ends with.
 template <bool Similarity>
 void rescanRow(const float* row, const signed char* alive, int k, float& bestValue, int& bestSi) {
     float best = kStart<Similarity>;
