@@ -401,6 +401,17 @@ void OrdViewTest::dragsThatOpenNoZoom() {
     QVERIFY(zoomRequestClear(s));
     QCOMPARE(s.frame().messagePane()->text(), QStringLiteral("No objects in the rectangle"));
 
+    // A press while a drag seems to run (its release went elsewhere) starts a new one.
+    mouse(vp, QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
+    mouse(vp, QEvent::MouseMove, QPoint(150, 150), Qt::NoButton, Qt::RightButton);
+    mouse(vp, QEvent::MouseButtonPress, QPoint(300, 200), Qt::RightButton, Qt::RightButton);
+    QCOMPARE(s.app->zoomRequest.startX, 300);
+    QCOMPARE(s.app->zoomRequest.endX, 0);
+    QCOMPARE(v->zoomCorner(), QPoint(300, 200));
+    mouse(vp, QEvent::MouseButtonRelease, QPoint(300, 200), Qt::RightButton, Qt::NoButton);
+    QCOMPARE(s.windows().size(), 2);
+    QVERIFY(zoomRequestClear(s));
+
     // A left drag is no zoom.
     mouse(vp, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!v->zoomDragging());
