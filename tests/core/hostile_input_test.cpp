@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cctype>
 #include <cstdlib>
 #include <new>
@@ -474,4 +475,17 @@ TEST(HostileInput, DrawingsSurviveFramesPagesAndFontsNoWindowWouldGive) {
             }
         }
     }
+}
+
+// Devices that give no table: one that never ends is given up after 1 GiB instead of filling
+// the memory; one that is empty is an empty file.
+TEST(HostileInput, DevicesThatNeverEndOrHoldNothing) {
+    if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+    auto zero = readTableFile("/dev/zero", '\t');
+    ASSERT_FALSE(zero);
+    EXPECT_EQ(zero.error().code, ErrorCode::Io);
+    EXPECT_EQ(zero.error().message(), "Cannot read '/dev/zero': it does not end within 1 GiB");
+    auto null = readTableFile("/dev/null", '\t');
+    ASSERT_FALSE(null);
+    EXPECT_EQ(null.error().message(), "line 1: expected the number of rows, found the end of the file (the file contains no tab)");
 }

@@ -415,6 +415,8 @@ Result<DataTable> TableScanner::scan() {
     return table;
 }
 
+constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
+
 Result<void> readAll(int fd, std::string& text, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
@@ -432,6 +434,9 @@ Result<void> readAll(int fd, std::string& text, const std::string& path) {
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
         chunk = std::size_t{1} << 16;
+        // A pipe or device may never end (/dev/zero); stop long before memory runs out.
+        if (!S_ISREG(st.st_mode) && size > kMaxStreamBytes)
+            return Error{ErrorCode::Io, "Cannot read '" + path + "': it does not end within 1 GiB", 0};
     }
     text.resize(size);
     return {};

@@ -37,7 +37,7 @@ Result<DataTable> readTable(std::istream& in, char separator);
 // The whole file already in memory.
 Result<DataTable> readTableText(std::string_view text, char separator);
 // Sets DataTable::path. A file that cannot be opened or read gives an Io error naming the path
-// and the reason.
+// and the reason; so does a pipe or device that has not ended after 1 GiB (/dev/zero).
 Result<DataTable> readTableFile(const std::string& path, char separator);
 
 }  // namespace tamix
