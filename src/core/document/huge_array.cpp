@@ -1,6 +1,36 @@
 #include "document/huge_array.h"
 
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace tamix {
+
+namespace {
+constexpr std::size_t kLargeRequest = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* allocateLarge(std::size_t bytes) {
+    if (bytes < kLargeRequest) return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only advice: without huge pages the memory works the same, only slower.
+    (void)madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void freeLarge(void* p, std::size_t bytes) {
+    if (bytes < kLargeRequest)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 Result<HugeArray> HugeArray::matrix(int rows, int columns) {
     if (rows < 0 || columns < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};

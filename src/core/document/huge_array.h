@@ -7,6 +7,7 @@
 // Storage is contiguous with 64-bit index arithmetic; blockCount() still reports the count of
 // 64000-byte blocks the classic layout would use, so the element numbering can be checked
 // against it. Allocation failure is reported as "Not enough Memory", never thrown on.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -15,6 +16,28 @@
 #include "output/result.h"
 
 namespace tamix {
+
+// Memory for the large arrays. Requests of several megabytes are placed on 2 MB boundaries and
+// marked for huge pages where the system offers them: the agglomeration reaches the
+// resemblance triangle at places far apart, and with small pages it would spend most of its
+// time translating addresses. Smaller requests are plain allocations.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes);
+
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(allocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const LargeAllocator<U>&) const { return true; }
+};
 
 class HugeArray {
 public:
@@ -44,10 +67,10 @@ public:
     float& operator[](std::int64_t k) { return m_data[k]; }
     float operator[](std::int64_t k) const { return m_data[k]; }
     // Gives the memory back at once (the working matrix is released before agglomeration).
-    void release() { std::vector<float>().swap(m_data); m_rows = m_columns = 0; }
+    void release() { std::vector<float, LargeAllocator<float>>().swap(m_data); m_rows = m_columns = 0; }
 
 private:
-    std::vector<float> m_data;
+    std::vector<float, LargeAllocator<float>> m_data;
     int m_rows = 0;     // matrix rows, or the item count n of a triangle
     int m_columns = 0;  // matrix row length; 0 for a triangle
     bool m_triangle = false;
