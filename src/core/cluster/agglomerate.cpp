@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/option_commands.h"
+#include "cluster/agglomerate_fast.h"
 #include "app/option_settings.h"
 #include "document/huge_array.h"
 #include "document/selection_ops.h"
@@ -178,7 +179,7 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
 
 Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
                                double alpha, Progress* progress) {
-    return agglomerateReference(std::move(matrix), selection, method, alpha, progress);
+    return agglomerateFast(std::move(matrix), selection, method, alpha, progress);
 }
 
 }  // namespace tamix
