@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Times the whole `tamix-batch cluster` process (reading, resemblance, agglomeration, report) on
+# generated tables of n objects by 50 descriptors, squared Euclidic distances, every strategy,
+# and records its peak memory (/usr/bin/time -v). Then compares it at one size with scipy's
+# pdist plus fastcluster's linkage of the same values, side by side with hyperfine, and runs the
+# largest size on two processors (taskset -c 0,1).
+#
+# usage: bench/run_scaling.sh [OUTDIR]
+#   TAMIX_BUILD_DIR  build directory holding src/batch/tamix-batch (default build)
+#   SIZES            object counts (default "1000 2000 5000 10000 20000 32767")
+#   COMPARE_N        size of the side-by-side comparison (default 10000)
+#   TWO_CORE_N       size of the two-processor run (default 32767; empty to skip)
+#   RUNS             hyperfine runs per command (default 5)
+# Needs: python3 with Debian's python3-scipy and python3-fastcluster, hyperfine, GNU time
+# (apt-get install python3-scipy python3-fastcluster hyperfine time).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-bench/results}"
+build="${TAMIX_BUILD_DIR:-build}"
+batch="$build/src/batch/tamix-batch"
+sizes="${SIZES:-1000 2000 5000 10000 20000 32767}"
+compare_n="${COMPARE_N:-10000}"
+two_core_n="${TWO_CORE_N-32767}"
+runs="${RUNS:-5}"
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+[ -x "$batch" ] || { echo "no $batch: build first (scripts/build.sh)" >&2; exit 1; }
+mkdir -p "$out"
+
+methods=(Si Co Av Aw Ce Me Wa Fl)
+declare -A scipy_method=([Si]=single [Co]=complete [Av]=average [Aw]=weighted [Ce]=centroid [Me]=median [Wa]=ward)
+
+table() {  # n -> path without extension
+    local base="$out/table$1"
+    [ -f "$base.tab" ] || "$python" bench/make_table.py "$1" 50 "$base"
+    echo "$base"
+}
+
+# seconds and peak MB of one process, as "S MB"
+measure() {
+    local log
+    log=$(mktemp)
+    /usr/bin/time -v "$@" >/dev/null 2>"$log"
+    local wall kb
+    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
+    kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
+    rm -f "$log"
+    awk -v w="$wall" -v kb="$kb" 'BEGIN { n = split(w, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i];
+                                          printf "%.2f %.0f\n", s, kb / 1024 }'
+}
+
+scaling="$out/scaling.md"
+{
+    echo "| n | strategy | seconds | peak MB |"
+    echo "| ---: | --- | ---: | ---: |"
+} >"$scaling"
+for n in $sizes; do
+    base=$(table "$n")
+    for m in "${methods[@]}"; do
+        read -r s mb < <(measure "$batch" cluster "$base.tab" --method "$m" -o /dev/null)
+        echo "| $n | $m | $s | $mb |" | tee -a "$scaling"
+    done
+done
+
+if [ -n "$compare_n" ]; then
+    base=$(table "$compare_n")
+    compare="$out/compare.md"
+    {
+        echo "| strategy | tamix-batch cluster, whole process (s) | pdist + linkage, reading excluded (s) | ratio |"
+        echo "| --- | ---: | ---: | ---: |"
+    } >"$compare"
+    for m in "${methods[@]}"; do
+        sm=${scipy_method[$m]:-}
+        [ -n "$sm" ] || continue  # fastcluster has no flexible strategy
+        hyperfine --runs "$runs" --warmup 1 --export-json "$out/hyperfine_$m.json" \
+            -n "tamix $m" "$batch cluster $base.tab --method $m -o /dev/null" \
+            -n "scipy+fastcluster $sm" "$python bench/scipy_cluster.py $base.npy $sm" | tee "$out/hyperfine_$m.txt"
+        ours=$("$python" -c "import json,sys; r=json.load(open(sys.argv[1]))['results']; print('%.3f' % r[0]['mean'])" "$out/hyperfine_$m.json")
+        # the comparison's own pdist + linkage time, without python start-up and reading
+        theirs=$(for _ in $(seq "$runs"); do "$python" bench/scipy_cluster.py "$base.npy" "$sm"; done |
+                 awk '{ s += $8; c += 1 } END { printf "%.3f", s / c }')
+        ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+        echo "| $m | $ours | $theirs | $ratio |" | tee -a "$compare"
+    done
+fi
+
+if [ -n "$two_core_n" ]; then
+    base=$(table "$two_core_n")
+    twocore="$out/two_cores.md"
+    {
+        echo "| n | strategy | seconds on taskset -c 0,1 | peak MB |"
+        echo "| ---: | --- | ---: | ---: |"
+    } >"$twocore"
+    for m in "${methods[@]}"; do
+        read -r s mb < <(measure taskset -c 0,1 "$batch" cluster "$base.tab" --method "$m" -o /dev/null)
+        echo "| $two_core_n | $m | $s | $mb |" | tee -a "$twocore"
+    done
+fi
