@@ -15,6 +15,7 @@
 #include "app/settings_io.h"
 #include "app/tamix_frame.h"
 #include "app/ui_services.h"
+#include "cluster/class_view.h"
 #include "document/analysis_view.h"
 #include "document/table_reader.h"
 #include "document/tamix_doc.h"
@@ -78,6 +79,9 @@ bool CTamixApp::initInstance(const QStringList& files, const QString& iniFile) {
         return new CTamixView(app, document);
     };
     clusterTemplate.name = "Cluster";
+    clusterTemplate.create = [](CTamixApp& app, CTamixDoc& document) -> AnalysisView* {
+        return new CClassView(app, document);
+    };
     scatterTemplate.name = "Scatter";
     scatterTemplate.create = [](CTamixApp& app, CTamixDoc& document) -> AnalysisView* {
         return new COrdView(app, document);

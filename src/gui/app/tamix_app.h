@@ -52,6 +52,11 @@ struct ZoomRequest {
     // Whether a rubber-band outline is on the screen.
     bool rubberBandShown = true;
 
+    // Cluster window: the logical point of the latest right-button release over the tree, in
+    // the coordinates of that window's latest screen drawing; a zoom is pending while x > 0.
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+
     bool rectanglePending() const { return startX != endX && startY != endY; }
     void clearRectangle() { startX = startY = endX = endY = 0; }
 };
@@ -79,6 +84,11 @@ public:
     QStringList recentFiles;        // most recent first, at most kRecentFileCount
     int previewPages = 0;           // 0: the preview's own choice; 1 or 2 pages side by side
     ZoomRequest zoomRequest;
+    // The cluster windows' click rule: the next left press in a cluster window starts no drag
+    // (suppressNextClick); the latest activation of a cluster window made it the active view of
+    // its frame (viewSwitched).
+    bool suppressNextClick = false;
+    bool viewSwitched = false;
 
     DocTemplate tableTemplate;
     DocTemplate clusterTemplate;

@@ -1,0 +1,298 @@
+#include "cluster/class_view.h"
+
+#include <memory>
+#include <utility>
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+#include "app/caption_progress.h"
+#include "app/command_table.h"
+#include "app/main_frame.h"
+#include "app/tamix_app.h"
+#include "app/tamix_frame.h"
+#include "app/ui_services.h"
+#include "cluster/cluster_report.h"
+#include "cluster/cluster_zoom.h"
+#include "document/report_commands.h"
+#include "document/resemblance.h"
+#include "document/selection_ops.h"
+#include "document/tamix_doc.h"
+#include "output/qpainter_canvas.h"
+
+namespace tamix {
+
+namespace {
+
+using C = CommandId;
+
+// The wait cursor for one scope, put back however the scope ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+CClassView::CClassView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
+    // The framework's activation notifications stand for the MDI area's: the frame of this
+    // view becoming the active child window.
+    if (CMainFrame* main = app.mainFrame()) {
+        connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w && w == parentWidget()) frameActivated();
+        });
+    }
+}
+
+CClassView::~CClassView() = default;
+
+void CClassView::initialUpdate() {
+    applyScrollMapping();
+    WaitCursor wait;
+    CTamixApp& app = this->app();
+    if (app.zoomRequest.x > 0) {
+        // The request is consumed whatever comes of it.
+        const Point request{app.zoomRequest.x, app.zoomRequest.y};
+        app.zoomRequest.x = 0;
+        app.zoomRequest.y = 0;
+        buildFromZoom(request);
+        return;
+    }
+    computeAnalysis();
+}
+
+void CClassView::computeAnalysis() {
+    CTamixApp& app = this->app();
+    // The settings as they are now: menus stay usable while the analysis runs, and a choice
+    // made meanwhile belongs to the next window.
+    OptionSettings settings = app.settings;
+    // Closing the document meanwhile must not pull the table from under the computation.
+    const std::shared_ptr<const DataTable> table = document().sharedTable();
+    const AnalysisView* source = document().sourceView();
+    Result<Selection> input = source ? CopySelection(source->selection(), settings)
+                                     : makeFullSelection(*table, settings);
+    if (!input) {
+        showError(input.error());
+        return;
+    }
+    input->document = table.get();
+    FillLabels(*input);
+    // What the window analyses, for the reports and windows opened from it meanwhile.
+    m_data.selection = *input;
+
+    QPointer<CClassView> self(this);
+    QPointer<QWidget> mainWindow(app.mainWindow());
+    CaptionProgress progress(mainWindow, this);
+    progress.cancelWhen(this, &AnalysisView::closing);
+    m_progress = &progress;
+    Result<ClusterViewData> result = runClusterAnalysis(*input, settings, &progress);
+    const auto resetCaption = [&mainWindow] {
+        if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
+    };
+    // The window, its document or the program may have been closed while events ran: then
+    // nothing of this view is touched any more.
+    if (!self) {
+        resetCaption();
+        return;
+    }
+    m_progress = nullptr;
+    if (progress.cancelled()) {
+        resetCaption();
+        return;
+    }
+    if (!result) {
+        const Error error = result.error();
+        resetCaption();
+        if (error.code == ErrorCode::Cancelled) return;
+        showError(error);
+        if (!self) return;
+        // The window keeps the name of the analysis it could not make.
+        settings.resemblanceCode = coefficientCode(settings.resemblance);
+        setCaption(labelText(clusterTitle(*input, settings)));
+        if (error.code != ErrorCode::TooFewObjects) QApplication::beep();
+        return;
+    }
+    m_data = std::move(*result);
+    m_built = true;
+    // The coefficient computed last, as the resemblance computation records it.
+    app.settings.resemblanceCode = settings.resemblanceCode;
+    app.settings.firstParameter = settings.firstParameter;
+    app.settings.secondParameter = settings.secondParameter;
+    setCaption(labelText(m_data.title));
+    resetCaption();
+    QApplication::beep();
+    viewport()->update();
+}
+
+void CClassView::buildFromZoom(Point request) {
+    auto* source = qobject_cast<CClassView*>(document().sourceView());
+    if (!source || !source->built()) return;
+    Result<std::optional<ClusterViewData>> zoom = buildZoom(source->m_data, source->m_geometry, request.x, request.y);
+    if (!zoom) {
+        showError(zoom.error());
+        return;
+    }
+    if (!*zoom) return;
+    m_data = std::move(**zoom);
+    m_built = true;
+    setCaption(labelText(m_data.title));
+    viewport()->update();
+}
+
+void CClassView::showError(const Error& error) {
+    if (error.code == ErrorCode::Cancelled) return;
+    const QString caption = error.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
+    uiServices().message(app().mainWindow(), QString::fromUtf8(error.message().c_str()), caption,
+                         UiServices::Icon::Warning);
+}
+
+void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
+    if (!m_built) return;
+    // While the left button drags, the screen shows the drag line instead of the cut level's.
+    const bool dragLine = m_screenPaint && m_dragging;
+    const Coord cutX = dragLine ? m_geometry.cutX : 0;
+    const double level = m_data.selection.level;
+    if (dragLine) m_data.selection.level = 0.0;
+    DendrogramGeometry g =
+        drawDendrogram(m_data.dendrogram, m_data.selection, request, m_labelFont, app().fontSetting, cutX, canvas);
+    m_data.selection.level = level;
+    if (dragLine && g.cutX != 0) drawCutLine(canvas, g, g.cutX);
+    rememberFrame(g.frame);
+    // A print or a copy has coordinates of its own; the mouse works in the screen's.
+    if (m_screenPaint) m_geometry = g;
+}
+
+void CClassView::paintEvent(QPaintEvent* event) {
+    m_screenPaint = true;
+    AnalysisView::paintEvent(event);
+    m_screenPaint = false;
+}
+
+bool CClassView::onCommand(CommandId id) {
+    if (id == C::ResultReport) {
+        resultReport();
+        return true;
+    }
+    return AnalysisView::onCommand(id);
+}
+
+bool CClassView::updateCommand(CommandId id, CommandState& state) {
+    if (id == C::ResultReport) {
+        // An empty window has no merges to list.
+        state = CommandState{};
+        state.enabled = m_built;
+        return true;
+    }
+    return AnalysisView::updateCommand(id, state);
+}
+
+void CClassView::resultReport() {
+    if (!m_built) return;
+    const QString path = promptReportFile(app().mainWindow());
+    if (path.isEmpty()) return;
+    Result<void> r = writeClusterReport(QFile::encodeName(path).toStdString(), m_data);
+    if (!r) showError(r.error());
+}
+
+void CClassView::frameActivated() {
+    // A frame shown for the first time first gets its view made active inside it (two
+    // different views), then is activated as a whole (the same view twice).
+    if (!m_activatedOnce) {
+        m_activatedOnce = true;
+        activateView(true);
+    }
+    activateView(false);
+}
+
+void CClassView::activateView(bool switched) {
+    CTamixApp& app = this->app();
+    if (switched) app.viewSwitched = true;
+    else if (app.viewSwitched) app.viewSwitched = false;
+    else app.suppressNextClick = true;  // the press that follows brought the window to the front
+}
+
+Point CClassView::logicalPoint(QPointF devicePoint) const {
+    const QPointF p = deviceTransform().inverted().map(devicePoint);
+    return Point{roundHalfAway(p.x()), roundHalfAway(p.y())};
+}
+
+void CClassView::updateCutStrip(Coord x) {
+    const QTransform t = deviceTransform();
+    const QRect r = t.mapRect(QRectF(QPointF(x, m_geometry.leafTop), QPointF(x, m_geometry.axisY)).normalized())
+                        .toAlignedRect();
+    viewport()->update(r.adjusted(-2, -2, 2, 2));
+}
+
+void CClassView::trackCut(Point p) {
+    const Coord old = m_geometry.cutX;
+    m_geometry.cutX = inTreeArea(m_geometry, p) ? p.x : Coord{0};
+    if (old == m_geometry.cutX) return;
+    if (old != 0) updateCutStrip(old);
+    if (m_geometry.cutX != 0) updateCutStrip(m_geometry.cutX);
+}
+
+void CClassView::mousePressEvent(QMouseEvent* event) {
+    // The window keeps every press: none goes on to the frame around it.
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    CTamixApp& app = this->app();
+    if (!app.suppressNextClick) {
+        // Qt holds the mouse for the pressed widget until the release.
+        m_dragging = true;
+        trackCut(logicalPoint(event->position()));
+    }
+    app.suppressNextClick = false;
+}
+
+void CClassView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging) trackCut(logicalPoint(event->position()));
+    event->accept();
+}
+
+void CClassView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const Point p = logicalPoint(event->position());
+    if (event->button() == Qt::RightButton) {
+        openZoom(p);
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !m_dragging) return;
+    m_dragging = false;
+    const Coord shown = m_geometry.cutX;
+    Selection& s = m_data.selection;
+    s.level = inTreeArea(m_geometry, p) ? xToHeight(m_geometry, p.x) : 0.0;
+    // From now on the line shown is the cut level's, where the next paint draws it.
+    m_geometry.cutX = s.level > 0 ? heightToX(m_geometry, s.level) : Coord{0};
+    if (shown == m_geometry.cutX) return;
+    if (shown != 0) updateCutStrip(shown);
+    if (m_geometry.cutX != 0) updateCutStrip(m_geometry.cutX);
+}
+
+void CClassView::openZoom(Point p) {
+    if (!m_built || !inTreeArea(m_geometry, p)) return;
+    CTamixApp& app = this->app();
+    CMainFrame* main = app.mainFrame();
+    if (!main || main->activeFrame() != parentWidget()) return;
+    // A click that finds no cluster to zoom (one, two or all of the objects) opens no window.
+    Result<std::optional<ClusterViewData>> probe = buildZoom(m_data, m_geometry, p.x, p.y);
+    if (!probe) {
+        showError(probe.error());
+        return;
+    }
+    if (!*probe) return;
+    app.zoomRequest.x = p.x;
+    app.zoomRequest.y = p.y;
+    main->openAnalysisView(app.clusterTemplate);
+    // Consumed by the new window; cleared here too in case no window could be made.
+    app.zoomRequest.x = 0;
+    app.zoomRequest.y = 0;
+}
+
+}  // namespace tamix

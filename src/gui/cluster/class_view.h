@@ -1,0 +1,79 @@
+#pragma once
+// The cluster window: the dendrogram of one clustering of the objects of the window it was
+// opened from, computed once when it is first shown with the settings in force then, or, when
+// a right click over another cluster window asked for it, the branch under the pointer taken
+// from that window without computing anything.
+//
+// The mouse: a left drag moves the dotted cut line over the tree and its release there fixes
+// the cut level (a release elsewhere clears it); the press that brings the window to the front
+// starts no drag. A right release over the tree of the active window opens a window on the
+// branch under the pointer, when there is a cluster of more than two (and fewer than all)
+// objects there.
+//
+// The drag line is drawn by repainting the strips it leaves and enters, so that it inverts the
+// pixels under it as the line of a paint does.
+#include <QPointer>
+
+#include "cluster/cluster_pipeline.h"
+#include "cluster/dendrogram_layout.h"
+#include "document/analysis_view.h"
+
+namespace tamix {
+
+class CaptionProgress;
+
+class CClassView : public AnalysisView {
+    Q_OBJECT
+public:
+    CClassView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    ~CClassView() override;
+
+    const Selection& selection() const override { return m_data.selection; }
+    void initialUpdate() override;
+    void drawView(Canvas& canvas, const DrawRequest& request) override;
+    bool onCommand(CommandId id) override;
+    bool updateCommand(CommandId id, CommandState& state) override;
+
+    // True once the window holds a dendrogram; an empty window (too few objects, a failed or
+    // cancelled analysis) draws nothing.
+    bool built() const { return m_built; }
+    // True while the first update's analysis runs (events are let through meanwhile).
+    bool computing() const { return m_progress != nullptr; }
+    const ClusterViewData& data() const { return m_data; }
+    // The geometry of the latest paint on the screen: what the mouse handlers and a zoom read.
+    const DendrogramGeometry& geometry() const { return m_geometry; }
+    bool dragging() const { return m_dragging; }
+
+    // "&Result...": the merge list under the window's title, to a file the user chooses.
+    void resultReport();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void computeAnalysis();
+    void buildFromZoom(Point request);
+    void showError(const Error& error);
+    // The activation notifications of the window: `switched` when the view became the active
+    // one of its frame, otherwise the frame itself became active.
+    void frameActivated();
+    void activateView(bool switched);
+    Point logicalPoint(QPointF devicePoint) const;
+    // Moves the drag line to p (inside the tree) or removes it (outside).
+    void trackCut(Point p);
+    void updateCutStrip(Coord x);
+    void openZoom(Point p);
+
+    ClusterViewData m_data;
+    bool m_built = false;
+    DendrogramGeometry m_geometry;
+    bool m_dragging = false;
+    bool m_screenPaint = false;
+    bool m_activatedOnce = false;
+    CaptionProgress* m_progress = nullptr;  // the running analysis's, while it runs
+};
+
+}  // namespace tamix
