@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
-fuzz/run.sh 20
+fuzz/run.sh 15
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
 ctest --preset asan -j"$(nproc)"

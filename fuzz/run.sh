@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ (or $TAMIX_FUZZ_DIR) and runs each
 # for SECONDS (default 20) from a seed corpus made of tests/data, examples and fuzz/corpus.
-#   fuzz/run.sh [SECONDS] [TARGET...]      targets: table_reader_fuzz ini_fuzz batch_options_fuzz
+#   fuzz/run.sh [SECONDS] [TARGET...]
+# targets: table_reader_fuzz ini_fuzz batch_options_fuzz analysis_fuzz
 # A finding stops its target; the input is kept as build-fuzz/findings/<target>-crash-..., and
 # the script fails. The corpus grown in build-fuzz/corpus/ is kept for the next run.
 # TAMIX_FUZZ_SEED fixes libFuzzer's seed (default 1, so that a short run repeats itself).
@@ -17,7 +18,7 @@ cmake --build "$dir" -j"$(nproc)" >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in table_reader_fuzz ini_fuzz batch_options_fuzz; do
+  for t in table_reader_fuzz ini_fuzz batch_options_fuzz analysis_fuzz; do
     [ -x "$dir/$t" ] && targets+=("$t")
   done
 fi
@@ -26,11 +27,14 @@ fi
 # offered with a tab and, with its tabs replaced, with ';', ',' and a space.
 seeds="$dir/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds/table_reader_fuzz" "$seeds/ini_fuzz" "$seeds/batch_options_fuzz"
+mkdir -p "$seeds/table_reader_fuzz" "$seeds/ini_fuzz" "$seeds/batch_options_fuzz" "$seeds/analysis_fuzz"
 n=0
 while IFS= read -r -d '' f; do
   n=$((n + 1))
   { printf '\t'; cat "$f"; } >"$seeds/table_reader_fuzz/tab_$n"
+  # Settings bytes: coefficient, strategy, transformation (two bytes), orientation and constants.
+  { printf '\007\000\000\000\000'; cat "$f"; } >"$seeds/analysis_fuzz/plain_$n"
+  { printf '\011\006\001\002\003'; cat "$f"; } >"$seeds/analysis_fuzz/transformed_$n"
   if grep -q ';' "$f"; then
     { printf ';'; cat "$f"; } >"$seeds/table_reader_fuzz/semicolon_$n"
   fi
@@ -43,8 +47,8 @@ cp fuzz/corpus/ini/* "$seeds/ini_fuzz/"
 cp fuzz/corpus/batch_options/* "$seeds/batch_options_fuzz/"
 
 # Any allocation near this size is a finding: no input of max_len bytes needs one.
-declare -A max_len=([table_reader_fuzz]=16384 [ini_fuzz]=8192 [batch_options_fuzz]=1024)
-declare -A dict=([table_reader_fuzz]=fuzz/table.dict [ini_fuzz]=fuzz/ini.dict [batch_options_fuzz]=fuzz/batch_options.dict)
+declare -A max_len=([table_reader_fuzz]=16384 [ini_fuzz]=8192 [batch_options_fuzz]=1024 [analysis_fuzz]=4096)
+declare -A dict=([table_reader_fuzz]=fuzz/table.dict [ini_fuzz]=fuzz/ini.dict [batch_options_fuzz]=fuzz/batch_options.dict [analysis_fuzz]=fuzz/table.dict)
 
 status=0
 mkdir -p "$dir/findings"
