@@ -625,12 +625,16 @@ void ClassViewTest::printsAndCopiesTheDendrogram() {
 }
 
 void ClassViewTest::closingDuringAnAnalysisCancelsIt() {
-    enum class Close { Window, Document, Program };
+    // Destroyed: the window deleted at once, while its analysis is still on the stack.
+    enum class Close { Window, Destroyed, Document, Program };
     struct Case {
         const char* name;
         Close what;
     };
-    const Case cases[] = {{"window", Close::Window}, {"document", Close::Document}, {"program", Close::Program}};
+    const Case cases[] = {{"window", Close::Window},
+                          {"destroyed", Close::Destroyed},
+                          {"document", Close::Document},
+                          {"program", Close::Program}};
     for (const Case& c : cases) {
         ShellSession s;
         s.start();
@@ -664,6 +668,7 @@ void ClassViewTest::closingDuringAnAnalysisCancelsIt() {
                 computing = running && running->computing();
                 closedAt = captions.seen.size();
                 if (c.what == Close::Window) running->parentWidget()->close();
+                else if (c.what == Close::Destroyed) delete running->parentWidget();
                 else if (c.what == Close::Document) s.run(C::FileClose);
                 else s.frame().close();
             });
@@ -686,7 +691,7 @@ void ClassViewTest::closingDuringAnAnalysisCancelsIt() {
             continue;
         }
         // The program goes on: the other document analyses as usual.
-        QCOMPARE(s.windows().size(), c.what == Close::Window ? 2 : 1);
+        QCOMPARE(s.windows().size(), c.what == Close::Document ? 1 : 2);
         s.frame().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
         CClassView* v = openCluster(s, C::SingleLinkage);
         QVERIFY(v && v->built());
@@ -716,6 +721,23 @@ void ClassViewTest::screenshotOfIris() {
     QVERIFY(v->selection().level > 0);
     QTest::qWait(200);
     QVERIFY(s.frame().grab().save(out, "PNG"));
+
+    // And the zoom of the branch of the tenth leaf at a quarter of the tree's width, with a cut.
+    const QPoint branch = devicePoint(v, g.axisLeft + (g.treeRight - g.axisLeft) * 0.25, g.leafTop + 9.5 * g.leafStep);
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, branch);
+    CClassView* zoom = clusterView(s.activeView());
+    QVERIFY(zoom && zoom != v && zoom->built());
+    s.frame().activeFrame()->showMaximized();
+    QTest::qWait(200);
+    paint(zoom);
+    const DendrogramGeometry& z = zoom->geometry();
+    const QPoint cut = treePoint(zoom, z.axisLeft + (z.treeRight - z.axisLeft) * 0.4);
+    QTest::mousePress(zoom->viewport(), Qt::LeftButton, {}, cut);
+    QTest::mouseRelease(zoom->viewport(), Qt::LeftButton, {}, cut);
+    QTest::qWait(200);
+    QString zoomOut = out;
+    zoomOut.replace(QStringLiteral(".png"), QStringLiteral("-zoom.png"));
+    QVERIFY(s.frame().grab().save(zoomOut, "PNG"));
 }
 
 QTEST_MAIN(ClassViewTest)
