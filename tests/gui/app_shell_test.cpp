@@ -164,7 +164,8 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
              QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average",
                           "&Centroid", "&Median", "&Ward", "&Flexible Strategy...", "-", "&Principal Components",
                           "-", "&Table-Graphic"}));
-    QCOMPARE(itemTexts(s.frame().menu("&Facts")), QStringList({"&Frequency...", "R&esemblance...", "&Result..."}));
+    QCOMPARE(itemTexts(s.frame().menu("&Facts")),
+             QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
 

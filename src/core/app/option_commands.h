@@ -24,7 +24,7 @@ enum class CommandId : std::int32_t {
     Centroid = 64, Median = 65, Ward = 66, FlexibleStrategy = 67,
     PrincipalComponents = 69, TableGraphic = 72,
     // Facts menu and the views' own commands.
-    ResemblanceReport = 74, ResultReport = 75, FrequencyReport = 79, Font = 32771,
+    ResemblanceReport = 74, ResultReport = 75, GroupsReport = 76, FrequencyReport = 79, Font = 32771,
     // File, Edit, Window, View and Help: the framework-level commands of the menus, toolbar and
     // accelerators.
     FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603, FileSaveAs = 57604,

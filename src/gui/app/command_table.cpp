@@ -75,6 +75,7 @@ constexpr CommandInfo kCommands[] = {
     {C::FrequencyReport, "&Frequency...", "Write the share of non-zero descriptors of each object to a file", ""},
     {C::ResemblanceReport, "R&esemblance...", "Write the resemblance matrix of the objects to a file", ""},
     {C::ResultReport, "&Result...", "Write the result of the analysis to a file", ""},
+    {C::GroupsReport, "&Groups...", "Write the group of every object at the cut line to a file", ""},
     // View
     {C::ViewToolbar, "&Toolbar", "Show or hide the toolbar", ""},
     {C::ViewStatusBar, "&Status Bar", "Show or hide the status bar", ""},

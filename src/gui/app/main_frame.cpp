@@ -138,7 +138,7 @@ void CMainFrame::createMenus() {
     add(m_graphMenu, {C::TableGraphic});
 
     m_factsMenu = bar->addMenu(QStringLiteral("&Facts"));
-    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport});
+    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport});
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});

@@ -16,6 +16,7 @@
 #include "app/tamix_app.h"
 #include "app/tamix_frame.h"
 #include "app/ui_services.h"
+#include "cluster/cluster_groups.h"
 #include "cluster/cluster_report.h"
 #include "cluster/cluster_zoom.h"
 #include "document/report_commands.h"
@@ -180,11 +181,15 @@ bool CClassView::onCommand(CommandId id) {
         resultReport();
         return true;
     }
+    if (id == C::GroupsReport) {
+        groupsReport();
+        return true;
+    }
     return AnalysisView::onCommand(id);
 }
 
 bool CClassView::updateCommand(CommandId id, CommandState& state) {
-    if (id == C::ResultReport) {
+    if (id == C::ResultReport || id == C::GroupsReport) {
         // An empty window has no merges to list.
         state = CommandState{};
         state.enabled = m_built;
@@ -198,6 +203,20 @@ void CClassView::resultReport() {
     const QString path = promptReportFile(app().mainWindow());
     if (path.isEmpty()) return;
     Result<void> r = writeClusterReport(QFile::encodeName(path).toStdString(), m_data);
+    if (!r) showError(r.error());
+}
+
+void CClassView::groupsReport() {
+    if (!m_built) return;
+    // A level of 0 or less draws no cut line, so the user has no cut to see the groups of.
+    if (!(m_data.selection.level > 0.0)) {
+        uiServices().message(app().mainWindow(), QStringLiteral("Set a cut level first by dragging the cut line."),
+                             QString::fromLatin1(kAppTitle), UiServices::Icon::Information);
+        return;
+    }
+    const QString path = promptReportFile(app().mainWindow());
+    if (path.isEmpty()) return;
+    Result<void> r = writeGroupsReport(QFile::encodeName(path).toStdString(), m_data, m_data.selection.level);
     if (!r) showError(r.error());
 }
 

@@ -46,6 +46,9 @@ public:
 
     // "&Result...": the merge list under the window's title, to a file the user chooses.
     void resultReport();
+    // "&Groups...": every object from the top with the number of its group at the cut level,
+    // as tamix-batch groups writes it; without a cut level it says how to set one.
+    void groupsReport();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
