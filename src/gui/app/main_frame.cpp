@@ -20,6 +20,7 @@
 
 #include "app/command_table.h"
 #include "app/dialogs.h"
+#include "app/help_guide.h"
 #include "app/tamix_app.h"
 #include "app/tamix_frame.h"
 #include "app/ui_services.h"
@@ -399,7 +400,7 @@ bool CMainFrame::onCommand(CommandId id) {
         showHelp();
         return true;
     case C::HelpUsing:
-        showHelp(QStringLiteral("using"));
+        showHelp(QStringLiteral("using-help"));
         return true;
     case C::ContextHelp:
         QWhatsThis::enterWhatsThisMode();
@@ -527,7 +528,7 @@ void CMainFrame::showHelp(const QString& anchor) {
         m_help->setWindowTitle(QStringLiteral("TAMIX Help"));
         m_help->setWindowIcon(windowIcon());
         m_help->setOpenExternalLinks(false);
-        m_help->setSource(QUrl(QStringLiteral("qrc:/tamix/guide.html")));
+        showGuide(*m_help);
         m_help->resize(640, 720);
     }
     if (!anchor.isEmpty()) m_help->scrollToAnchor(anchor);
