@@ -164,11 +164,4 @@ std::string strategyCode(std::int16_t id) {
     return kCodes[id - 60];
 }
 
-float toFloat(double value) {
-    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-    if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
-    if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
 }  // namespace tamix

@@ -2,7 +2,10 @@
 // The command ids of the menus and the rules of the option commands: what each command does to
 // the settings and how its menu item shows (enabled, check mark, radio mark). The GUI only
 // routes actions here and opens the dialogs; every rule lives in these functions.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/option_settings.h"
@@ -83,7 +86,12 @@ bool applyStrategyCommand(OptionSettings& settings, CommandId id);
 std::string strategyCode(std::int16_t id);
 
 // A double as a 32-bit float; values beyond the float range become infinities instead of
-// undefined behaviour.
-float toFloat(double value);
+// undefined behaviour. Inline, since the agglomeration calls it once per updated pair.
+inline float toFloat(double value) {
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    if (value > FLT_MAX) return std::numeric_limits<float>::infinity();
+    if (value < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 }  // namespace tamix
