@@ -62,22 +62,33 @@ void expectSame(int n, std::int16_t method, std::int16_t similarity, double alph
     const auto valueOf = [&](int si, int di) { return values[static_cast<std::size_t>(HugeArray::pairIndex(si, di))]; };
 
     test::ObjectsFixture plainFixture(n, similarity);
-    test::ObjectsFixture fastFixture(n, similarity);
     auto plain = agglomerateReference(test::triangleOf(n, valueOf), plainFixture.selection, method, alpha, nullptr);
-    auto fast = agglomerateFast(test::triangleOf(n, valueOf), fastFixture.selection, method, alpha, nullptr);
     ASSERT_TRUE(plain.has_value()) << plain.error().message();
-    ASSERT_TRUE(fast.has_value()) << fast.error().message();
-    ASSERT_EQ(fast->merges.size(), plain->merges.size());
-    for (std::size_t s = 0; s < plain->merges.size(); ++s) {
-        const MergeStep& a = fast->merges[s];
-        const MergeStep& b = plain->merges[s];
-        ASSERT_TRUE(a.first == b.first && a.second == b.second && sameHeight(a.height, b.height))
-            << "step " << s << ": (" << a.first << ", " << a.second << ", " << a.height << ") against ("
-            << b.first << ", " << b.second << ", " << b.height << ")";
+    // Both row scans, alone and with the updates shared among threads from a few rows on.
+    const AgglomerationOptions variants[] = {
+        {ParallelOptions{1, SimdLevel::Baseline}, 4096},
+        {ParallelOptions{1, SimdLevel::Avx2}, 4096},
+        {ParallelOptions{3, SimdLevel::Baseline}, 8},
+        {ParallelOptions{4, SimdLevel::Avx2}, 5},
+    };
+    for (const AgglomerationOptions& options : variants) {
+        SCOPED_TRACE(testing::Message() << "threads " << options.parallel.threads << " shared from "
+                                        << options.sharedRows << " avx2 " << (options.parallel.simd == SimdLevel::Avx2));
+        test::ObjectsFixture fastFixture(n, similarity);
+        auto fast = agglomerateFast(test::triangleOf(n, valueOf), fastFixture.selection, method, alpha, nullptr, options);
+        ASSERT_TRUE(fast.has_value()) << fast.error().message();
+        ASSERT_EQ(fast->merges.size(), plain->merges.size());
+        for (std::size_t s = 0; s < plain->merges.size(); ++s) {
+            const MergeStep& a = fast->merges[s];
+            const MergeStep& b = plain->merges[s];
+            ASSERT_TRUE(a.first == b.first && a.second == b.second && sameHeight(a.height, b.height))
+                << "step " << s << ": (" << a.first << ", " << a.second << ", " << a.height << ") against ("
+                << b.first << ", " << b.second << ", " << b.height << ")";
+        }
+        ASSERT_EQ(fast->leafOrder, plain->leafOrder);
+        ASSERT_EQ(fastFixture.selection.objectIndex, plainFixture.selection.objectIndex);
+        ASSERT_EQ(fastFixture.selection.labels, plainFixture.selection.labels);
     }
-    ASSERT_EQ(fast->leafOrder, plain->leafOrder);
-    ASSERT_EQ(fastFixture.selection.objectIndex, plainFixture.selection.objectIndex);
-    ASSERT_EQ(fastFixture.selection.labels, plainFixture.selection.labels);
 }
 
 constexpr Values kKinds[] = {Values::FewIntegers, Values::Reals, Values::Undefined, Values::Extremes,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <cmath>
@@ -66,59 +68,30 @@ inline bool atLeastAsClose(float value, float best) {
 template <bool Similarity>
 constexpr float kStart = Similarity ? 1e-36f : 1e38f;
 
-typedef float V8 __attribute__((vector_size(32)));
-typedef int I8 __attribute__((vector_size(32)));
-typedef signed char C8 __attribute__((vector_size(8)));
+namespace baseline {
+#define TAMIX_TARGET
+#include "cluster/row_scan_kernels.inc"
+#undef TAMIX_TARGET
+}  // namespace baseline
 
-// The best pair of row k: the passing value that is closest, among equal values the largest si.
-// Only the entries of active clusters count (alive: -1 active, 0 retired). Each of eight
-// lanes keeps the last closest value of its own positions; the lanes then give the closest
-// value, and among equal ones the largest position, which is the one a plain scan of the row
-// ends with.
+#if defined(__x86_64__) || defined(__i386__)
+#define TAMIX_HAVE_AVX2 1
+namespace avx2 {
+#define TAMIX_TARGET __attribute__((target("avx2")))
+#include "cluster/row_scan_kernels.inc"
+#undef TAMIX_TARGET
+}  // namespace avx2
+#endif
+
+using RowScan = void (*)(const float*, const signed char*, int, float&, int&);
+
 template <bool Similarity>
-void rescanRow(const float* row, const signed char* alive, int k, float& bestValue, int& bestSi) {
-    float best = kStart<Similarity>;
-    int at = -1;
-    int si = 0;
-    if (k >= 16) {
-        V8 laneBest;
-        I8 laneAt;
-        I8 index;
-        for (int l = 0; l < 8; ++l) {
-            laneBest[l] = kStart<Similarity>;
-            laneAt[l] = -1;
-            index[l] = l;
-        }
-        for (; si + 8 <= k; si += 8) {
-            V8 v;
-            __builtin_memcpy(&v, row + si, sizeof v);
-            C8 live;
-            __builtin_memcpy(&live, alive + si, sizeof live);
-            I8 closer;
-            if constexpr (Similarity) closer = v >= laneBest;
-            else closer = v <= laneBest;
-            closer &= __builtin_convertvector(live, I8);
-            laneBest = closer ? v : laneBest;
-            laneAt = closer ? index : laneAt;
-            index += 8;
-        }
-        for (int l = 0; l < 8; ++l) {
-            if (laneAt[l] < 0) continue;
-            const float v = laneBest[l];
-            if (at < 0 || (Similarity ? v > best : v < best) || (v == best && laneAt[l] > at)) {
-                best = v;
-                at = laneAt[l];
-            }
-        }
-    }
-    for (; si < k; ++si) {
-        if (alive[si] && atLeastAsClose<Similarity>(row[si], best)) {
-            best = row[si];
-            at = si;
-        }
-    }
-    bestValue = best;
-    bestSi = at;
+RowScan rowScanFor(SimdLevel level) {
+#ifdef TAMIX_HAVE_AVX2
+    if (level == SimdLevel::Avx2) return Similarity ? avx2::rescanSimilarities : avx2::rescanDistances;
+#endif
+    (void)level;
+    return Similarity ? baseline::rescanSimilarities : baseline::rescanDistances;
 }
 
 std::string agglomerationCaption(int step, int n) {
@@ -201,7 +174,10 @@ public:
     ~StepTeam() {
         m_stop.store(true);
         m_generation.fetch_add(1);
-        m_generation.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_posted.notify_all();
+        }
         for (std::thread& t : m_threads) t.join();
     }
     int size() const { return static_cast<int>(m_threads.size()) + 1; }
@@ -215,7 +191,12 @@ public:
         m_call.store([](void* context, int part) { (*static_cast<Work*>(context))(part); }, std::memory_order_relaxed);
         m_closed.store(false);
         m_generation.fetch_add(1);
-        if (m_sleepers.load() > 0) m_generation.notify_all();
+        // A helper counts itself asleep before it last looks at the generation, so one that
+        // missed this step's generation is seen here and woken.
+        if (m_sleepers.load() > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_posted.notify_all();
+        }
         work(0);
         m_closed.store(true);
         for (int spin = 0; m_busy.load() > 0; ++spin) {
@@ -226,22 +207,24 @@ public:
 
 private:
     void serve(int part) {
+        // A helper that starts late may first look after the last step, or after the stop:
+        // the stop flag, not only a new generation, ends its wait.
         unsigned seen = m_generation.load();
         while (true) {
             unsigned now = m_generation.load();
             const auto since = std::chrono::steady_clock::now();
-            for (int spin = 0; now == seen; ++spin) {
+            for (int spin = 0; now == seen && !m_stop.load(); ++spin) {
                 __builtin_ia32_pause();
                 now = m_generation.load();
                 if ((spin & 255) == 255 && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(2)) {
+                    std::unique_lock<std::mutex> lock(m_mutex);
                     m_sleepers.fetch_add(1);
-                    m_generation.wait(seen);
+                    while ((now = m_generation.load()) == seen && !m_stop.load()) m_posted.wait(lock);
                     m_sleepers.fetch_sub(1);
-                    now = m_generation.load();
                 }
             }
-            seen = now;
             if (m_stop.load()) return;
+            seen = now;
             // Joins the step only while it is open; the calling thread waits for those that did.
             m_busy.fetch_add(1);
             if (!m_closed.load() && m_generation.load() == seen)
@@ -251,6 +234,8 @@ private:
     }
 
     std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
     std::atomic<unsigned> m_generation{0};
     std::atomic<int> m_busy{0};
     std::atomic<int> m_sleepers{0};
@@ -260,9 +245,12 @@ private:
     std::atomic<void (*)(void*, int)> m_call{nullptr};
 };
 
+// The column updates are bound by memory; beyond a few threads they gain little.
+constexpr int kAgglomerationThreads = 6;
+
 template <Strategy S, bool Similarity>
 Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
-                   std::vector<MergeStep>& merges, int threads) {
+                   std::vector<MergeStep>& merges, const AgglomerationOptions& options) {
     float* tri = matrix.data();
     const auto rowOf = [tri](int k) { return tri + static_cast<std::int64_t>(k) * (k - 1) / 2; };
 
@@ -279,15 +267,27 @@ Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTrack
         active[k] = k;
         alive[k] = -1;
     }
+    const RowScan scan = rowScanFor<Similarity>(options.parallel.simd);
     const auto rescan = [&](int k) {
-        rescanRow<Similarity>(rowOf(k), alive.data(), k, rows[k].value, rows[k].si);
+        scan(rowOf(k), alive.data(), k, rows[k].value, rows[k].si);
         rows[k].stale = false;
     };
-    for (int k = 1; k < n; ++k) rescan(k);
+    // Rows past p from which a step's updates are shared out.
+    const std::size_t shared = std::max<std::size_t>(options.sharedRows, 1);
+    const int threads = std::min(threadCount(options.parallel), kAgglomerationThreads);
+    StepTeam team(static_cast<std::size_t>(n) > shared ? threads - 1 : 0);
+
+    // Every row's best pair, the rows shared out in chunks.
+    {
+        std::atomic<int> nextRow{1};
+        auto scanAll = [&](int) {
+            constexpr int kRows = 64;
+            for (int k0 = nextRow.fetch_add(kRows); k0 < n; k0 = nextRow.fetch_add(kRows))
+                for (int k = k0; k < std::min(n, k0 + kRows); ++k) rescan(k);
+        };
+        team.run(scanAll);
+    }
     RowTournament<Similarity> tournament(rows);
-    // Below this many rows past p a step's updates are not worth sharing.
-    constexpr std::size_t kShared = 4096;
-    StepTeam team(n > static_cast<int>(kShared) ? threads - 1 : 0);
     std::vector<std::vector<int>> changed(static_cast<std::size_t>(team.size()));
     for (auto& c : changed) c.reserve(static_cast<std::size_t>(n));
 
@@ -394,14 +394,14 @@ Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTrack
             }
         };
         const std::size_t rest = count > first ? count - first : 0;
-        if (rest < kShared || team.size() == 1) {
+        if (rest < shared || team.size() == 1) {
             changed[0].clear();
             updateRows(first, count, changed[0]);
             for (int k : changed[0]) tournament.update(k);
         } else {
             // Chunks handed out as the threads come for them, so a thread that starts late
             // only does less.
-            constexpr std::size_t kChunk = 1024;
+            const std::size_t kChunk = std::max<std::size_t>(shared / 4, 1);
             std::atomic<std::size_t> nextChunk{0};
             for (auto& c : changed) c.clear();
             auto share = [&](int part) {
@@ -424,21 +424,17 @@ Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTrack
     return {};
 }
 
-// The column updates are bound by memory latency; beyond a few threads they gain little.
-constexpr int kAgglomerationThreads = 6;
-
 template <Strategy S>
 Result<void> mergeBoth(ResemblanceMatrix& matrix, int n, bool similarity, double alpha, ProgressTracker& tracker,
-                       std::vector<MergeStep>& merges) {
-    const int threads = std::min(threadCount(ParallelOptions{}), kAgglomerationThreads);
-    return similarity ? merge<S, true>(matrix, n, alpha, tracker, merges, threads)
-                      : merge<S, false>(matrix, n, alpha, tracker, merges, threads);
+                       std::vector<MergeStep>& merges, const AgglomerationOptions& options) {
+    return similarity ? merge<S, true>(matrix, n, alpha, tracker, merges, options)
+                      : merge<S, false>(matrix, n, alpha, tracker, merges, options);
 }
 
 }  // namespace
 
 Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selection, std::int16_t method,
-                                   double alpha, Progress* progress) {
+                                   double alpha, Progress* progress, const AgglomerationOptions& options) {
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
     try {
@@ -458,14 +454,14 @@ Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selecti
         ProgressTracker tracker(progress);
         Result<void> merged;
         switch (static_cast<Strategy>(method)) {
-            case Strategy::Single: merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::Complete: merged = mergeBoth<Strategy::Complete>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::Average: merged = mergeBoth<Strategy::Average>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::WeightedAverage: merged = mergeBoth<Strategy::WeightedAverage>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::Centroid: merged = mergeBoth<Strategy::Centroid>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::Median: merged = mergeBoth<Strategy::Median>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::Ward: merged = mergeBoth<Strategy::Ward>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
-            case Strategy::Flexible: merged = mergeBoth<Strategy::Flexible>(matrix, n, similarity, alpha, tracker, dendrogram.merges); break;
+            case Strategy::Single: merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::Complete: merged = mergeBoth<Strategy::Complete>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::Average: merged = mergeBoth<Strategy::Average>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::WeightedAverage: merged = mergeBoth<Strategy::WeightedAverage>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::Centroid: merged = mergeBoth<Strategy::Centroid>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::Median: merged = mergeBoth<Strategy::Median>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::Ward: merged = mergeBoth<Strategy::Ward>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+            case Strategy::Flexible: merged = mergeBoth<Strategy::Flexible>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
         }
         if (!merged) return merged.error();
         matrix.release();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cluster/agglomerate.h"
+#include "document/pair_schedule.h"
 
 namespace tamix {
 
@@ -13,7 +14,12 @@ namespace tamix {
 // new cluster's values up to date at once and rescans only the rows whose best pair it may
 // have taken away. Pump points come once per step at most, as often as the plain scan's for
 // fewer than 4097 objects.
+struct AgglomerationOptions {
+    ParallelOptions parallel;        // threads (at most six are used) and the row scan's instruction set
+    std::size_t sharedRows = 4096;   // a step's updates are shared out from this many rows on
+};
+
 Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
-                                   double alpha, Progress* progress);
+                                   double alpha, Progress* progress, const AgglomerationOptions& options = {});
 
 }  // namespace tamix
