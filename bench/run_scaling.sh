@@ -5,7 +5,7 @@
 # pdist plus fastcluster's linkage of the same values, side by side with hyperfine, and runs the
 # largest size on two processors (taskset -c 0,1).
 #
-# usage: bench/run_scaling.sh [OUTDIR]
+# usage: bench/run_scaling.sh [OUTDIR]   (default BUILD/scaling; tables and results go there)
 #   TAMIX_BUILD_DIR  build directory holding src/batch/tamix-batch (default build)
 #   SIZES            object counts (default "1000 2000 5000 10000 20000 32767")
 #   COMPARE_N        size of the side-by-side comparison (default 10000)
@@ -15,8 +15,8 @@
 # (apt-get install python3-scipy python3-fastcluster hyperfine time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out="${1:-bench/results}"
 build="${TAMIX_BUILD_DIR:-build}"
+out="${1:-$build/scaling}"
 batch="$build/src/batch/tamix-batch"
 sizes="${SIZES:-1000 2000 5000 10000 20000 32767}"
 compare_n="${COMPARE_N:-10000}"
