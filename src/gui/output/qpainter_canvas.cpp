@@ -180,7 +180,13 @@ TextMetrics QPainterCanvas::textMetrics() const {
     m.descent = static_cast<int>(std::lround(fm.descent() / m_scaleY));
     m.height = m.ascent + m.descent;
     m.internalLeading = std::max(0, static_cast<int>(std::lround((fm.height() - m_state.qfont.pixelSize()) / m_scaleY)));
-    m.averageCharWidth = std::max(1, static_cast<int>(std::lround(fm.averageCharWidth() / m_scaleX)));
+    // The average over the 52 letters, as the classic platform measured it: the font's own
+    // average width is far narrower than its capitals, and label columns sized from it cut
+    // long labels off.
+    static const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const double letters = fm.horizontalAdvance(kLetters) / kLetters.size();
+    const double average = std::max(fm.averageCharWidth(), letters);
+    m.averageCharWidth = std::max(1, static_cast<int>(std::lround(average / m_scaleX)));
     m.maxCharWidth = std::max(1, static_cast<int>(std::lround(fm.maxWidth() / m_scaleX)));
     return m;
 }
