@@ -60,7 +60,10 @@ bool CTamixApp::initInstance(const QStringList& files, const QString& iniFile) {
     const IniFile ini = IniFile::load(localPath(m_iniPath), &warning);
 
     // 1-5: the option settings of section MenuSettings.
-    readMenuSettings(ini, settings);
+    const std::string unusable = readMenuSettings(ini, settings);
+    if (!unusable.empty())
+        warning = "The settings file '" + localPath(m_iniPath) +
+                  "' holds values no menu can set; their defaults are used instead: " + unusable;
 
     // 6: black text on light grey in every dialog and message box.
     QApplication::setPalette(dialogPalette(), "QDialog");
