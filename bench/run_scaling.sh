@@ -11,6 +11,9 @@
 #   COMPARE_N        size of the side-by-side comparison (default 10000)
 #   TWO_CORE_N       size of the two-processor run (default 32767; empty to skip)
 #   RUNS             hyperfine runs per command (default 5)
+#   SCALING_RUNS     runs per size and strategy; the table shows the median (default 3)
+#   PCA_SHAPE        "OBJECTS DESCRIPTORS" of a tamix-batch pca run (default "10000 1000"; empty
+#                    to skip)
 # Needs: python3 with Debian's python3-scipy and python3-fastcluster, hyperfine, GNU time
 # (apt-get install python3-scipy python3-fastcluster hyperfine time).
 set -euo pipefail
@@ -19,9 +22,11 @@ build="${TAMIX_BUILD_DIR:-build}"
 out="${1:-$build/scaling}"
 batch="$build/src/batch/tamix-batch"
 sizes="${SIZES:-1000 2000 5000 10000 20000 32767}"
-compare_n="${COMPARE_N:-10000}"
+compare_n="${COMPARE_N-10000}"
 two_core_n="${TWO_CORE_N-32767}"
 runs="${RUNS:-5}"
+scaling_runs="${SCALING_RUNS:-3}"
+pca_shape="${PCA_SHAPE-10000 1000}"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 [ -x "$batch" ] || { echo "no $batch: build first (scripts/build.sh)" >&2; exit 1; }
@@ -30,14 +35,15 @@ mkdir -p "$out"
 methods=(Si Co Av Aw Ce Me Wa Fl)
 declare -A scipy_method=([Si]=single [Co]=complete [Av]=average [Aw]=weighted [Ce]=centroid [Me]=median [Wa]=ward)
 
-table() {  # n -> path without extension
-    local base="$out/table$1"
-    [ -f "$base.tab" ] || "$python" bench/make_table.py "$1" 50 "$base"
+table() {  # n [m] -> path without extension
+    local m="${2:-50}"
+    local base="$out/table${1}x$m"
+    [ -f "$base.tab" ] || "$python" bench/make_table.py "$1" "$m" "$base"
     echo "$base"
 }
 
 # seconds and peak MB of one process, as "S MB"
-measure() {
+measureOnce() {
     local log
     log=$(mktemp)
     /usr/bin/time -v "$@" >/dev/null 2>"$log"
@@ -47,6 +53,12 @@ measure() {
     rm -f "$log"
     awk -v w="$wall" -v kb="$kb" 'BEGIN { n = split(w, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i];
                                           printf "%.2f %.0f\n", s, kb / 1024 }'
+}
+
+# the median seconds and the largest peak MB of SCALING_RUNS runs
+measure() {
+    for _ in $(seq "$scaling_runs"); do measureOnce "$@"; done |
+        sort -n | awk '{ s[NR] = $1; if ($2 > mb) mb = $2 } END { printf "%s %s\n", s[int((NR + 1) / 2)], mb }'
 }
 
 scaling="$out/scaling.md"
@@ -92,7 +104,18 @@ if [ -n "$two_core_n" ]; then
         echo "| ---: | --- | ---: | ---: |"
     } >"$twocore"
     for m in "${methods[@]}"; do
-        read -r s mb < <(measure taskset -c 0,1 "$batch" cluster "$base.tab" --method "$m" -o /dev/null)
+        read -r s mb < <(measureOnce taskset -c 0,1 "$batch" cluster "$base.tab" --method "$m" -o /dev/null)
         echo "| $two_core_n | $m | $s | $mb |" | tee -a "$twocore"
     done
+fi
+
+if [ -n "$pca_shape" ]; then
+    read -r objects descriptors <<<"$pca_shape"
+    base=$(table "$objects" "$descriptors")
+    read -r s mb < <(measureOnce "$batch" pca "$base.tab" -o /dev/null)
+    {
+        echo "| objects | descriptors | tamix-batch pca, whole process (s) | peak MB |"
+        echo "| ---: | ---: | ---: | ---: |"
+        echo "| $objects | $descriptors | $s | $mb |"
+    } | tee "$out/pca.md"
 fi
