@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the whole `tamix-batch cluster` process (reading, resemblance, agglomeration, report) on
 # generated tables of n objects by 50 descriptors, squared Euclidic distances, every strategy,
-# and records its peak memory (/usr/bin/time -v). Then compares it at one size with scipy's
+# and records its peak memory (/usr/bin/time -v; MB are 10^6 bytes). Then compares it at one size with scipy's
 # pdist plus fastcluster's linkage of the same values, side by side with hyperfine, and runs the
 # largest size on two processors (taskset -c 0,1).
 #
@@ -52,7 +52,7 @@ measureOnce() {
     kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
     rm -f "$log"
     awk -v w="$wall" -v kb="$kb" 'BEGIN { n = split(w, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i];
-                                          printf "%.2f %.0f\n", s, kb / 1024 }'
+                                          printf "%.2f %.0f\n", s, kb * 1.024 / 1000 }'
 }
 
 # the median seconds and the largest peak MB of SCALING_RUNS runs

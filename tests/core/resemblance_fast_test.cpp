@@ -75,7 +75,7 @@ bool sameValue(float a, float b) {
 
 TEST(ResemblanceFast, EveryCoefficientMatchesThePlainLoop) {
     struct Shape { int objects, descriptors; };
-    const Shape shapes[] = {{2, 1}, {3, 2}, {16, 7}, {17, 3}, {34, 50}, {70, 13}, {133, 9}};
+    const Shape shapes[] = {{1, 3}, {5, 0}, {2, 1}, {3, 2}, {16, 7}, {17, 3}, {34, 50}, {70, 13}, {133, 9}};
     std::vector<ParallelOptions> variants;
     for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2})
         for (int threads : {1, 3}) variants.push_back(ParallelOptions{threads, simd});
