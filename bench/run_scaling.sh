@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the whole `tamix-batch cluster` process (reading, resemblance, agglomeration, report) on
 # generated tables of n objects by 50 descriptors, squared Euclidic distances, every strategy,
-# and records its peak memory (/usr/bin/time -v; MB are 10^6 bytes). Then compares it at one size with scipy's
-# pdist plus fastcluster's linkage of the same values, side by side with hyperfine, and runs the
-# largest size on two processors (taskset -c 0,1).
+# and records its peak memory (/usr/bin/time -v; MB are 10^6 bytes). Then compares it at one
+# size with scipy's pdist plus fastcluster's linkage of the same values, side by side with
+# hyperfine, and runs the largest size on two processors (taskset -c 0,1).
 #
 # usage: bench/run_scaling.sh [OUTDIR]   (default BUILD/scaling; tables and results go there)
 #   TAMIX_BUILD_DIR  build directory holding src/batch/tamix-batch (default build)
