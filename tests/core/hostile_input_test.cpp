@@ -146,7 +146,9 @@ TEST(HostileInput, HeaderCountsAreRefusedWithTheirText) {
         EXPECT_EQ(t.error().code, ErrorCode::BadFormat);
         const std::string& m = t.error().message();
         EXPECT_EQ(m.substr(0, std::string(c.message).size()), c.message) << m;
-        if (std::string(c.message).find("asks for") != std::string::npos) EXPECT_EQ(m, c.message + range);
+        if (std::string(c.message).find("asks for") != std::string::npos) {
+            EXPECT_EQ(m, c.message + range);
+        }
     }
 }
 
@@ -264,8 +266,9 @@ void expectOneSpelling(const std::string& text, const std::string& where) {
     const auto check = [&] {
         std::string lower;
         for (char c : token) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos)
+        if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) {
             EXPECT_TRUE(token == "nan" || token == "inf" || token == "-inf") << where << ": '" << token << "'";
+        }
         token.clear();
     };
     for (char c : text) {
