@@ -227,7 +227,7 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-Result<OptionSettings> batchSettings(const BatchOptions& o) {
+Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusable) {
     OptionSettings s;
     if (o.ini) {
         // Named on the command line, so a missing file is an error, not an empty one.
@@ -237,7 +237,10 @@ Result<OptionSettings> batchSettings(const BatchOptions& o) {
         std::string warning;
         const IniFile ini = IniFile::load(*o.ini, &warning);
         if (!warning.empty()) return Error{ErrorCode::Io, warning, 0};
-        readMenuSettings(ini, s);
+        const std::string named = readMenuSettings(ini, s);
+        if (unusable && !named.empty())
+            *unusable = "the settings file '" + *o.ini + "' holds values no menu can set (" + named +
+                        "); their defaults are used";
     }
     if (o.orientation) s.orientation = *o.orientation;
     if (o.coefficient) s.resemblance = *o.coefficient;

@@ -61,7 +61,9 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args);
 // --ini file gives an Io error; a strategy that the coefficient does not allow (Ce, Me, Wa,
 // Fl need Sn to Sq) gives a Usage error for the commands that cluster. --width and --height
 // set the page rectangle's size, its top-left corner kept.
-Result<OptionSettings> batchSettings(const BatchOptions& options);
+// Values of the --ini file that no menu could have made are replaced by their defaults and
+// named in *warning (left empty when every value could be used).
+Result<OptionSettings> batchSettings(const BatchOptions& options, std::string* warning = nullptr);
 
 const char* shortUsage();
 const char* fullUsage();

@@ -106,8 +106,10 @@ bool StreamProgress::caption(const std::string& text) {
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
     try {
-        auto settings = batchSettings(options);
+        std::string warning;
+        auto settings = batchSettings(options, &warning);
         if (!settings) return report(err, settings.error());
+        if (!warning.empty()) err << "tamix-batch: warning: " << warning << '\n';
 #ifdef TAMIX_BATCH_DRAW
         if (options.command == BatchCommand::Draw)
             if (auto r = checkDrawOutput(options); !r) return report(err, r.error());

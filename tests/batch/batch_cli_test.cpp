@@ -235,3 +235,14 @@ TEST(BatchCli, NeverReadsTheDesktopSettings) {
     EXPECT_EQ(overridden.out, "3\r\n\r\n\tp\tq\t\r\nq\t2.2361\t\r\nr\t3.6056\t4.4721\t\r\n");
     EXPECT_EQ(slurp(ini), "[MenuSettings]\nPlot=44\nResemblance=36\n");  // and never written
 }
+
+TEST(BatchCli, UnusableIniValuesAreNamedAndReplacedByDefaults) {
+    Scratch scratch;
+    const fs::path ini = scratch.dir / "odd.ini";
+    std::ofstream(ini) << "[MenuSettings]\nPlot=7\nResemblance=abc\n";
+    const Outcome r = run({"resemblance", kTable, "--ini", ini.string()}, scratch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "3\r\n\r\n\tp\tq\t\r\nq\t5\t\r\nr\t13\t20\t\r\n");  // rows, squared Euclidic
+    EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Plot=7"), std::string::npos) << r.err;
+}
