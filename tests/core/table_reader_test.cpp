@@ -61,6 +61,7 @@ TEST(TableReader, LayoutVariantsInMemory) {
         {"semicolon, space before a value", "2;3\n\n;A;B;C;\nr1; 1;\t2;3\nr2;4;5;6\n", ';'},
         {"text after the last row", "2\t3\n\n\tA\tB\tC\nr1\t1\t2\t3\nr2\t4\t5\t6\nthe end: 7 8 9\n", '\t'},
         {"leading blank lines", "\n\n  2\t3\n\n\tA\tB\tC\nr1\t1\t2\t3\nr2\t4\t5\t6\n", '\t'},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "2\t3\n\n\tA\tB\tC\t\nr1\t1\t2\t3\t\nr2\t4\t5\t6\t\n", '\t'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

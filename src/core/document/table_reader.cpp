@@ -445,6 +445,10 @@ Result<void> readAll(int fd, std::string& text, const std::string& path) {
 }  // namespace
 
 Result<DataTable> readTableText(std::string_view text, char separator) {
+    // Editors on other systems often begin a UTF-8 text with a byte-order mark; it is not part
+    // of the header.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     try {
         TableScanner scanner(text, separator);
         return scanner.scan();
