@@ -137,7 +137,9 @@ TEST(HostileInput, HeaderCountsAreRefusedWithTheirText) {
         {"two\tthree\n", '\t', "line 1: expected the number of rows, found 'two'"},
         {"2\tthree\n", '\t', "line 1: expected the number of columns, found 'three'"},
         {"2,3\n", ',', "line 1: expected ',' before the first column label, found the end of the file"},
-        {"\xEF\xBB\xBF" "2\t3\n", '\t', "line 1: expected the number of rows, found '\xEF\xBB\xBF" "2'"},
+        // A byte-order mark is skipped; what follows it is read as any header.
+        {"\xEF\xBB\xBF" "2\t3\n", '\t', "line 1: expected the label of column 1, found the end of the file"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "2\t3\n", '\t', "line 1: expected the number of rows, found '\xEF\xBB\xBF" "2'"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
