@@ -155,6 +155,13 @@ private:
     int m_leaves = 1;
 };
 
+// A hint to the processor that this thread only waits.
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // A few threads that stay with one agglomeration and share each step's column updates: those
 // entries lie one per row, far apart in memory, and several threads keep more of them in
 // flight. Work is handed out in chunks to whichever thread comes for it, and a step never waits
@@ -200,7 +207,7 @@ public:
         work(0);
         m_closed.store(true);
         for (int spin = 0; m_busy.load() > 0; ++spin) {
-            if (spin < 4096) __builtin_ia32_pause();
+            if (spin < 4096) cpuRelax();
             else std::this_thread::yield();
         }
     }
@@ -214,7 +221,7 @@ private:
             unsigned now = m_generation.load();
             const auto since = std::chrono::steady_clock::now();
             for (int spin = 0; now == seen && !m_stop.load(); ++spin) {
-                __builtin_ia32_pause();
+                cpuRelax();
                 now = m_generation.load();
                 if ((spin & 255) == 255 && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(2)) {
                     std::unique_lock<std::mutex> lock(m_mutex);
@@ -277,15 +284,25 @@ Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTrack
     const int threads = std::min(threadCount(options.parallel), kAgglomerationThreads);
     StepTeam team(static_cast<std::size_t>(n) > shared ? threads - 1 : 0);
 
-    // Every row's best pair, the rows shared out in chunks.
+    // Every row's best pair, the rows shared out in chunks. This reads the whole triangle, so
+    // for large matrices the calling thread pumps between its chunks; a cancel ends the
+    // handing out.
     {
         std::atomic<int> nextRow{1};
-        auto scanAll = [&](int) {
+        bool stopped = false;
+        auto scanAll = [&](int part) {
             constexpr int kRows = 64;
-            for (int k0 = nextRow.fetch_add(kRows); k0 < n; k0 = nextRow.fetch_add(kRows))
+            int chunks = 0;
+            for (int k0 = nextRow.fetch_add(kRows); k0 < n; k0 = nextRow.fetch_add(kRows)) {
                 for (int k = k0; k < std::min(n, k0 + kRows); ++k) rescan(k);
+                if (part == 0 && n > 4096 && ++chunks % 16 == 0 && !tracker.pumpNow()) {
+                    stopped = true;
+                    nextRow.store(n);
+                }
+            }
         };
         team.run(scanAll);
+        if (stopped) return cancelled();
     }
     RowTournament<Similarity> tournament(rows);
     std::vector<std::vector<int>> changed(static_cast<std::size_t>(team.size()));

@@ -13,7 +13,7 @@ namespace tamix {
 // values); a step takes the best row (the largest di among equal values); a merge brings the
 // new cluster's values up to date at once and rescans only the rows whose best pair it may
 // have taken away. Pump points come once per step at most, as often as the plain scan's for
-// fewer than 4097 objects.
+// fewer than 4097 objects; larger matrices also pump while their rows are first scanned.
 struct AgglomerationOptions {
     ParallelOptions parallel;        // threads (at most six are used) and the row scan's instruction set
     std::size_t sharedRows = 4096;   // a step's updates are shared out from this many rows on
