@@ -1,6 +1,7 @@
 #pragma once
 // The agglomeration at about O(n^2) cost with exactly the merges, heights and leaf order of the
 // plain scan (agglomerateReference).
+#include <cstddef>
 #include <cstdint>
 
 #include "cluster/agglomerate.h"
@@ -8,17 +9,19 @@
 
 namespace tamix {
 
-// As agglomerate: the same checks, errors, captions and result. Each row di of the triangle
-// keeps its best passing pair (si, di) under the scan's tie rule (the largest si among equal
-// values); a step takes the best row (the largest di among equal values); a merge brings the
-// new cluster's values up to date at once and rescans only the rows whose best pair it may
-// have taken away. Pump points come once per step at most, as often as the plain scan's for
-// fewer than 4097 objects; larger matrices also pump while their rows are first scanned.
+// How agglomerateFast shares its work; the defaults suit the machine it runs on, tests choose.
 struct AgglomerationOptions {
-    ParallelOptions parallel;        // threads (at most six are used) and the row scan's instruction set
-    std::size_t sharedRows = 4096;   // a step's updates are shared out from this many rows on
+    ParallelOptions parallel;       // threads (at most six are used), the row scan's instructions
+    std::size_t sharedRows = 4096;  // a step's updates are shared out from this many rows on
 };
 
+// As agglomerate: the same checks, errors, captions and result. Each row di of the triangle
+// keeps its best passing pair (si, di) under the scan's tie rule (the largest si among equal
+// values); a step takes the best row (the largest di among equal values) from a tournament
+// over the rows. A merge brings the new cluster's values up to date at once; a row whose best
+// pair got worse keeps that value as a bound and is rescanned only when the bound would win a
+// step. Pump points come once per step at most, as often as the plain scan's for fewer than
+// 4097 objects; larger matrices also pump while their rows are first scanned.
 Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
                                    double alpha, Progress* progress, const AgglomerationOptions& options = {});
 
