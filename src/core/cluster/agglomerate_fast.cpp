@@ -88,7 +88,8 @@ using RowScan = void (*)(const float*, const signed char*, int, float&, int&);
 template <bool Similarity>
 RowScan rowScanFor(SimdLevel level) {
 #ifdef TAMIX_HAVE_AVX2
-    if (level == SimdLevel::Avx2) return Similarity ? avx2::rescanSimilarities : avx2::rescanDistances;
+    if (level == SimdLevel::Avx2 && bestSimdLevel() == SimdLevel::Avx2)
+        return Similarity ? avx2::rescanSimilarities : avx2::rescanDistances;
 #endif
     (void)level;
     return Similarity ? baseline::rescanSimilarities : baseline::rescanDistances;
