@@ -51,6 +51,22 @@ Result<HugeArray> HugeArray::triangle(int n) {
     return a;
 }
 
+Result<HugeArray> HugeArray::triangleToFill(int n) {
+    if (n < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
+    HugeArray a;
+    const std::int64_t count = n < 2 ? 0 : static_cast<std::int64_t>(n) * (n - 1) / 2;
+    try {
+        a.m_data.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+    a.m_rows = n;
+    a.m_triangle = true;
+    return a;
+}
+
 Result<HugeShortArray> HugeShortArray::matrix(int rows, int columns) {
     if (rows < 0 || columns < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
     HugeShortArray a;

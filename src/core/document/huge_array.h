@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "output/result.h"
@@ -34,6 +35,16 @@ struct LargeAllocator {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
         return static_cast<T*>(allocateLarge(n * sizeof(T)));
     }
+    // Elements made without a value are left as they come (see HugeArray::triangleToFill);
+    // assign and every other way of giving a value work as usual.
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
     template <typename U>
     bool operator==(const LargeAllocator<U>&) const { return true; }
@@ -46,6 +57,9 @@ public:
     HugeArray() = default;
     static Result<HugeArray> matrix(int rows, int columns);
     static Result<HugeArray> triangle(int n);
+    // A triangle whose values are not set: for a caller that writes every element before any
+    // is read. Its memory is first touched by that caller, on however many threads it uses.
+    static Result<HugeArray> triangleToFill(int n);
 
     static std::int64_t pairIndex(int j, int i) {
         return static_cast<std::int64_t>(i) * (i - 1) / 2 + j;

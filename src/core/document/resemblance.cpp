@@ -138,7 +138,8 @@ struct Prepared {
     HugeArray working;
 };
 
-Result<Prepared> prepare(const Selection& selection, OptionSettings& settings) {
+// filled: the caller writes every pair, so the triangle's values need not be set first.
+Result<Prepared> prepare(const Selection& selection, OptionSettings& settings, bool filled) {
     const CoefficientInfo* c = findCoefficient(settings.resemblance);
     if (!c)
         return Error{ErrorCode::Invalid, "Unknown resemblance coefficient " + formatInt(settings.resemblance), 0};
@@ -149,7 +150,8 @@ Result<Prepared> prepare(const Selection& selection, OptionSettings& settings) {
     }
     Prepared p;
     p.coefficient = c;
-    auto made = ResemblanceMatrix::triangle(selection.objectCount);
+    auto made = filled ? ResemblanceMatrix::triangleToFill(selection.objectCount)
+                       : ResemblanceMatrix::triangle(selection.objectCount);
     if (!made) return made.error();
     p.matrix = std::move(*made);
 
@@ -168,7 +170,7 @@ Result<Prepared> prepare(const Selection& selection, OptionSettings& settings) {
 Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, OptionSettings& settings,
                                                       Progress* progress) {
     try {
-        auto prepared = prepare(selection, settings);
+        auto prepared = prepare(selection, settings, false);
         if (!prepared) return prepared.error();
         const CoefficientInfo* c = prepared->coefficient;
         ResemblanceMatrix& r = prepared->matrix;
@@ -210,7 +212,9 @@ Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, Opti
 Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings, Progress* progress,
                                              const ParallelOptions& options) {
     try {
-        auto prepared = prepare(selection, settings);
+        // Every pair is written by the vector kernels, so the triangle's memory is first
+        // touched there, on all threads, instead of being cleared beforehand.
+        auto prepared = prepare(selection, settings, true);
         if (!prepared) return prepared.error();
         const CoefficientInfo* c = prepared->coefficient;
         ProgressTracker tracker(progress);
