@@ -19,9 +19,12 @@ using ResemblanceMatrix = HugeArray;
 // for Correlation, normalising for Chord, along the selection's objects) acts on this
 // computation only, so settings.transformation is unchanged afterwards. On success sets
 // selection.similarity (1 for Covariance to Percentage Similarity, else 0).
-// Captions "TAMIX: Resemblance %d%%" go to progress at each outer object and it is pumped
-// before each pair; a cancel gives Error Cancelled and no matrix. An unknown coefficient id is
-// refused before anything changes; a failed allocation gives "Not enough Memory".
+// The pairs are computed on every processor with vector kernels (resemblance_fast.h), each the
+// same bits as the plain loop below. Progress hears the plain loop's captions
+// "TAMIX: Resemblance %d%%", one per outer object, in its order, and pump points spread over
+// the work (as many as the plain loop's up to four million pairs), always from the calling
+// thread; a cancel gives Error Cancelled and no matrix. An unknown coefficient id is refused
+// before anything changes; a failed allocation gives "Not enough Memory".
 Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings,
                                              Progress* progress);
 
