@@ -34,7 +34,8 @@ float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dk
 // TooFewObjects; an unknown strategy or a matrix that does not fit the selection Error Invalid.
 //
 // agglomerateReference is the plain O(n^3) scan; it is the yardstick any faster agglomerate is
-// proven against, so keep it plain.
+// proven against, so keep it plain. agglomerate is agglomerateFast (agglomerate_fast.h): the
+// same result at about O(n^2), pumped once per step at most.
 Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& matrix, Selection& selection,
                                         std::int16_t method, double alpha, Progress* progress);
 Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection,
