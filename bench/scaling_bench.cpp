@@ -1,7 +1,7 @@
 // Cost of the cluster analysis and the ordination as the table grows: the resemblance matrix
 // (squared Euclidic, 50 descriptors), the agglomeration per strategy from that matrix, the
-// plain scan beside it where it is still bearable, and the cross products of principal
-// components. Run with --benchmark_filter to pick sizes; bench/run_scaling.sh times the whole
+// plain scan beside it where it is still bearable, and principal components (the whole
+// ordination and its cross products alone). Run with --benchmark_filter to pick sizes; bench/run_scaling.sh times the whole
 // tamix-batch process instead.
 #include <benchmark/benchmark.h>
 
@@ -98,6 +98,23 @@ void BM_CrossProducts(benchmark::State& state) {
     }
 }
 
+// The whole ordination: cross products, both axes' iterations and the scores.
+void BM_Ordination(benchmark::State& state) {
+    const int descriptors = static_cast<int>(state.range(0));
+    const int objects = static_cast<int>(state.range(1));
+    tamix::HugeArray x = *tamix::HugeArray::matrix(descriptors, objects);
+    std::mt19937 gen(98);
+    std::normal_distribution<float> value(0.0f, 1.0f);
+    for (int d = 0; d < descriptors; ++d)
+        for (int o = 0; o < objects; ++o) x.At(d, o) = value(gen) * 10.0f / (1.0f + 0.3f * static_cast<float>(d));
+    for (auto _ : state) {
+        tamix::Ordination ord;
+        auto r = tamix::computePrincipalComponents(x, ord, nullptr);
+        if (!r) state.SkipWithError(r.error().message().c_str());
+        benchmark::DoNotOptimize(ord.scores[0].data());
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 2000, 5000, 10000, 20000, 32767}) b->Arg(n);
 }
@@ -115,4 +132,5 @@ BENCHMARK(BM_Resemblance)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_ResemblancePlain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Agglomerate)->Apply(strategies)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgglomeratePlain)->Apply(plainStrategies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Ordination)->Args({50, 10000})->Args({1000, 10000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossProducts)->Args({50, 1000})->Args({200, 2000})->Args({1000, 10000})->Unit(benchmark::kMillisecond)->UseRealTime();
