@@ -1,8 +1,8 @@
 // Cost of the cluster analysis and the ordination as the table grows: the resemblance matrix
 // (squared Euclidic, 50 descriptors), the agglomeration per strategy from that matrix, the
 // plain scan beside it where it is still bearable, and principal components (the whole
-// ordination and its cross products alone). Run with --benchmark_filter to pick sizes; bench/run_scaling.sh times the whole
-// tamix-batch process instead.
+// ordination and its cross products alone). Run with --benchmark_filter to pick sizes;
+// bench/run_scaling.sh times the whole tamix-batch process instead.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
