@@ -12,75 +12,34 @@
 // after centring the columns (means 4/3 and 2) only p's B becomes 0.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "batch_process.h"
 #include "document/selection_ops.h"
 #include "document/table_reader.h"
 #include "ordination/scatter_pipeline.h"
 #include "ordination/scatter_report.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 
+using tamix::test::Outcome;
+using tamix::test::slurp;
+
 const std::string kData = TAMIX_TEST_DATA;
 const std::string kTable = kData + "/batch_3x2.tab";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
+struct Scratch : tamix::test::Scratch {
+    Scratch() : tamix::test::Scratch("tamix_batch_cli") {}
 };
 
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("tamix_batch_cli_" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
-};
-
-// Runs the program with its standard output and error going to files, so nothing can block.
 Outcome run(const std::vector<std::string>& args, const Scratch& scratch) {
-    const std::string outPath = (scratch.dir / "stdout").string();
-    const std::string errPath = (scratch.dir / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{TAMIX_BATCH_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome r;
-    if (posix_spawn(&pid, TAMIX_BATCH_EXE, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
-    return r;
+    return tamix::test::runBatch(args, scratch);
 }
 
 int lineCount(const std::string& s) {
