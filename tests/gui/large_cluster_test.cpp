@@ -39,10 +39,11 @@ constexpr int kObjects = 20000;
 constexpr int kObjects = 20000;
 #endif
 constexpr int kDescriptors = 5;
-// How long an event asked for at a point where the analysis lets events run may wait, and how
-// long the close may take to end it: far above what either needs.
+// How long an event asked for at a point where the analysis lets events run may wait, the
+// longest stretch without events during the agglomeration, and how long the close may take to
+// end the analysis: far above what each needs.
 constexpr qint64 kResponsiveMs = 500;
-// The longest stretch without events while the analysis runs. The resemblance lets events run
+// The longest stretch without events over the whole analysis. The resemblance lets events run
 // between bands of rows, and with 20,000 objects a band on the calling thread takes some tenths
 // of a second (the first ones also fault in the fresh triangle), more on a loaded machine.
 constexpr qint64 kLongestStallMs = 1500;
@@ -246,14 +247,24 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
     QTimer ticker;
     ticker.setInterval(10);
     QElapsedTimer sinceTick;
+    bool agglomerationTickStarted = false;
     qint64 maxTickGap = 0;
+    qint64 maxAgglomerationTickGap = 0;
     int ticksWhileComputing = 0;
+    int ticksWhileAgglomerating = 0;
     connect(&ticker, &QTimer::timeout, this, [&] {
         const bool running = !closed && computing(cluster);
         if (running && sinceTick.isValid()) {
-            maxTickGap = std::max(maxTickGap, sinceTick.elapsed());
+            const qint64 gap = sinceTick.elapsed();
+            maxTickGap = std::max(maxTickGap, gap);
             ++ticksWhileComputing;
+            // A gap that ends in the agglomeration but began in the resemblance counts there.
+            if (agglomerationTickStarted) {
+                maxAgglomerationTickGap = std::max(maxAgglomerationTickGap, gap);
+                ++ticksWhileAgglomerating;
+            }
         }
+        agglomerationTickStarted = running && sawAgglomeration;
         if (running) sinceTick.start();
         else sinceTick.invalidate();
     });
@@ -317,6 +328,8 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
     ticker.stop();
 
     qInfo("longest wait between ticks while computing: %lld ms (%d ticks)", maxTickGap, ticksWhileComputing);
+    qInfo("longest wait between ticks while agglomerating: %lld ms (%d ticks)", maxAgglomerationTickGap,
+          ticksWhileAgglomerating);
     qInfo("longest wait between progress captions: %lld ms", maxCaptionGap);
     for (int i = 0; i < 2; ++i)
         qInfo("probe %d: zero timer %lld ms, menu %lld ms, repaint %lld ms", i, probes[i].timerMs, probes[i].menuMs,
@@ -332,6 +345,8 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
     QVERIFY2(faults.seen.isEmpty(), qPrintable(faults.text()));
     QVERIFY(ticksWhileComputing > 0);
     QVERIFY2(maxTickGap <= kLongestStallMs, qPrintable(QString::number(maxTickGap)));
+    QVERIFY(ticksWhileAgglomerating > 0);
+    QVERIFY2(maxAgglomerationTickGap <= kResponsiveMs, qPrintable(QString::number(maxAgglomerationTickGap)));
 
     // The close ended the analysis: no progress caption after it, the caption back as it is
     // between analyses, the window gone and nothing else touched.
