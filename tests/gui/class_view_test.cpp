@@ -23,6 +23,7 @@
 #include "document/selection_ops.h"
 #include "document/tamix_doc.h"
 #include "output/coord.h"
+#include "caption_script.h"
 #include "shell_session.h"
 #include "tableview/tamix_view.h"
 
@@ -30,6 +31,8 @@ using namespace tamix;
 using C = CommandId;
 
 namespace {
+
+using tamix::test::generatedTable;
 
 // Eight objects by four descriptors. d1 places A..E at 1, 2, 4, 7, 11 and F..H at 100, 101,
 // 103; d2 and d4 are 0 for A..E only; d3 is 1 everywhere. Euclidean distances: A-B 1, B-C 2,
@@ -42,22 +45,6 @@ constexpr char kBranches[] =
     "F\t100\t5\t1\t1\t\r\nG\t101\t5\t1\t1\t\r\nH\t103\t5\t1\t1\t\r\n";
 
 // n objects by m descriptors of small pseudo-random integers.
-QByteArray generatedTable(int n, int m) {
-    QByteArray t = QByteArray::number(n) + "\t" + QByteArray::number(m) + "\r\n\r\n\t";
-    for (int j = 0; j < m; ++j) t += "d" + QByteArray::number(j + 1) + "\t";
-    t += "\r\n";
-    unsigned x = 12345;
-    for (int i = 0; i < n; ++i) {
-        t += "o" + QByteArray::number(i + 1) + "\t";
-        for (int j = 0; j < m; ++j) {
-            x = x * 1103515245u + 12345u;
-            t += QByteArray::number((x >> 16) % 50) + "\t";
-        }
-        t += "\r\n";
-    }
-    return t;
-}
-
 CClassView* clusterView(AnalysisView* v) { return qobject_cast<CClassView*>(v); }
 
 // Every caption the main window shows, in order.

@@ -18,12 +18,16 @@
 #include <QTimer>
 
 #include "cluster/class_view.h"
+#include "caption_script.h"
 #include "shell_session.h"
 
 using namespace tamix;
 using C = CommandId;
 
 namespace {
+
+using tamix::test::CaptionScript;
+using tamix::test::generatedTable;
 
 // The sanitizers make every pair many times dearer; a smaller table keeps that build quick and
 // still gives an analysis that runs for many progress captions.
@@ -48,62 +52,6 @@ constexpr qint64 kResponsiveMs = 500;
 // of a second (the first ones also fault in the fresh triangle), more on a loaded machine.
 constexpr qint64 kLongestStallMs = 1500;
 
-// n objects by m descriptors of small pseudo-random integers.
-QByteArray generatedTable(int n, int m, unsigned seed) {
-    QByteArray t = QByteArray::number(n) + "\t" + QByteArray::number(m) + "\r\n\r\n\t";
-    for (int j = 0; j < m; ++j) t += "d" + QByteArray::number(j + 1) + "\t";
-    t += "\r\n";
-    unsigned x = seed;
-    for (int i = 0; i < n; ++i) {
-        t += "o" + QByteArray::number(i + 1) + "\t";
-        for (int j = 0; j < m; ++j) {
-            x = x * 1103515245u + 12345u;
-            t += QByteArray::number((x >> 16) % 50) + "\t";
-        }
-        t += "\r\n";
-    }
-    return t;
-}
-
-// Plays steps from the captions of the computation that runs: a step is posted once `gap`
-// progress captions came since the previous one and the latest starts with the step's prefix.
-class CaptionScript : public QObject {
-public:
-    explicit CaptionScript(QWidget* mainWindow) {
-        connect(mainWindow, &QWidget::windowTitleChanged, this, &CaptionScript::onCaption);
-    }
-    void add(std::function<void()> step, const char* waitFor, int gap = 2) {
-        m_steps.push_back(Step{std::move(step), QString::fromLatin1(waitFor), gap});
-    }
-    bool finished() const { return m_next == m_steps.size(); }
-    QString progress() const { return QStringLiteral("%1 of %2 steps ran").arg(m_next).arg(m_steps.size()); }
-
-private:
-    struct Step {
-        std::function<void()> run;
-        QString waitFor;
-        int gap;
-    };
-    void onCaption(const QString& caption) {
-        if (!caption.startsWith(QStringLiteral("TAMIX: "))) return;
-        ++m_seen;
-        if (m_posted || finished() || m_seen - m_lastStep < m_steps[m_next].gap) return;
-        if (!caption.startsWith(m_steps[m_next].waitFor)) return;
-        m_posted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_posted = false;
-            m_lastStep = m_seen;
-            const std::function<void()> run = m_steps[m_next++].run;
-            run();
-        });
-    }
-
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    int m_seen = 0;
-    int m_lastStep = 0;
-    bool m_posted = false;
-};
 
 // Calls back on every paint of the watched widget.
 class PaintWatch : public QObject {

@@ -22,6 +22,7 @@
 #include "cluster/class_view.h"
 #include "document/tamix_doc.h"
 #include "ordination/ord_view.h"
+#include "caption_script.h"
 #include "shell_session.h"
 #include "tableview/tamix_view.h"
 
@@ -30,27 +31,13 @@ using C = CommandId;
 
 namespace {
 
+using tamix::test::CaptionScript;
+using tamix::test::generatedTable;
+
 // Large enough that every analysis shows many progress captions, small enough that the whole
 // program stays quick under the sanitizers (the analyses closed never finish).
 constexpr int kBigObjects = 3000;
 constexpr int kDescriptors = 12;
-
-// n objects by m descriptors of small pseudo-random integers.
-QByteArray generatedTable(int n, int m, unsigned seed) {
-    QByteArray t = QByteArray::number(n) + "\t" + QByteArray::number(m) + "\r\n\r\n\t";
-    for (int j = 0; j < m; ++j) t += "d" + QByteArray::number(j + 1) + "\t";
-    t += "\r\n";
-    unsigned x = seed;
-    for (int i = 0; i < n; ++i) {
-        t += "o" + QByteArray::number(i + 1) + "\t";
-        for (int j = 0; j < m; ++j) {
-            x = x * 1103515245u + 12345u;
-            t += QByteArray::number((x >> 16) % 50) + "\t";
-        }
-        t += "\r\n";
-    }
-    return t;
-}
 
 QString writeTable(ShellSession& s, const QString& name, int n, unsigned seed) {
     const QString path = s.path(name);
@@ -58,46 +45,6 @@ QString writeTable(ShellSession& s, const QString& name, int n, unsigned seed) {
     return path;
 }
 
-// Plays steps from the captions of the computations that run: a step is posted once `gap`
-// progress captions came since the previous one and the latest starts with the step's prefix.
-class CaptionScript : public QObject {
-public:
-    explicit CaptionScript(QWidget* mainWindow, int gap = 2) : m_gap(gap) {
-        connect(mainWindow, &QWidget::windowTitleChanged, this, &CaptionScript::onCaption);
-    }
-    void add(std::function<void()> step, const char* waitFor = "TAMIX: ") {
-        m_steps.push_back(Step{std::move(step), QString::fromLatin1(waitFor)});
-    }
-    bool finished() const { return m_next == m_steps.size(); }
-    QString progress() const { return QStringLiteral("%1 of %2 steps ran").arg(m_next).arg(m_steps.size()); }
-
-private:
-    struct Step {
-        std::function<void()> run;
-        QString waitFor;
-    };
-    void onCaption(const QString& caption) {
-        if (!caption.startsWith(QStringLiteral("TAMIX: "))) return;
-        ++m_seen;
-        if (m_posted || finished() || m_seen - m_lastStep < m_gap) return;
-        if (!caption.startsWith(m_steps[m_next].waitFor)) return;
-        m_posted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_posted = false;
-            m_lastStep = m_seen;
-            // The step may run the rest of the script inside it.
-            const std::function<void()> run = m_steps[m_next++].run;
-            run();
-        });
-    }
-
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    int m_gap;
-    int m_seen = 0;
-    int m_lastStep = 0;
-    bool m_posted = false;
-};
 
 AnalysisView* viewOf(QMdiSubWindow* w) {
     auto* f = qobject_cast<CTamixFrame*>(w);
