@@ -163,14 +163,7 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
         }
         matrix.release();
 
-        auto order = leafOrderOf(dendrogram.merges, n);
-        if (!order) return order.error();
-        // Reordered in a copy, so that a failure here leaves the caller's selection whole.
-        Selection ordered = selection;
-        for (int k = 0; k < n; ++k) ordered.objectIndex[k] = selection.objectIndex[(*order)[k]];
-        FillLabels(ordered);
-        selection = std::move(ordered);
-        dendrogram.leafOrder = std::move(*order);
+        if (auto ordered = orderLeaves(dendrogram, n, selection); !ordered) return ordered.error();
         return dendrogram;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();

@@ -1,8 +1,10 @@
 #include "cluster/dendrogram.h"
 
 #include <new>
+#include <utility>
 
 #include "document/huge_array.h"
+#include "document/selection_ops.h"
 
 namespace tamix {
 
@@ -66,6 +68,18 @@ Result<std::vector<std::int16_t>> leafOrderOf(const std::vector<MergeStep>& merg
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
+}
+
+Result<void> orderLeaves(Dendrogram& dendrogram, int n, Selection& selection) {
+    auto order = leafOrderOf(dendrogram.merges, n);
+    if (!order) return order.error();
+    // Reordered in a copy, so that a failure here leaves the caller's selection whole.
+    Selection ordered = selection;
+    for (int k = 0; k < n; ++k) ordered.objectIndex[k] = selection.objectIndex[(*order)[k]];
+    FillLabels(ordered);
+    selection = std::move(ordered);
+    dendrogram.leafOrder = std::move(*order);
+    return {};
 }
 
 }  // namespace tamix

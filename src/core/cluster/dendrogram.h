@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "document/selection.h"
 #include "output/result.h"
 
 namespace tamix {
@@ -57,5 +58,9 @@ private:
 // The leaf order of a complete set of n - 1 merges: the list of position 0 after every merge is
 // joined. Refused when the merges do not join all n positions.
 Result<std::vector<std::int16_t>> leafOrderOf(const std::vector<MergeStep>& merges, int n);
+
+// The last step of every agglomeration: sets the dendrogram's leaf order from its merges and
+// reorders the selection's objects (and labels) into it. The selection changes only on success.
+Result<void> orderLeaves(Dendrogram& dendrogram, int n, Selection& selection);
 
 }  // namespace tamix
