@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_progress.h"
 #include "ordination/cross_products_fast.h"
 #include "ordination/principal_components.h"
 
@@ -16,20 +17,7 @@ using namespace tamix;
 
 namespace {
 
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(int cancelAtPump = 0) : m_cancelAtPump(cancelAtPump) {}
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return true;
-    }
-    bool pump() override { return ++pumps != m_cancelAtPump; }
-    std::vector<std::string> captions;
-    int pumps = 0;
-
-private:
-    int m_cancelAtPump;
-};
+using tamix::test::RecordingProgress;
 
 HugeArray randomWorking(int descriptors, int objects, bool special, std::mt19937& gen) {
     HugeArray x = *HugeArray::matrix(descriptors, objects);
@@ -98,7 +86,7 @@ TEST(CrossProductsFast, CaptionsPumpsAndCancelAreThoseOfThePlainLoop) {
     EXPECT_EQ(fastProgress.captions, plainProgress.captions);
     EXPECT_EQ(fastProgress.pumps, plainProgress.pumps);
 
-    RecordingProgress stop(4);
+    RecordingProgress stop(0, 4);
     ProgressTracker stopTracker(&stop);
     auto r = computeCrossProductsFast(x, stopTracker, ParallelOptions{3, bestSimdLevel()});
     ASSERT_FALSE(r);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_progress.h"
 #include "document/resemblance.h"
 #include "document/resemblance_fast.h"
 #include "table_fixture.h"
@@ -21,20 +22,7 @@ using tamix::test::selectAll;
 
 namespace {
 
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(int cancelAtPump = 0) : m_cancelAtPump(cancelAtPump) {}
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return true;
-    }
-    bool pump() override { return ++pumps != m_cancelAtPump; }
-    std::vector<std::string> captions;
-    int pumps = 0;
-
-private:
-    int m_cancelAtPump;
-};
+using tamix::test::RecordingProgress;
 
 enum class Data { SmallIntegers, Signed, Wide, Special };
 
@@ -153,7 +141,7 @@ TEST(ResemblanceFast, CancelAtAPumpStopsEveryThread) {
         s.resemblance = static_cast<std::int16_t>(Coefficient::Correlation);
         Selection sel = selectAll(t, 43);
         sel.similarity = 3;
-        RecordingProgress progress(at);
+        RecordingProgress progress(0, at);
         auto r = computeResemblance(sel, s, &progress, ParallelOptions{4, bestSimdLevel()});
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().code, ErrorCode::Cancelled);

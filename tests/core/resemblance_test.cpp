@@ -1,3 +1,4 @@
+#include "recording_progress.h"
 #include "document/resemblance.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,7 @@ using tamix::test::selectAll;
 namespace {
 
 // Records every caption and pump; cancels at the given caption or pump (1-based, 0 = never).
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(int cancelAtCaption = 0, int cancelAtPump = 0)
-        : m_cancelAtCaption(cancelAtCaption), m_cancelAtPump(cancelAtPump) {}
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return static_cast<int>(captions.size()) != m_cancelAtCaption;
-    }
-    bool pump() override { return ++pumps != m_cancelAtPump; }
-
-    std::vector<std::string> captions;
-    int pumps = 0;
-
-private:
-    int m_cancelAtCaption;
-    int m_cancelAtPump;
-};
+using tamix::test::RecordingProgress;
 
 // Objects as the rows of a table (row analysis).
 DataTable objectsAsRows(const std::vector<std::vector<float>>& objects) {
