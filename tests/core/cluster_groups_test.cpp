@@ -125,7 +125,9 @@ TEST(ClusterGroups, RandomTiedHeights) {
             const bool possible = passed == 0 || passed == heights.size() || heights[passed - 1] != heights[passed];
             const auto cut = cutForGroupCount(d, k, similarity);
             ASSERT_EQ(cut.has_value(), possible) << "n " << n << " k " << k;
-            if (cut) ASSERT_EQ(groupCount(d, *cut, similarity), k) << "n " << n << " k " << k;
+            if (cut) {
+                ASSERT_EQ(groupCount(d, *cut, similarity), k) << "n " << n << " k " << k;
+            }
         }
     }
 }
