@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cluster/agglomerate.h"
-#include "document/data_table.h"
+#include "core/cluster/agglomerate.h"
+#include "core/document/data_table.h"
 
 namespace {
 

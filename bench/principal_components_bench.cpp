@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ordination/principal_components.h"
+#include "core/ordination/principal_components.h"
 
 namespace {
 

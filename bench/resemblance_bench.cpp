@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "document/resemblance.h"
-#include "document/selection_ops.h"
+#include "core/document/resemblance.h"
+#include "core/document/selection_ops.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <random>
 
-#include "cluster/agglomerate.h"
-#include "cluster/agglomerate_fast.h"
-#include "document/resemblance.h"
-#include "document/selection_ops.h"
-#include "ordination/cross_products_fast.h"
-#include "ordination/principal_components.h"
+#include "core/cluster/agglomerate.h"
+#include "core/cluster/agglomerate_fast.h"
+#include "core/document/resemblance.h"
+#include "core/document/selection_ops.h"
+#include "core/ordination/cross_products_fast.h"
+#include "core/ordination/principal_components.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "document/table_reader.h"
-#include "output/number_format.h"
+#include "core/document/table_reader.h"
+#include "core/output/number_format.h"
 
 namespace {
 

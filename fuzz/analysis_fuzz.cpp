@@ -11,22 +11,22 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/option_commands.h"
-#include "cluster/cluster_pipeline.h"
-#include "cluster/cluster_report.h"
-#include "cluster/dendrogram_layout.h"
-#include "document/reports.h"
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
-#include "document/table_writer.h"
-#include "document/transform.h"
-#include "ordination/scatter_layout.h"
-#include "ordination/scatter_pipeline.h"
-#include "ordination/scatter_report.h"
-#include "output/drawing_frame.h"
-#include "output/recording_canvas.h"
-#include "output/text_writer.h"
-#include "tableview/table_layout.h"
+#include "core/app/option_commands.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/cluster_report.h"
+#include "core/cluster/dendrogram_layout.h"
+#include "core/document/reports.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
+#include "core/document/table_writer.h"
+#include "core/document/transform.h"
+#include "core/ordination/scatter_layout.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_report.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/recording_canvas.h"
+#include "core/output/text_writer.h"
+#include "core/tableview/table_layout.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/ini_file.h"
-#include "app/settings_io.h"
-#include "output/font_setting.h"
+#include "core/app/ini_file.h"
+#include "core/app/settings_io.h"
+#include "core/output/font_setting.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/table_reader.h"
+#include "core/document/table_reader.h"
 
 namespace {
 

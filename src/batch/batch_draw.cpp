@@ -1,4 +1,4 @@
-#include "batch_draw.h"
+#include "batch/batch_draw.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -6,16 +6,17 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "app/ini_file.h"
-#include "cluster/cluster_pipeline.h"
-#include "cluster/dendrogram_layout.h"
-#include "ordination/scatter_layout.h"
-#include "ordination/scatter_pipeline.h"
-#include "output/drawing_frame.h"
-#include "output/font_setting.h"
-#include "output/page_file.h"
-#include "output/qpainter_canvas.h"
-#include "tableview/table_layout.h"
+#include "core/app/ini_file.h"
+#include "core/app/settings_io.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/dendrogram_layout.h"
+#include "core/ordination/scatter_layout.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
+#include "gui/output/page_file.h"
+#include "gui/output/qpainter_canvas.h"
+#include "core/tableview/table_layout.h"
 
 namespace tamix::batch {
 namespace {

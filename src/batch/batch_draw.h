@@ -2,11 +2,11 @@
 // tamix-batch draw: the page drawing of a table, cluster or scatter window, made offscreen by
 // the window's own layout on the desktop program's QPainterCanvas, into an SVG, PDF or PNG
 // file (page_file.h). Needs Qt; the other commands do not, and never start it.
-#include "batch_options.h"
-#include "document/data_table.h"
-#include "document/selection.h"
-#include "output/progress.h"
-#include "output/result.h"
+#include "batch/batch_options.h"
+#include "core/document/data_table.h"
+#include "core/document/selection.h"
+#include "core/base/progress.h"
+#include "core/base/result.h"
 
 namespace tamix::batch {
 

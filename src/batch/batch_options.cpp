@@ -1,15 +1,15 @@
-#include "batch_options.h"
+#include "batch/batch_options.h"
 
 #include <sys/stat.h>
 
 #include <cmath>
 
-#include "app/dialog_values.h"
-#include "app/ini_file.h"
-#include "app/option_commands.h"
-#include "app/settings_io.h"
-#include "document/resemblance.h"
-#include "document/selection_ops.h"
+#include "core/app/dialog_values.h"
+#include "core/app/ini_file.h"
+#include "core/app/option_commands.h"
+#include "core/app/settings_io.h"
+#include "core/document/resemblance.h"
+#include "core/document/selection_ops.h"
 
 namespace tamix::batch {
 namespace {

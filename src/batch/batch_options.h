@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/option_settings.h"
-#include "output/result.h"
+#include "core/app/option_settings.h"
+#include "core/base/result.h"
 
 namespace tamix::batch {
 

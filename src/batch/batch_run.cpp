@@ -1,21 +1,21 @@
-#include "batch_run.h"
+#include "batch/batch_run.h"
 
 #include <memory>
 #include <new>
 
-#include "cluster/cluster_groups.h"
-#include "cluster/cluster_pipeline.h"
-#include "cluster/cluster_report.h"
-#include "document/reports.h"
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
-#include "document/table_writer.h"
-#include "document/transform.h"
-#include "ordination/scatter_pipeline.h"
-#include "ordination/scatter_report.h"
-#include "output/text_writer.h"
+#include "core/cluster/cluster_groups.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/cluster_report.h"
+#include "core/document/reports.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
+#include "core/document/table_writer.h"
+#include "core/document/transform.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_report.h"
+#include "core/output/text_writer.h"
 #ifdef TAMIX_BATCH_DRAW
-#include "batch_draw.h"
+#include "batch/batch_draw.h"
 #endif
 
 namespace tamix::batch {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "batch_options.h"
-#include "output/progress.h"
+#include "batch/batch_options.h"
+#include "core/base/progress.h"
 
 namespace tamix::batch {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_run.h"
+#include "batch/batch_run.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);

@@ -11,8 +11,8 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "app/main_frame.h"
-#include "app/tamix_app.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/tamix_app.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);

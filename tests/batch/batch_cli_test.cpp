@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "batch_process.h"
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
-#include "ordination/scatter_pipeline.h"
-#include "ordination/scatter_report.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_report.h"
 
 namespace fs = std::filesystem;
 

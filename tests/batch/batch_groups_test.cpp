@@ -10,12 +10,12 @@
 #include <set>
 #include <sstream>
 
-#include "app/option_commands.h"
+#include "core/app/option_commands.h"
 #include "batch_process.h"
-#include "cluster/cluster_pipeline.h"
-#include "cluster/cluster_zoom.h"
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/cluster_zoom.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
 
 namespace tamix {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_run.h"
+#include "batch/batch_run.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cluster/agglomerate.h"
-#include "cluster/agglomerate_fast.h"
+#include "core/cluster/agglomerate.h"
+#include "core/cluster/agglomerate_fast.h"
 #include "cluster_fixture.h"
 
 namespace tamix {

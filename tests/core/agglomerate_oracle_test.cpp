@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "app/option_commands.h"
-#include "cluster/agglomerate.h"
+#include "core/app/option_commands.h"
+#include "core/cluster/agglomerate.h"
 #include "cluster_fixture.h"
 
 namespace tamix {

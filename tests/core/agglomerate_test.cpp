@@ -1,5 +1,5 @@
 // Agglomeration worked examples, captions, cancellation and values without a number.
-#include "cluster/agglomerate.h"
+#include "core/cluster/agglomerate.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cluster/dendrogram.h"
-#include "document/resemblance.h"
-#include "output/progress.h"
+#include "core/cluster/dendrogram.h"
+#include "core/document/resemblance.h"
+#include "core/base/progress.h"
 #include "table_fixture.h"
 
 namespace tamix::test {

@@ -1,5 +1,5 @@
 // The groups a cut makes and the cut that makes k groups.
-#include "cluster/cluster_groups.h"
+#include "core/cluster/cluster_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "cluster/cluster_zoom.h"
+#include "core/cluster/cluster_zoom.h"
 
 namespace tamix {
 namespace {

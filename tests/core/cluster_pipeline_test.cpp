@@ -1,6 +1,6 @@
 // The cluster view's analysis from a copied selection: resemblance, agglomeration, leaf order and
 // title.
-#include "cluster/cluster_pipeline.h"
+#include "core/cluster/cluster_pipeline.h"
 
 #include <gtest/gtest.h>
 

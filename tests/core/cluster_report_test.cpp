@@ -1,5 +1,5 @@
 // The cluster view's Result report.
-#include "cluster/cluster_report.h"
+#include "core/cluster/cluster_report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "cluster/agglomerate.h"
+#include "core/cluster/agglomerate.h"
 #include "cluster_fixture.h"
 
 namespace tamix {

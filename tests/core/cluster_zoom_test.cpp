@@ -1,11 +1,11 @@
 // The cluster zoom: the cut, the clicked leaf, the chosen cluster and the view built from it.
-#include "cluster/cluster_zoom.h"
+#include "core/cluster/cluster_zoom.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "cluster/agglomerate.h"
+#include "core/cluster/agglomerate.h"
 #include "cluster_fixture.h"
 
 namespace tamix {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "recording_progress.h"
-#include "ordination/cross_products_fast.h"
-#include "ordination/principal_components.h"
+#include "core/ordination/cross_products_fast.h"
+#include "core/ordination/principal_components.h"
 
 using namespace tamix;
 

@@ -4,7 +4,7 @@
 // font (-30) has an average width of 15: labelWidth = 15 * 1.1 * 2 = 33, textOffset 15. On the
 // default page (1800 x 1000): r = 250, rowStep = (1000 - 500) / 4 = 125, bottom 250, axisY 750,
 // leafStep = 750 / 5 = 150, leaves at y 150, 300, 450, 600, tick length 25.
-#include "cluster/dendrogram_layout.h"
+#include "core/cluster/dendrogram_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "output/recording_canvas.h"
+#include "core/output/recording_canvas.h"
 
 namespace tamix {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/dialog_values.h"
+#include "core/app/dialog_values.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "output/drawing_frame.h"
-#include "output/recording_canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/recording_canvas.h"
 
 namespace tamix {
 namespace {

@@ -21,18 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "app/ini_file.h"
-#include "app/option_commands.h"
-#include "app/settings_io.h"
-#include "cluster/cluster_pipeline.h"
-#include "cluster/cluster_report.h"
-#include "document/reports.h"
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
-#include "document/table_writer.h"
-#include "ordination/scatter_pipeline.h"
-#include "ordination/scatter_report.h"
-#include "output/text_writer.h"
+#include "core/app/ini_file.h"
+#include "core/app/option_commands.h"
+#include "core/app/settings_io.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/cluster_report.h"
+#include "core/document/reports.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
+#include "core/document/table_writer.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_report.h"
+#include "core/output/text_writer.h"
 
 using namespace tamix;
 namespace fs = std::filesystem;

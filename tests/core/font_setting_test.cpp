@@ -1,8 +1,9 @@
 // The INI section "Font": what is read, and that only changed keys are written.
 #include <gtest/gtest.h>
 
-#include "app/ini_file.h"
-#include "output/font_setting.h"
+#include "core/app/ini_file.h"
+#include "core/app/settings_io.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 namespace {

@@ -1,4 +1,4 @@
-#include "document/huge_array.h"
+#include "core/document/huge_array.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/option_commands.h"
+#include "core/app/option_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ordination/principal_components.h"
+#include "core/ordination/principal_components.h"
 
 #include <gtest/gtest.h>
 

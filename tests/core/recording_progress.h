@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "output/progress.h"
+#include "core/base/progress.h"
 
 namespace tamix::test {
 

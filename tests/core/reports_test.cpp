@@ -1,4 +1,4 @@
-#include "document/reports.h"
+#include "core/document/reports.h"
 
 #include <gtest/gtest.h>
 

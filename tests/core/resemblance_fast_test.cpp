@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "recording_progress.h"
-#include "document/resemblance.h"
-#include "document/resemblance_fast.h"
+#include "core/document/resemblance.h"
+#include "core/document/resemblance_fast.h"
 #include "table_fixture.h"
 
 using namespace tamix;

@@ -1,5 +1,5 @@
 #include "recording_progress.h"
-#include "document/resemblance.h"
+#include "core/document/resemblance.h"
 
 #include <gtest/gtest.h>
 

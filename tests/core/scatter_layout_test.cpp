@@ -1,5 +1,5 @@
 // The scatter plot drawn on a RecordingCanvas, with the hand arithmetic of every coordinate.
-#include "ordination/scatter_layout.h"
+#include "core/ordination/scatter_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/recording_canvas.h"
+#include "core/output/recording_canvas.h"
 
 namespace tamix {
 namespace {

@@ -1,4 +1,4 @@
-#include "ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/selection_ops.h"
-#include "document/transform.h"
-#include "ordination/principal_components.h"
+#include "core/document/selection_ops.h"
+#include "core/document/transform.h"
+#include "core/ordination/principal_components.h"
 #include "table_fixture.h"
 
 using namespace tamix;

@@ -1,4 +1,4 @@
-#include "ordination/scatter_report.h"
+#include "core/ordination/scatter_report.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

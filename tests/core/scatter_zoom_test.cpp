@@ -1,4 +1,4 @@
-#include "ordination/scatter_zoom.h"
+#include "core/ordination/scatter_zoom.h"
 
 #include <gtest/gtest.h>
 

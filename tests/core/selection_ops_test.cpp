@@ -1,4 +1,4 @@
-#include "document/selection_ops.h"
+#include "core/document/selection_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/settings_io.h"
+#include "core/app/settings_io.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/data_table.h"
-#include "document/selection.h"
+#include "core/document/data_table.h"
+#include "core/document/selection.h"
 
 namespace tamix::test {
 

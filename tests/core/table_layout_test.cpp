@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "output/recording_canvas.h"
+#include "core/output/recording_canvas.h"
 #include "table_fixture.h"
-#include "tableview/table_layout.h"
+#include "core/tableview/table_layout.h"
 
 namespace tamix {
 namespace {

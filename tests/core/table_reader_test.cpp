@@ -1,4 +1,4 @@
-#include "document/table_reader.h"
+#include "core/document/table_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/table_writer.h"
+#include "core/document/table_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
-#include "document/transform.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
+#include "core/document/transform.h"
 #include "table_fixture.h"
 
 using namespace tamix;

@@ -1,5 +1,5 @@
-#include "output/number_format.h"
-#include "output/text_writer.h"
+#include "core/output/number_format.h"
+#include "core/output/text_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/transform.h"
+#include "core/document/transform.h"
 
 #include <gtest/gtest.h>
 

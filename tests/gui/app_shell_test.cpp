@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/command_table.h"
+#include "gui/services/command_table.h"
 #include "shell_session.h"
 
 using namespace tamix;

@@ -12,12 +12,12 @@
 #include <QtTest>
 #include <set>
 
-#include "app/option_commands.h"
-#include "cluster/cluster_pipeline.h"
-#include "cluster/dendrogram_layout.h"
-#include "document/selection_ops.h"
-#include "document/table_reader.h"
-#include "output/page_file.h"
+#include "core/app/option_commands.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/dendrogram_layout.h"
+#include "core/document/selection_ops.h"
+#include "core/document/table_reader.h"
+#include "gui/output/page_file.h"
 
 using namespace tamix;
 

@@ -17,15 +17,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "cluster/agglomerate.h"
-#include "cluster/class_view.h"
-#include "cluster/cluster_pipeline.h"
-#include "document/selection_ops.h"
-#include "document/tamix_doc.h"
-#include "output/coord.h"
+#include "core/cluster/agglomerate.h"
+#include "gui/cluster/class_view.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/document/selection_ops.h"
+#include "gui/document/tamix_doc.h"
+#include "core/base/coord.h"
 #include "caption_script.h"
 #include "shell_session.h"
-#include "tableview/tamix_view.h"
+#include "gui/tableview/tamix_view.h"
 
 using namespace tamix;
 using C = CommandId;

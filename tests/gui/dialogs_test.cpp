@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/dialogs.h"
-#include "document/tamix_doc.h"
+#include "gui/services/dialogs.h"
+#include "gui/document/tamix_doc.h"
 #include "shell_session.h"
 
 using namespace tamix;

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "cluster/class_view.h"
+#include "gui/cluster/class_view.h"
 #include "shell_session.h"
 
 using namespace tamix;

@@ -12,7 +12,7 @@
 #include <QTextDocument>
 #include <set>
 
-#include "app/help_guide.h"
+#include "gui/services/help_guide.h"
 #include "shell_session.h"
 
 using namespace tamix;

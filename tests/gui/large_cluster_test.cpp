@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "cluster/class_view.h"
+#include "gui/cluster/class_view.h"
 #include "caption_script.h"
 #include "shell_session.h"
 

@@ -17,11 +17,11 @@
 #include <QScreen>
 #include <QTest>
 
-#include "document/tamix_doc.h"
-#include "ordination/ord_view.h"
-#include "output/qpainter_canvas.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/ordination/ord_view.h"
+#include "gui/output/qpainter_canvas.h"
 #include "shell_session.h"
-#include "tableview/tamix_view.h"
+#include "gui/tableview/tamix_view.h"
 
 using namespace tamix;
 using C = CommandId;

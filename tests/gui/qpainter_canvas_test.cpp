@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "output/qpainter_canvas.h"
-#include "output/view_output.h"
-#include "tableview/table_layout.h"
+#include "gui/output/qpainter_canvas.h"
+#include "gui/output/view_output.h"
+#include "core/tableview/table_layout.h"
 
 using namespace tamix;
 

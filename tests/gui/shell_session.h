@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/main_frame.h"
-#include "app/scripted_ui.h"
-#include "app/tamix_app.h"
-#include "app/tamix_frame.h"
-#include "document/analysis_view.h"
+#include "gui/shell/main_frame.h"
+#include "gui/services/scripted_ui.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/shell/tamix_frame.h"
+#include "gui/document/analysis_view.h"
 
 namespace tamix {
 

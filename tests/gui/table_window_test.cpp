@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "document/tamix_doc.h"
-#include "output/qpainter_canvas.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/output/qpainter_canvas.h"
 #include "shell_session.h"
-#include "tableview/tamix_view.h"
+#include "gui/tableview/tamix_view.h"
 
 using namespace tamix;
 using C = CommandId;

@@ -19,12 +19,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "cluster/class_view.h"
-#include "document/tamix_doc.h"
-#include "ordination/ord_view.h"
+#include "gui/cluster/class_view.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/ordination/ord_view.h"
 #include "caption_script.h"
 #include "shell_session.h"
-#include "tableview/tamix_view.h"
+#include "gui/tableview/tamix_view.h"
 
 using namespace tamix;
 using C = CommandId;

@@ -1,11 +1,11 @@
-#include "app/dialog_values.h"
+#include "core/app/dialog_values.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
 
-#include "output/number_format.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {

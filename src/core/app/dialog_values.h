@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/option_settings.h"
-#include "output/result.h"
+#include "core/app/option_settings.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "core/app/ini_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "output/text_writer.h"
+#include "core/output/text_writer.h"
 
 namespace tamix {
 namespace {

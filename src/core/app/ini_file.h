@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/result.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

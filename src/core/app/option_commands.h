@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "app/option_settings.h"
+#include "core/app/option_settings.h"
 
 namespace tamix {
 

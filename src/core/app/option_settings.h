@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/coord.h"
+
 namespace tamix {
 
 // Command ids of the coefficients (Resemblance menu).
@@ -36,15 +38,6 @@ constexpr std::uint16_t kPa = 0x0080;  // presence/absence
 constexpr std::uint16_t kSr = 0x0100;  // standardise rows
 constexpr std::uint16_t kSc = 0x0200;  // standardise columns
 }  // namespace TransformBit
-
-// Page rectangle in 0.1 mm.
-struct PageRect {
-    std::int16_t left = 0;
-    std::int16_t top = 0;
-    std::int16_t right = 1800;
-    std::int16_t bottom = 1000;
-    bool operator==(const PageRect&) const = default;
-};
 
 struct OptionSettings {
     std::int16_t scrolling = 0;              // INI Scrolling: initial display mode of table views

@@ -1,9 +1,9 @@
-#include "app/settings_io.h"
+#include "core/app/settings_io.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "output/number_format.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 
@@ -110,6 +110,33 @@ void writeMenuSettings(IniFile& ini, const OptionSettings& s) {
     ini.set(kMenuSettings, "PageY", formatInt(s.pageRect.top));
     ini.set(kMenuSettings, "PageBottom", formatInt(s.pageRect.bottom));
     ini.set(kMenuSettings, "PageRight", formatInt(s.pageRect.right));
+}
+
+FontSetting readFontProfile(const IniFile& ini) {
+    FontSetting f;
+    f.height = profileInt(ini, kFontSection, "Height", 0);
+    if (f.height != 0) {
+        f.weight = profileInt(ini, kFontSection, "Weight", 0);
+        f.italic = static_cast<std::uint8_t>(profileInt(ini, kFontSection, "Italic", 0));
+        f.underline = static_cast<std::uint8_t>(profileInt(ini, kFontSection, "Underline", 0));
+        f.pitchAndFamily = static_cast<std::uint8_t>(profileInt(ini, kFontSection, "PitchAndFamily", 0));
+        f.faceName = clampFaceName(profileString(ini, kFontSection, "FaceName", "System"));
+    }
+    return f;
+}
+
+void writeFontProfile(IniFile& ini, const FontSetting& current, FontSetting& stored) {
+    if (current.height != stored.height) ini.set(kFontSection, "Height", formatInt(current.height));
+    if (current.height != 0) {
+        if (current.weight != stored.weight) ini.set(kFontSection, "Weight", formatInt(current.weight));
+        if (current.italic != stored.italic) ini.set(kFontSection, "Italic", formatInt(current.italic));
+        if (current.underline != stored.underline)
+            ini.set(kFontSection, "Underline", formatInt(current.underline));
+        if (current.pitchAndFamily != stored.pitchAndFamily)
+            ini.set(kFontSection, "PitchAndFamily", formatInt(current.pitchAndFamily));
+        if (current.faceName != stored.faceName) ini.set(kFontSection, "FaceName", current.faceName);
+    }
+    stored = current;
 }
 
 }  // namespace tamix

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/ini_file.h"
-#include "app/option_settings.h"
+#include "core/app/ini_file.h"
+#include "core/app/option_settings.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 
@@ -28,5 +29,16 @@ void writeMenuSettings(IniFile& ini, const OptionSettings& settings);
 // The C library's atof on the classic "C" locale: the longest leading decimal number after
 // white space, 0.0 when the text does not start with one.
 double atofText(std::string_view text);
+
+inline constexpr const char* kFontSection = "Font";
+
+// Reads the section "Font": "Height" (0 when missing, and then nothing else is read), "Weight",
+// "Italic", "Underline", "PitchAndFamily" (0 when missing) and "FaceName" ("System" when
+// missing, cut to kMaxFaceName bytes). The fields that are never stored stay 0.
+FontSetting readFontProfile(const IniFile& ini);
+
+// Writes the keys of `current` that differ from `stored` ("Height" when the heights differ; the
+// others only when current.height is not 0), then sets stored = current.
+void writeFontProfile(IniFile& ini, const FontSetting& current, FontSetting& stored);
 
 }  // namespace tamix

@@ -1,4 +1,4 @@
-#include "cluster/agglomerate.h"
+#include "core/cluster/agglomerate.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/option_commands.h"
-#include "cluster/agglomerate_fast.h"
-#include "app/option_settings.h"
-#include "document/huge_array.h"
-#include "document/selection_ops.h"
-#include "output/number_format.h"
+#include "core/app/option_commands.h"
+#include "core/cluster/agglomerate_fast.h"
+#include "core/app/option_settings.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection_ops.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 

@@ -3,11 +3,11 @@
 // with the eight Lance-Williams strategies.
 #include <cstdint>
 
-#include "cluster/dendrogram.h"
-#include "document/resemblance.h"
-#include "document/selection.h"
-#include "output/progress.h"
-#include "output/result.h"
+#include "core/cluster/dendrogram.h"
+#include "core/document/resemblance.h"
+#include "core/document/selection.h"
+#include "core/base/progress.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "cluster/agglomerate_fast.h"
+#include "core/cluster/agglomerate_fast.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/option_commands.h"
-#include "app/option_settings.h"
-#include "document/huge_array.h"
-#include "document/pair_schedule.h"
-#include "document/selection_ops.h"
-#include "output/number_format.h"
+#include "core/app/option_commands.h"
+#include "core/app/option_settings.h"
+#include "core/document/huge_array.h"
+#include "core/document/pair_schedule.h"
+#include "core/document/selection_ops.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {
@@ -70,7 +70,7 @@ constexpr float kStart = Similarity ? 1e-36f : 1e38f;
 
 namespace baseline {
 #define TAMIX_TARGET
-#include "cluster/row_scan_kernels.inc"
+#include "core/cluster/row_scan_kernels.inc"
 #undef TAMIX_TARGET
 }  // namespace baseline
 
@@ -78,7 +78,7 @@ namespace baseline {
 #define TAMIX_HAVE_AVX2 1
 namespace avx2 {
 #define TAMIX_TARGET __attribute__((target("avx2")))
-#include "cluster/row_scan_kernels.inc"
+#include "core/cluster/row_scan_kernels.inc"
 #undef TAMIX_TARGET
 }  // namespace avx2
 #endif

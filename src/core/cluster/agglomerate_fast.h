@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cluster/agglomerate.h"
-#include "document/pair_schedule.h"
+#include "core/cluster/agglomerate.h"
+#include "core/document/pair_schedule.h"
 
 namespace tamix {
 

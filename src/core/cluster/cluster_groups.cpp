@@ -1,4 +1,4 @@
-#include "cluster/cluster_groups.h"
+#include "core/cluster/cluster_groups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <new>
 #include <optional>
 
-#include "cluster/cluster_zoom.h"
-#include "output/number_format.h"
-#include "output/text_writer.h"
+#include "core/cluster/cluster_zoom.h"
+#include "core/output/number_format.h"
+#include "core/output/text_writer.h"
 
 namespace tamix {
 namespace {

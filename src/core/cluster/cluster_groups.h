@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cluster/cluster_pipeline.h"
-#include "cluster/dendrogram.h"
-#include "output/result.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/dendrogram.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

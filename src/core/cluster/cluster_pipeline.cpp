@@ -1,11 +1,11 @@
-#include "cluster/cluster_pipeline.h"
+#include "core/cluster/cluster_pipeline.h"
 
 #include <new>
 #include <utility>
 
-#include "cluster/agglomerate.h"
-#include "document/resemblance.h"
-#include "document/selection_ops.h"
+#include "core/cluster/agglomerate.h"
+#include "core/document/resemblance.h"
+#include "core/document/selection_ops.h"
 
 namespace tamix {
 

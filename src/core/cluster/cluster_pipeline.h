@@ -4,11 +4,11 @@
 // title. Shared by the desktop program and the batch tool.
 #include <string>
 
-#include "app/option_settings.h"
-#include "cluster/dendrogram.h"
-#include "document/selection.h"
-#include "output/progress.h"
-#include "output/result.h"
+#include "core/app/option_settings.h"
+#include "core/cluster/dendrogram.h"
+#include "core/document/selection.h"
+#include "core/base/progress.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

@@ -1,11 +1,11 @@
-#include "cluster/cluster_report.h"
+#include "core/cluster/cluster_report.h"
 
 #include <new>
 #include <vector>
 
-#include "output/number_format.h"
-#include "output/text_writer.h"
-#include "ordination/scatter_pipeline.h"
+#include "core/output/number_format.h"
+#include "core/output/text_writer.h"
+#include "core/base/caption.h"
 
 namespace tamix {
 

@@ -5,8 +5,8 @@
 // the cluster whose position the merge keeps.
 #include <string>
 
-#include "cluster/cluster_pipeline.h"
-#include "output/result.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

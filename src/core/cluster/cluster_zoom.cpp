@@ -1,13 +1,13 @@
-#include "cluster/cluster_zoom.h"
+#include "core/cluster/cluster_zoom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
 
-#include "document/huge_array.h"
-#include "document/selection_ops.h"
-#include "ordination/scatter_pipeline.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection_ops.h"
+#include "core/base/caption.h"
 
 namespace tamix {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "cluster/cluster_pipeline.h"
-#include "cluster/dendrogram.h"
-#include "cluster/dendrogram_layout.h"
-#include "output/result.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/dendrogram.h"
+#include "core/cluster/dendrogram_layout.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

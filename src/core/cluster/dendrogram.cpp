@@ -1,10 +1,10 @@
-#include "cluster/dendrogram.h"
+#include "core/cluster/dendrogram.h"
 
 #include <new>
 #include <utility>
 
-#include "document/huge_array.h"
-#include "document/selection_ops.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection_ops.h"
 
 namespace tamix {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "document/selection.h"
-#include "output/result.h"
+#include "core/document/selection.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

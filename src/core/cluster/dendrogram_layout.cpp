@@ -1,4 +1,4 @@
-#include "cluster/dendrogram_layout.h"
+#include "core/cluster/dendrogram_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "output/number_format.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {

@@ -24,11 +24,11 @@
 #include <optional>
 #include <string>
 
-#include "cluster/dendrogram.h"
-#include "document/selection.h"
-#include "output/canvas.h"
-#include "output/drawing_frame.h"
-#include "output/font_setting.h"
+#include "core/cluster/dendrogram.h"
+#include "core/document/selection.h"
+#include "core/output/canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 

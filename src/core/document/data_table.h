@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/huge_array.h"
+#include "core/document/huge_array.h"
 
 namespace tamix {
 

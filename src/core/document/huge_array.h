@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/result.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

@@ -8,24 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "output/progress.h"
+#include "core/base/parallel.h"
+#include "core/base/progress.h"
 
 namespace tamix {
-
-// Which instruction set the vector kernels use. Baseline is the SSE2 every x86-64 processor
-// has; Avx2 is taken only where the processor reports it.
-enum class SimdLevel { Baseline, Avx2 };
-
-// The best level this processor runs.
-SimdLevel bestSimdLevel();
-
-struct ParallelOptions {
-    int threads = 0;                       // 0: one per hardware thread
-    SimdLevel simd = bestSimdLevel();      // never above bestSimdLevel(): it is capped there
-};
-
-// The thread count that options ask for on this machine (at least 1).
-int threadCount(const ParallelOptions& options);
 
 // Runs tile(t) for t = 0 .. tileCount-1, each exactly once, on up to threads threads (the calling
 // thread among them); tile(t) returns the number of pairs it computed, out of totalPairs =

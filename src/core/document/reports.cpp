@@ -1,10 +1,10 @@
-#include "document/reports.h"
+#include "core/document/reports.h"
 
 #include <new>
 
-#include "document/resemblance.h"
-#include "document/transform.h"
-#include "output/number_format.h"
+#include "core/document/resemblance.h"
+#include "core/document/transform.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {

@@ -5,10 +5,10 @@
 // with CR LF line ends, meant to be read by other programs.
 #include <string>
 
-#include "app/option_settings.h"
-#include "document/selection.h"
-#include "output/progress.h"
-#include "output/text_writer.h"
+#include "core/app/option_settings.h"
+#include "core/document/selection.h"
+#include "core/base/progress.h"
+#include "core/output/text_writer.h"
 
 namespace tamix {
 

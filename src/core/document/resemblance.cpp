@@ -1,12 +1,12 @@
-#include "document/resemblance.h"
+#include "core/document/resemblance.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "document/resemblance_fast.h"
-#include "document/transform.h"
-#include "output/number_format.h"
+#include "core/document/resemblance_fast.h"
+#include "core/document/transform.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {

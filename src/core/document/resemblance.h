@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/option_settings.h"
-#include "document/huge_array.h"
-#include "document/selection.h"
-#include "output/progress.h"
+#include "core/app/option_settings.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection.h"
+#include "core/base/progress.h"
 
 namespace tamix {
 

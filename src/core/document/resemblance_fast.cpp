@@ -1,4 +1,4 @@
-#include "document/resemblance_fast.h"
+#include "core/document/resemblance_fast.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace baseline {
 #define TAMIX_LANES 4
 #define TAMIX_ROWS 2
 #define TAMIX_TARGET
-#include "document/resemblance_kernels.inc"
+#include "core/document/resemblance_kernels.inc"
 #undef TAMIX_LANES
 #undef TAMIX_ROWS
 #undef TAMIX_TARGET
@@ -27,7 +27,7 @@ namespace avx2 {
 #define TAMIX_LANES 8
 #define TAMIX_ROWS 4
 #define TAMIX_TARGET __attribute__((target("avx2")))
-#include "document/resemblance_kernels.inc"
+#include "core/document/resemblance_kernels.inc"
 #undef TAMIX_LANES
 #undef TAMIX_ROWS
 #undef TAMIX_TARGET

@@ -1,10 +1,10 @@
 #pragma once
 // The resemblance matrix computed on every core with vector instructions, each value the same
 // bits as the plain per-pair loop (computeResemblanceReference) gives.
-#include "document/huge_array.h"
-#include "document/pair_schedule.h"
-#include "document/resemblance.h"
-#include "output/progress.h"
+#include "core/document/huge_array.h"
+#include "core/document/pair_schedule.h"
+#include "core/document/resemblance.h"
+#include "core/base/progress.h"
 
 namespace tamix {
 

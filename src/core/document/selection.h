@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/data_table.h"
+#include "core/document/data_table.h"
 
 namespace tamix {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/option_settings.h"
-#include "document/selection.h"
+#include "core/app/option_settings.h"
+#include "core/document/selection.h"
 
 namespace tamix {
 

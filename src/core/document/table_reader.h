@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/data_table.h"
-#include "output/result.h"
+#include "core/document/data_table.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

@@ -1,9 +1,9 @@
-#include "document/table_writer.h"
+#include "core/document/table_writer.h"
 
 #include <new>
 
-#include "document/transform.h"
-#include "output/number_format.h"
+#include "core/document/transform.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {

@@ -14,11 +14,11 @@
 // "_"; the reader would otherwise take the next field for it.
 #include <string>
 
-#include "app/option_settings.h"
-#include "document/huge_array.h"
-#include "document/selection.h"
-#include "output/result.h"
-#include "output/text_writer.h"
+#include "core/app/option_settings.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection.h"
+#include "core/base/result.h"
+#include "core/output/text_writer.h"
 
 namespace tamix {
 

@@ -7,9 +7,9 @@
 // The selection's own orientation decides which table direction the objects run along. Values
 // without a logarithm or a real power, and all-zero vectors that are normalised, give the IEEE
 // result (NaN or infinity) and the transformation goes on.
-#include "app/option_settings.h"
-#include "document/huge_array.h"
-#include "document/selection.h"
+#include "core/app/option_settings.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection.h"
 
 namespace tamix {
 

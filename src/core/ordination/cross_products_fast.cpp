@@ -1,4 +1,4 @@
-#include "ordination/cross_products_fast.h"
+#include "core/ordination/cross_products_fast.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace baseline {
 #define TAMIX_LANES 2
 #define TAMIX_ROWS 2
 #define TAMIX_TARGET
-#include "ordination/cross_product_kernels.inc"
+#include "core/ordination/cross_product_kernels.inc"
 #undef TAMIX_LANES
 #undef TAMIX_ROWS
 #undef TAMIX_TARGET
@@ -26,7 +26,7 @@ namespace avx2 {
 #define TAMIX_LANES 4
 #define TAMIX_ROWS 4
 #define TAMIX_TARGET __attribute__((target("avx2")))
-#include "ordination/cross_product_kernels.inc"
+#include "core/ordination/cross_product_kernels.inc"
 #undef TAMIX_LANES
 #undef TAMIX_ROWS
 #undef TAMIX_TARGET

@@ -1,8 +1,8 @@
 #pragma once
 // The descriptors' cross-product matrix on every core with vector instructions, each value the
 // same bits as computeCrossProducts, the plain loop, gives.
-#include "document/pair_schedule.h"
-#include "ordination/principal_components.h"
+#include "core/document/pair_schedule.h"
+#include "core/ordination/principal_components.h"
 
 namespace tamix {
 

@@ -1,6 +1,6 @@
-#include "ordination/ordination.h"
+#include "core/ordination/ordination.h"
 
-#include "document/huge_array.h"
+#include "core/document/huge_array.h"
 
 namespace tamix {
 

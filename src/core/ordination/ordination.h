@@ -5,7 +5,7 @@
 // position k of its descriptorIndex. A zoom view copies scores only; its loadings are never read.
 #include <vector>
 
-#include "output/result.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

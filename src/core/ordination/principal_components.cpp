@@ -1,13 +1,13 @@
-#include "ordination/principal_components.h"
+#include "core/ordination/principal_components.h"
 
 #include <cmath>
 #include <new>
 #include <string>
 #include <utility>
 
-#include "document/transform.h"
-#include "ordination/cross_products_fast.h"
-#include "output/number_format.h"
+#include "core/document/transform.h"
+#include "core/ordination/cross_products_fast.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 namespace {

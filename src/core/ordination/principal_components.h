@@ -6,12 +6,12 @@
 #include <span>
 #include <vector>
 
-#include "app/option_settings.h"
-#include "document/huge_array.h"
-#include "document/selection.h"
-#include "ordination/ordination.h"
-#include "output/progress.h"
-#include "output/result.h"
+#include "core/app/option_settings.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection.h"
+#include "core/ordination/ordination.h"
+#include "core/base/progress.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

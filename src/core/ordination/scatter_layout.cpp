@@ -1,4 +1,4 @@
-#include "ordination/scatter_layout.h"
+#include "core/ordination/scatter_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,11 +14,11 @@
 //
 // In the page mode (y upward) the frame height, the layout unit and yScale are negative; the
 // plot still runs down the page with larger axis-2 scores higher up.
-#include "ordination/scatter_pipeline.h"
-#include "ordination/scatter_zoom.h"
-#include "output/canvas.h"
-#include "output/drawing_frame.h"
-#include "output/font_setting.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_zoom.h"
+#include "core/output/canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 

@@ -1,27 +1,13 @@
-#include "ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_pipeline.h"
 
 #include <new>
 #include <span>
 #include <utility>
 
-#include "document/selection_ops.h"
-#include "ordination/principal_components.h"
+#include "core/document/selection_ops.h"
+#include "core/ordination/principal_components.h"
 
 namespace tamix {
-
-std::string captionHead(std::string_view caption) {
-    int characters = 0;
-    std::size_t end = 0;
-    while (end < caption.size()) {
-        // A character starts at any byte that is not a UTF-8 continuation byte.
-        if ((static_cast<unsigned char>(caption[end]) & 0xC0) != 0x80) {
-            if (characters == kCaptionHeadLength) break;
-            ++characters;
-        }
-        ++end;
-    }
-    return std::string(caption.substr(0, end));
-}
 
 std::string scatterCaption(const Selection& selection, const OptionSettings& settings) {
     const std::string base = selection.document ? BaseName(selection.document->path) : std::string();

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/option_settings.h"
-#include "document/selection.h"
-#include "ordination/ordination.h"
-#include "output/progress.h"
-#include "output/result.h"
+#include "core/app/option_settings.h"
+#include "core/base/caption.h"
+#include "core/document/selection.h"
+#include "core/ordination/ordination.h"
+#include "core/base/progress.h"
+#include "core/base/result.h"
 
 namespace tamix {
 
@@ -18,11 +19,6 @@ struct ScatterViewData {
     Ordination ordination;
     std::string caption;    // the frame window's caption
 };
-
-// A frame caption is cut to this many characters where it is reused (zoom captions, reports).
-constexpr int kCaptionHeadLength = 30;
-// The first kCaptionHeadLength characters of a caption; a UTF-8 character is never split.
-std::string captionHead(std::string_view caption);
 
 // "%s:%sPC%s": the table's base name, the orientation letter and the transformation code.
 std::string scatterCaption(const Selection& selection, const OptionSettings& settings);

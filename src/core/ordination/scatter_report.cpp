@@ -1,9 +1,9 @@
-#include "ordination/scatter_report.h"
+#include "core/ordination/scatter_report.h"
 
 #include <algorithm>
 
-#include "output/number_format.h"
-#include "output/text_writer.h"
+#include "core/output/number_format.h"
+#include "core/output/text_writer.h"
 
 namespace tamix {
 

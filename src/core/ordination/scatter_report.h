@@ -4,8 +4,8 @@
 // with the line break, so the text has no line break at its end.
 #include <string>
 
-#include "ordination/scatter_pipeline.h"
-#include "output/result.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

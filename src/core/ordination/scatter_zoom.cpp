@@ -1,9 +1,9 @@
-#include "ordination/scatter_zoom.h"
+#include "core/ordination/scatter_zoom.h"
 
 #include <algorithm>
 #include <new>
 
-#include "document/selection_ops.h"
+#include "core/document/selection_ops.h"
 
 namespace tamix {
 

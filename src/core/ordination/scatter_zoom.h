@@ -3,9 +3,9 @@
 // the zoom view made of them, which copies its source's scores and computes nothing.
 #include <vector>
 
-#include "ordination/ordination.h"
-#include "ordination/scatter_pipeline.h"
-#include "output/result.h"
+#include "core/ordination/ordination.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

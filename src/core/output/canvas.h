@@ -29,8 +29,8 @@
 #include <span>
 #include <string_view>
 
-#include "output/coord.h"
-#include "output/font_setting.h"
+#include "core/base/coord.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "output/drawing_frame.h"
+#include "core/output/drawing_frame.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,10 +13,9 @@
 //   copy:           the output services draw with displayMode 9 and the view's client size.
 #include <cstdint>
 
-#include "app/option_settings.h"
-#include "output/canvas.h"
-#include "output/coord.h"
-#include "output/font_setting.h"
+#include "core/output/canvas.h"
+#include "core/base/coord.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 

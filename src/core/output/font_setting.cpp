@@ -1,7 +1,4 @@
-#include "output/font_setting.h"
-
-#include "app/ini_file.h"
-#include "output/number_format.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 
@@ -24,33 +21,6 @@ std::string clampFaceName(std::string name) {
         if (need > continuation) name.resize(i - 1);
     }
     return name;
-}
-
-FontSetting readFontProfile(const IniFile& ini) {
-    FontSetting f;
-    f.height = profileInt(ini, kFontSection, "Height", 0);
-    if (f.height != 0) {
-        f.weight = profileInt(ini, kFontSection, "Weight", 0);
-        f.italic = static_cast<std::uint8_t>(profileInt(ini, kFontSection, "Italic", 0));
-        f.underline = static_cast<std::uint8_t>(profileInt(ini, kFontSection, "Underline", 0));
-        f.pitchAndFamily = static_cast<std::uint8_t>(profileInt(ini, kFontSection, "PitchAndFamily", 0));
-        f.faceName = clampFaceName(profileString(ini, kFontSection, "FaceName", "System"));
-    }
-    return f;
-}
-
-void writeFontProfile(IniFile& ini, const FontSetting& current, FontSetting& stored) {
-    if (current.height != stored.height) ini.set(kFontSection, "Height", formatInt(current.height));
-    if (current.height != 0) {
-        if (current.weight != stored.weight) ini.set(kFontSection, "Weight", formatInt(current.weight));
-        if (current.italic != stored.italic) ini.set(kFontSection, "Italic", formatInt(current.italic));
-        if (current.underline != stored.underline)
-            ini.set(kFontSection, "Underline", formatInt(current.underline));
-        if (current.pitchAndFamily != stored.pitchAndFamily)
-            ini.set(kFontSection, "PitchAndFamily", formatInt(current.pitchAndFamily));
-        if (current.faceName != stored.faceName) ini.set(kFontSection, "FaceName", current.faceName);
-    }
-    stored = current;
 }
 
 }  // namespace tamix

@@ -2,7 +2,7 @@
 // The label font as the program keeps it: the fields of the platform's font description, one
 // FontSetting for the whole program (`fontSetting`) and a second one holding what was last read
 // from or written to the INI section "Font" (`storedFontSetting`), so that only changed keys
-// are written at exit.
+// are written at exit (app/settings_io.h reads and writes them).
 //
 // How the program uses it:
 //   start-up:  fontSetting = readFontProfile(ini); storedFontSetting = fontSetting;
@@ -18,8 +18,6 @@
 #include <string>
 
 namespace tamix {
-
-class IniFile;
 
 struct FontSetting {
     std::int16_t height = 0;
@@ -41,16 +39,6 @@ struct FontSetting {
 };
 
 constexpr int kMaxFaceName = 31;
-inline constexpr const char* kFontSection = "Font";
-
-// Reads the section "Font": "Height" (0 when missing, and then nothing else is read), "Weight",
-// "Italic", "Underline", "PitchAndFamily" (0 when missing) and "FaceName" ("System" when
-// missing, cut to kMaxFaceName bytes). The fields that are never stored stay 0.
-FontSetting readFontProfile(const IniFile& ini);
-
-// Writes the keys of `current` that differ from `stored` ("Height" when the heights differ; the
-// others only when current.height is not 0), then sets stored = current.
-void writeFontProfile(IniFile& ini, const FontSetting& current, FontSetting& stored);
 
 // Cuts a face name to kMaxFaceName bytes without leaving half of a UTF-8 character at its end.
 std::string clampFaceName(std::string name);

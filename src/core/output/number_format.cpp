@@ -1,4 +1,4 @@
-#include "output/number_format.h"
+#include "core/output/number_format.h"
 
 #include <cmath>
 #include <cstdio>

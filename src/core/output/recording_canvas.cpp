@@ -1,4 +1,4 @@
-#include "output/recording_canvas.h"
+#include "core/output/recording_canvas.h"
 
 #include <cstdlib>
 

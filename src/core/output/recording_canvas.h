@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "output/canvas.h"
+#include "core/output/canvas.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "output/text_writer.h"
+#include "core/output/text_writer.h"
 
 #include <cerrno>
 #include <climits>

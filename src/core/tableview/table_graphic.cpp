@@ -1,9 +1,9 @@
 // Building the table view's data. Kept apart from the drawing, which needs nothing but the data.
 #include <new>
 
-#include "document/selection_ops.h"
-#include "document/transform.h"
-#include "tableview/table_layout.h"
+#include "core/document/selection_ops.h"
+#include "core/document/transform.h"
+#include "core/tableview/table_layout.h"
 
 namespace tamix {
 

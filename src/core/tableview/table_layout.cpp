@@ -1,4 +1,4 @@
-#include "tableview/table_layout.h"
+#include "core/tableview/table_layout.h"
 
 #include <cmath>
 

@@ -10,14 +10,14 @@
 //   reports:      the Frequency and Resemblance reports take g->selection.
 #include <string>
 
-#include "app/option_settings.h"
-#include "document/data_table.h"
-#include "document/huge_array.h"
-#include "document/selection.h"
-#include "output/canvas.h"
-#include "output/drawing_frame.h"
-#include "output/font_setting.h"
-#include "output/result.h"
+#include "core/app/option_settings.h"
+#include "core/document/data_table.h"
+#include "core/document/huge_array.h"
+#include "core/document/selection.h"
+#include "core/output/canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

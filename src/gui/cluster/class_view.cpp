@@ -1,4 +1,4 @@
-#include "cluster/class_view.h"
+#include "gui/cluster/class_view.h"
 
 #include <memory>
 #include <utility>
@@ -10,20 +10,20 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 
-#include "app/caption_progress.h"
-#include "app/command_table.h"
-#include "app/main_frame.h"
-#include "app/tamix_app.h"
-#include "app/tamix_frame.h"
-#include "app/ui_services.h"
-#include "cluster/cluster_groups.h"
-#include "cluster/cluster_report.h"
-#include "cluster/cluster_zoom.h"
-#include "document/report_commands.h"
-#include "document/resemblance.h"
-#include "document/selection_ops.h"
-#include "document/tamix_doc.h"
-#include "output/qpainter_canvas.h"
+#include "gui/services/caption_progress.h"
+#include "gui/services/command_table.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/shell/tamix_frame.h"
+#include "gui/services/ui_services.h"
+#include "core/cluster/cluster_groups.h"
+#include "core/cluster/cluster_report.h"
+#include "core/cluster/cluster_zoom.h"
+#include "gui/document/report_commands.h"
+#include "core/document/resemblance.h"
+#include "core/document/selection_ops.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 

@@ -14,9 +14,9 @@
 // pixels under it as the line of a paint does.
 #include <QPointer>
 
-#include "cluster/cluster_pipeline.h"
-#include "cluster/dendrogram_layout.h"
-#include "document/analysis_view.h"
+#include "core/cluster/cluster_pipeline.h"
+#include "core/cluster/dendrogram_layout.h"
+#include "gui/document/analysis_view.h"
 
 namespace tamix {
 

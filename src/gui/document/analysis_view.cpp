@@ -1,4 +1,4 @@
-#include "document/analysis_view.h"
+#include "gui/document/analysis_view.h"
 
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -7,12 +7,12 @@
 #include <QPrinter>
 #include <QScrollBar>
 
-#include "app/command_table.h"
-#include "app/tamix_app.h"
-#include "app/ui_services.h"
-#include "document/report_commands.h"
-#include "document/tamix_doc.h"
-#include "output/qpainter_canvas.h"
+#include "gui/services/command_table.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/services/ui_services.h"
+#include "gui/document/report_commands.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 

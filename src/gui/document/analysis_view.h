@@ -15,11 +15,11 @@
 #include <QAbstractScrollArea>
 #include <QTransform>
 
-#include "app/option_commands.h"
-#include "document/selection.h"
-#include "output/drawing_frame.h"
-#include "output/font_setting.h"
-#include "output/view_output.h"
+#include "core/app/option_commands.h"
+#include "core/document/selection.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
+#include "gui/output/view_output.h"
 
 namespace tamix {
 

@@ -1,17 +1,17 @@
-#include "document/report_commands.h"
+#include "gui/document/report_commands.h"
 
 #include <memory>
 
 #include <QFile>
 #include <QPointer>
 
-#include "app/caption_progress.h"
-#include "app/command_table.h"
-#include "app/tamix_app.h"
-#include "app/ui_services.h"
-#include "document/analysis_view.h"
-#include "document/reports.h"
-#include "document/tamix_doc.h"
+#include "gui/services/caption_progress.h"
+#include "gui/services/command_table.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/services/ui_services.h"
+#include "gui/document/analysis_view.h"
+#include "core/document/reports.h"
+#include "gui/document/tamix_doc.h"
 
 namespace tamix {
 

@@ -1,10 +1,10 @@
-#include "document/tamix_doc.h"
+#include "gui/document/tamix_doc.h"
 
 #include <QFile>
 
-#include "app/tamix_app.h"
-#include "document/analysis_view.h"
-#include "document/table_writer.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/document/analysis_view.h"
+#include "core/document/table_writer.h"
 
 namespace tamix {
 

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "document/data_table.h"
-#include "output/result.h"
+#include "core/document/data_table.h"
+#include "core/base/result.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "ordination/ord_view.h"
+#include "gui/ordination/ord_view.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,17 +13,17 @@
 #include <QPointer>
 #include <QRegion>
 
-#include "app/caption_progress.h"
-#include "app/command_table.h"
-#include "app/main_frame.h"
-#include "app/tamix_app.h"
-#include "app/tamix_frame.h"
-#include "app/ui_services.h"
-#include "document/report_commands.h"
-#include "document/selection_ops.h"
-#include "document/tamix_doc.h"
-#include "ordination/scatter_report.h"
-#include "output/qpainter_canvas.h"
+#include "gui/services/caption_progress.h"
+#include "gui/services/command_table.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/shell/tamix_frame.h"
+#include "gui/services/ui_services.h"
+#include "gui/document/report_commands.h"
+#include "core/document/selection_ops.h"
+#include "gui/document/tamix_doc.h"
+#include "core/ordination/scatter_report.h"
+#include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 

@@ -11,10 +11,10 @@
 #include <QPoint>
 #include <QRect>
 
-#include "ordination/scatter_layout.h"
-#include "ordination/scatter_pipeline.h"
-#include "ordination/scatter_zoom.h"
-#include "document/analysis_view.h"
+#include "core/ordination/scatter_layout.h"
+#include "core/ordination/scatter_pipeline.h"
+#include "core/ordination/scatter_zoom.h"
+#include "gui/document/analysis_view.h"
 
 class QMouseEvent;
 class QPaintEvent;

@@ -1,4 +1,4 @@
-#include "output/page_file.h"
+#include "gui/output/page_file.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -9,8 +9,8 @@
 #include <QSvgGenerator>
 #include <cmath>
 
-#include "output/drawing_frame.h"
-#include "output/qpainter_canvas.h"
+#include "core/output/drawing_frame.h"
+#include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 namespace {

@@ -11,9 +11,9 @@
 //   auto bytes = renderPageToBytes(OutputFormat::Svg, drawFunctionOf(view), settings.pageRect);
 #include <QByteArray>
 
-#include "app/option_settings.h"
-#include "output/result.h"
-#include "output/view_output.h"
+#include "core/app/option_settings.h"
+#include "core/base/result.h"
+#include "gui/output/view_output.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "output/qpainter_canvas.h"
+#include "gui/output/qpainter_canvas.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -26,9 +26,9 @@
 #include <QTransform>
 #include <vector>
 
-#include "output/canvas.h"
-#include "output/drawing_frame.h"
-#include "output/font_setting.h"
+#include "core/output/canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
 
 namespace tamix {
 

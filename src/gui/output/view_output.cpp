@@ -1,4 +1,4 @@
-#include "output/view_output.h"
+#include "gui/output/view_output.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "output/qpainter_canvas.h"
+#include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 

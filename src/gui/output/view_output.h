@@ -28,9 +28,9 @@
 #include <optional>
 #include <string>
 
-#include "output/canvas.h"
-#include "output/drawing_frame.h"
-#include "output/result.h"
+#include "core/output/canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/base/result.h"
 
 class QPrinter;
 class QPrintPreviewDialog;

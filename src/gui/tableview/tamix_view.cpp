@@ -1,10 +1,10 @@
-#include "tableview/tamix_view.h"
+#include "gui/tableview/tamix_view.h"
 
-#include "app/command_table.h"
-#include "app/tamix_app.h"
-#include "app/ui_services.h"
-#include "document/tamix_doc.h"
-#include "output/qpainter_canvas.h"
+#include "gui/services/command_table.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/services/ui_services.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 

@@ -3,8 +3,8 @@
 // bar per descriptor, in the orientation and with the transformations in force when the window
 // opened. The first table window of a document shows the whole table; one opened from another
 // view ("&Table-Graphic", "&New Window") takes that view's objects and descriptors in its order.
-#include "document/analysis_view.h"
-#include "tableview/table_layout.h"
+#include "gui/document/analysis_view.h"
+#include "core/tableview/table_layout.h"
 
 namespace tamix {
 

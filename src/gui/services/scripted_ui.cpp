@@ -1,4 +1,4 @@
-#include "app/scripted_ui.h"
+#include "gui/services/scripted_ui.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

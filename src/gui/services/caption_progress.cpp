@@ -1,4 +1,4 @@
-#include "app/caption_progress.h"
+#include "gui/services/caption_progress.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -37,4 +37,13 @@ inline Coord roundHalfAway(double x) {
     return clampToCoord(r);
 }
 
+// Page rectangle in 0.1 mm.
+struct PageRect {
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t right = 1800;
+    std::int16_t bottom = 1000;
+    bool operator==(const PageRect&) const = default;
+};
+
 }  // namespace tamix

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/option_commands.h"
+#include "core/app/option_commands.h"
 
 namespace tamix {
 

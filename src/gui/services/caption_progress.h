@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "output/progress.h"
+#include "core/base/progress.h"
 
 class QWidget;
 

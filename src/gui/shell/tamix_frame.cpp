@@ -1,9 +1,9 @@
-#include "app/tamix_frame.h"
+#include "gui/shell/tamix_frame.h"
 
 #include <QCloseEvent>
 
-#include "document/analysis_view.h"
-#include "document/tamix_doc.h"
+#include "gui/document/analysis_view.h"
+#include "gui/document/tamix_doc.h"
 
 namespace tamix {
 

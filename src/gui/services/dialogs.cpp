@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "gui/services/dialogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "app/dialog_values.h"
-#include "app/ui_services.h"
+#include "core/app/dialog_values.h"
+#include "gui/services/ui_services.h"
 
 namespace tamix {
 

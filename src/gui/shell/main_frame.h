@@ -14,7 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "app/option_commands.h"
+#include "core/app/option_commands.h"
 
 class QAction;
 class QActionGroup;

@@ -17,10 +17,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ini_file.h"
-#include "app/option_commands.h"
-#include "app/option_settings.h"
-#include "output/font_setting.h"
+#include "core/app/ini_file.h"
+#include "core/app/option_commands.h"
+#include "core/app/option_settings.h"
+#include "core/output/font_setting.h"
 
 class QPrinter;
 class QWidget;

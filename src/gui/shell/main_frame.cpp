@@ -1,4 +1,4 @@
-#include "app/main_frame.h"
+#include "gui/shell/main_frame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,14 +18,14 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
-#include "app/command_table.h"
-#include "app/dialogs.h"
-#include "app/help_guide.h"
-#include "app/tamix_app.h"
-#include "app/tamix_frame.h"
-#include "app/ui_services.h"
-#include "document/analysis_view.h"
-#include "document/tamix_doc.h"
+#include "gui/services/command_table.h"
+#include "gui/services/dialogs.h"
+#include "gui/services/help_guide.h"
+#include "gui/shell/tamix_app.h"
+#include "gui/shell/tamix_frame.h"
+#include "gui/services/ui_services.h"
+#include "gui/document/analysis_view.h"
+#include "gui/document/tamix_doc.h"
 
 namespace tamix {
 

@@ -1,4 +1,4 @@
-#include "app/command_table.h"
+#include "gui/services/command_table.h"
 
 #include <array>
 #include <cstdlib>

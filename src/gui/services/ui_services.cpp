@@ -1,4 +1,4 @@
-#include "app/ui_services.h"
+#include "gui/services/ui_services.h"
 
 #include <QDialog>
 #include <QFileDialog>

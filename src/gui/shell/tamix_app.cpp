@@ -1,4 +1,4 @@
-#include "app/tamix_app.h"
+#include "gui/shell/tamix_app.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,18 +9,18 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 
-#include "app/command_table.h"
-#include "app/dialogs.h"
-#include "app/main_frame.h"
-#include "app/settings_io.h"
-#include "app/tamix_frame.h"
-#include "app/ui_services.h"
-#include "cluster/class_view.h"
-#include "document/analysis_view.h"
-#include "document/table_reader.h"
-#include "document/tamix_doc.h"
-#include "ordination/ord_view.h"
-#include "tableview/tamix_view.h"
+#include "gui/services/command_table.h"
+#include "gui/services/dialogs.h"
+#include "gui/shell/main_frame.h"
+#include "core/app/settings_io.h"
+#include "gui/shell/tamix_frame.h"
+#include "gui/services/ui_services.h"
+#include "gui/cluster/class_view.h"
+#include "gui/document/analysis_view.h"
+#include "core/document/table_reader.h"
+#include "gui/document/tamix_doc.h"
+#include "gui/ordination/ord_view.h"
+#include "gui/tableview/tamix_view.h"
 
 // The resources live in the tamix_qt library; a static library's resources are registered
 // only when asked for by name.

@@ -20,7 +20,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ui_services.h"
+#include "gui/services/ui_services.h"
 
 class QLineEdit;
 

@@ -1,4 +1,4 @@
-#include "app/help_guide.h"
+#include "gui/services/help_guide.h"
 
 #include <QTextBlock>
 #include <QTextBrowser>
