@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/output/number_format.h"
+
 using namespace tamix;
 
 namespace {
@@ -159,6 +161,46 @@ TEST(PrincipalComponents, MatchesAnIndependentEigenDecomposition) {
         EXPECT_EQ(ord.scoreMax[axis], *hi);
         EXPECT_EQ(ord.scoreMin[axis], std::min(*lo, kScoreMinStart));
     }
+}
+
+TEST(PrincipalComponents, AxisSharesAreEigenvaluesOverTheTrace) {
+    const int n = 5, p = 30;
+    const HugeArray x = wellConditioned(n, p, true);
+    std::vector<std::vector<double>> c(n, std::vector<double>(n, 0.0));
+    double trace = 0.0;
+    for (int d = 0; d < n; ++d) {
+        for (int e = 0; e < n; ++e) {
+            double sum = 0.0;
+            for (int o = 0; o < p; ++o) sum += double(x.At(d, o)) * double(x.At(e, o));
+            c[d][e] = sum / (p - 1);
+        }
+        trace += c[d][d];
+    }
+    std::vector<double> values;
+    std::vector<std::vector<double>> vectors;
+    jacobi(c, values, vectors);
+    std::sort(values.rbegin(), values.rend());
+    EXPECT_NEAR(std::accumulate(values.begin(), values.end(), 0.0), trace, 1e-9 * trace);
+
+    Ordination ord;
+    ASSERT_TRUE(computePrincipalComponents(x, ord, nullptr));
+    EXPECT_TRUE(ord.hasLoadings);
+    EXPECT_NEAR(ord.trace, trace, 1e-6 * trace);
+    for (int axis = 0; axis < 2; ++axis) {
+        SCOPED_TRACE(axis);
+        EXPECT_NEAR(ord.eigenvalue[axis], values[axis], 0.01 * values[axis]);
+        EXPECT_NEAR(axisSharePercent(ord, axis), values[axis] / trace * 100.0, 0.1);
+        EXPECT_EQ(axisTitle(ord, axis), "Axis " + std::to_string(axis + 1) + " (" +
+                                            formatFixed(axisSharePercent(ord, axis), 2) + " %)");
+    }
+    // Without an analysis there is no share to show.
+    const Ordination none;
+    EXPECT_TRUE(std::isnan(axisSharePercent(none, 0)));
+    EXPECT_EQ(axisTitle(none, 1), "Axis 2");
+    Ordination half;
+    half.eigenvalue[0] = 1.5f;
+    half.trace = 4.0;
+    EXPECT_EQ(axisTitle(half, 0), "Axis 1 (37.50 %)");
 }
 
 TEST(PrincipalComponents, CentredDescriptorsGiveScoresSummingToZero) {

@@ -35,6 +35,10 @@ protected:
         source.ordination.scores[1] = {1, -1, 0.5f, 2};
         findScoreRange(source.ordination, 0);
         findScoreRange(source.ordination, 1);
+        source.ordination.eigenvalue[0] = 2.5f;
+        source.ordination.eigenvalue[1] = 1.0f;
+        source.ordination.trace = 4.0;
+        source.ordination.hasLoadings = true;
     }
 
     DataTable table;
@@ -92,6 +96,9 @@ TEST_F(ScatterZoom, BuildsTheZoomViewFromTheSourceObjects) {
     EXPECT_EQ(o.scores[0], (std::vector<float>{-2, -1}));
     EXPECT_EQ(o.scores[1], (std::vector<float>{1, -1}));
     EXPECT_EQ(o.loadings[0].size(), 2u);
+    EXPECT_FALSE(o.hasLoadings) << "a zoom's loadings are not filled";
+    EXPECT_EQ(axisTitle(o, 0), "Axis 1 (62.50 %)") << "the source's axes, with their shares";
+    EXPECT_EQ(axisTitle(o, 1), "Axis 2 (25.00 %)");
     EXPECT_EQ(o.scoreMin[0], -2.0f);
     EXPECT_EQ(o.scoreMax[0], -1.0f);  // all negative: the largest negative score
     EXPECT_EQ(o.scoreMin[1], -1.0f);

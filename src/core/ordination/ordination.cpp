@@ -1,6 +1,9 @@
 #include "core/ordination/ordination.h"
 
+#include <cmath>
+
 #include "core/document/huge_array.h"
+#include "core/output/number_format.h"
 
 namespace tamix {
 
@@ -24,6 +27,21 @@ void findScoreRange(Ordination& ordination, int axis) {
     }
     ordination.scoreMax[axis] = high;
     ordination.scoreMin[axis] = low;
+}
+
+double axisSharePercent(const Ordination& ordination, int axis) {
+    if (axis < 0 || axis > 1 || !(ordination.trace > 0.0) || !std::isfinite(ordination.trace))
+        return std::nan("");
+    return static_cast<double>(ordination.eigenvalue[axis]) / ordination.trace * 100.0;
+}
+
+std::string formatSharePercent(double percent) { return formatFixed(percent, 2); }
+
+std::string axisTitle(const Ordination& ordination, int axis) {
+    std::string title = "Axis " + formatInt(axis + 1);
+    const double share = axisSharePercent(ordination, axis);
+    if (std::isfinite(share)) title += " (" + formatSharePercent(share) + " %)";
+    return title;
 }
 
 }  // namespace tamix

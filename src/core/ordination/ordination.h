@@ -3,6 +3,7 @@
 // the objects on the first two axes, with the score range of each axis. Index k of scores
 // belongs to position k of the selection's objectIndex and labels, index k of loadings to
 // position k of its descriptorIndex. A zoom view copies scores only; its loadings are never read.
+#include <string>
 #include <vector>
 
 #include "core/base/result.h"
@@ -20,6 +21,14 @@ struct Ordination {
     std::vector<float> scores[2];    // per axis, objectCount values
     float scoreMax[2] = {kScoreMaxStart, kScoreMaxStart};
     float scoreMin[2] = {kScoreMinStart, kScoreMinStart};
+    // The analysis's own figures behind the share of each axis: the eigenvalue of each axis as
+    // the power iteration estimated it, and the trace of the cross-product matrix before the
+    // deflation (its diagonal summed in double). A zoom view copies them from its source, whose
+    // axes it shows; both are 0 where no analysis made them.
+    float eigenvalue[2] = {0.0f, 0.0f};
+    double trace = 0.0;
+    // True when the loadings were computed; a zoom view's loadings are left unfilled.
+    bool hasLoadings = false;
 
     int descriptorCount() const { return static_cast<int>(loadings[0].size()); }
     int objectCount() const { return static_cast<int>(scores[0].size()); }
@@ -31,5 +40,17 @@ Result<Ordination> allocateOrdination(int descriptorCount, int objectCount);
 // scoreMax and scoreMin of one axis from its scores: running extremes from kScoreMaxStart and
 // kScoreMinStart, replaced only by strictly larger or smaller values.
 void findScoreRange(Ordination& ordination, int axis);
+
+// The share of an axis (0 or 1) in the total, in percent: its eigenvalue over the trace of the
+// cross-product matrix, times 100, in double. NaN when the trace is not positive or not a
+// number (no analysis made the figures), so no share is shown that is not there.
+double axisSharePercent(const Ordination& ordination, int axis);
+
+// The share as the reports and the axis titles print it: two decimals ("72.96").
+std::string formatSharePercent(double percent);
+
+// The title of an axis in the readable scatter plot: "Axis 1 (72.96 %)", or "Axis 1" when the
+// share is not known.
+std::string axisTitle(const Ordination& ordination, int axis);
 
 }  // namespace tamix

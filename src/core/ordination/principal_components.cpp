@@ -121,6 +121,11 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
         if (auto r = tryResize(w, n); !r) return r.error();
         if (auto r = tryResize(unit, n); !r) return r.error();
 
+        // The total that each axis's eigenvalue is a share of, taken before the deflation.
+        double trace = 0.0;
+        for (int d = 0; d < n; ++d) trace += static_cast<double>(s.diagonal[d]);
+        out.trace = trace;
+
         // sqrt(p - 1) is held in single precision.
         const float s1 = static_cast<float>(std::sqrt(static_cast<double>(p - 1)));
 
@@ -136,6 +141,8 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
                 lambda.offer(sum);
                 q += v[d] * v[d];
             }
+
+            out.eigenvalue[axis] = lambda.value;
 
             // Loadings: the unit eigenvector v / sqrt(q) scaled to length sqrt(lambda).
             std::vector<float>& loading = out.loadings[axis];
@@ -170,6 +177,7 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
             }
             findScoreRange(out, axis);
         }
+        out.hasLoadings = true;
         ordination = std::move(out);
         return {};
     } catch (const std::bad_alloc&) {

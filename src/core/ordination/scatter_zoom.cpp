@@ -55,6 +55,10 @@ Result<ScatterViewData> buildZoomView(const ScatterViewData& source, const std::
         auto ordination = allocateOrdination(to.descriptorCount, to.objectCount);
         if (!ordination) return ordination.error();
         zoom.ordination = std::move(*ordination);
+        // The zoom shows the source's axes, so their shares stay those of the source's analysis.
+        zoom.ordination.eigenvalue[0] = source.ordination.eigenvalue[0];
+        zoom.ordination.eigenvalue[1] = source.ordination.eigenvalue[1];
+        zoom.ordination.trace = source.ordination.trace;
         for (int axis = 0; axis < 2; ++axis) {
             for (std::size_t i = 0; i < positions.size(); ++i)
                 zoom.ordination.scores[axis][i] = source.ordination.scores[axis][positions[i]];
