@@ -12,9 +12,6 @@
 
 #include "gui/services/caption_progress.h"
 #include "gui/services/command_table.h"
-#include "gui/shell/main_frame.h"
-#include "gui/shell/tamix_app.h"
-#include "gui/shell/tamix_frame.h"
 #include "gui/services/ui_services.h"
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_report.h"
@@ -42,11 +39,11 @@ public:
 
 }  // namespace
 
-CClassView::CClassView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
+CClassView::CClassView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
     // The framework's activation notifications stand for the MDI area's: the frame of this
     // view becoming the active child window.
-    if (CMainFrame* main = app.mainFrame()) {
-        connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    if (QMdiArea* area = app.workspace()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
             if (w && w == parentWidget()) frameActivated();
         });
     }
@@ -57,7 +54,7 @@ CClassView::~CClassView() = default;
 void CClassView::initialUpdate() {
     applyScrollMapping();
     WaitCursor wait;
-    CTamixApp& app = this->app();
+    ViewHost& app = this->app();
     if (app.zoomRequest.x > 0) {
         // The request is consumed whatever comes of it.
         const Point request{app.zoomRequest.x, app.zoomRequest.y};
@@ -70,7 +67,7 @@ void CClassView::initialUpdate() {
 }
 
 void CClassView::computeAnalysis() {
-    CTamixApp& app = this->app();
+    ViewHost& app = this->app();
     // The settings as they are now: menus stay usable while the analysis runs, and a choice
     // made meanwhile belongs to the next window.
     OptionSettings settings = app.settings;
@@ -231,7 +228,7 @@ void CClassView::frameActivated() {
 }
 
 void CClassView::activateView(bool switched) {
-    CTamixApp& app = this->app();
+    ViewHost& app = this->app();
     if (switched) app.viewSwitched = true;
     else if (app.viewSwitched) app.viewSwitched = false;
     else app.suppressNextClick = true;  // the press that follows brought the window to the front
@@ -261,7 +258,7 @@ void CClassView::mousePressEvent(QMouseEvent* event) {
     // The window keeps every press: none goes on to the frame around it.
     event->accept();
     if (event->button() != Qt::LeftButton) return;
-    CTamixApp& app = this->app();
+    ViewHost& app = this->app();
     if (!app.suppressNextClick) {
         // Qt holds the mouse for the pressed widget until the release.
         m_dragging = true;
@@ -296,9 +293,8 @@ void CClassView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CClassView::openZoom(Point p) {
     if (!m_built || !inTreeArea(m_geometry, p)) return;
-    CTamixApp& app = this->app();
-    CMainFrame* main = app.mainFrame();
-    if (!main || main->activeFrame() != parentWidget()) return;
+    ViewHost& app = this->app();
+    if (!app.workspace() || app.activeFrame() != parentWidget()) return;
     // A click that finds no cluster to zoom (one, two or all of the objects) opens no window.
     Result<std::optional<ClusterViewData>> probe = buildZoom(m_data, m_geometry, p.x, p.y);
     if (!probe) {
@@ -308,7 +304,7 @@ void CClassView::openZoom(Point p) {
     if (!*probe) return;
     app.zoomRequest.x = p.x;
     app.zoomRequest.y = p.y;
-    main->openAnalysisView(app.clusterTemplate);
+    app.openAnalysisView(ViewKind::Cluster);
     // Consumed by the new window; cleared here too in case no window could be made.
     app.zoomRequest.x = 0;
     app.zoomRequest.y = 0;

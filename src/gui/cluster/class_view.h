@@ -25,7 +25,7 @@ class CaptionProgress;
 class CClassView : public AnalysisView {
     Q_OBJECT
 public:
-    CClassView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    CClassView(ViewHost& app, CTamixDoc& document, QWidget* parent = nullptr);
     ~CClassView() override;
 
     const Selection& selection() const override { return m_data.selection; }

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 
 #include "gui/services/command_table.h"
-#include "gui/shell/tamix_app.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/report_commands.h"
 #include "gui/document/tamix_doc.h"
@@ -20,7 +19,7 @@ namespace {
 using C = CommandId;
 }
 
-AnalysisView::AnalysisView(CTamixApp& app, CTamixDoc& document, QWidget* parent)
+AnalysisView::AnalysisView(ViewHost& app, CTamixDoc& document, QWidget* parent)
     : QAbstractScrollArea(parent), m_app(app), m_document(document) {
     m_displayMode = app.settings.scrolling;
     m_labelFont = makeLabelFont(app.fontSetting);

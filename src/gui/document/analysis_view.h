@@ -20,19 +20,20 @@
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
 #include "gui/output/view_output.h"
+#include "gui/services/view_host.h"
 
 namespace tamix {
 
-class CTamixApp;
 class CTamixDoc;
 
 class AnalysisView : public QAbstractScrollArea, public DrawableView {
     Q_OBJECT
 public:
-    AnalysisView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    AnalysisView(ViewHost& app, CTamixDoc& document, QWidget* parent = nullptr);
     ~AnalysisView() override;
 
-    CTamixApp& app() const { return m_app; }
+    // The program the view runs in, as the views see it.
+    ViewHost& app() const { return m_app; }
     CTamixDoc& document() const { return m_document; }
 
     virtual const Selection& selection() const = 0;
@@ -84,7 +85,7 @@ protected:
 private:
     void updateScrollBars();
 
-    CTamixApp& m_app;
+    ViewHost& m_app;
     CTamixDoc& m_document;
     ScrollMapping m_mapping;
     DrawingFrame m_frame;

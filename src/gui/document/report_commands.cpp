@@ -7,7 +7,6 @@
 
 #include "gui/services/caption_progress.h"
 #include "gui/services/command_table.h"
-#include "gui/shell/tamix_app.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/analysis_view.h"
 #include "core/document/reports.h"
@@ -30,7 +29,7 @@ QString promptReportFile(QWidget* mainWindow) {
 }
 
 void runFrequencyReport(AnalysisView& view) {
-    CTamixApp& app = view.app();
+    ViewHost& app = view.app();
     const QString path = promptReportFile(app.mainWindow());
     if (path.isEmpty()) return;
     Result<void> r = writeFrequencyReport(view.selection(), app.settings, QFile::encodeName(path).toStdString());
@@ -38,7 +37,7 @@ void runFrequencyReport(AnalysisView& view) {
 }
 
 void runResemblanceReport(AnalysisView& view) {
-    CTamixApp& app = view.app();
+    ViewHost& app = view.app();
     const QString path = promptReportFile(app.mainWindow());
     if (path.isEmpty()) return;
     // Events run during the computation and the window may be closed meanwhile: the

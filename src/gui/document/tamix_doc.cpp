@@ -2,13 +2,12 @@
 
 #include <QFile>
 
-#include "gui/shell/tamix_app.h"
 #include "gui/document/analysis_view.h"
 #include "core/document/table_writer.h"
 
 namespace tamix {
 
-CTamixDoc::CTamixDoc(CTamixApp& app, DataTable table, QObject* parent)
+CTamixDoc::CTamixDoc(ViewHost& app, DataTable table, QObject* parent)
     : QObject(parent), m_app(app), m_table(std::make_shared<const DataTable>(std::move(table))) {}
 
 CTamixDoc::~CTamixDoc() = default;

@@ -15,12 +15,12 @@
 namespace tamix {
 
 class AnalysisView;
-class CTamixApp;
+class ViewHost;
 
 class CTamixDoc : public QObject {
     Q_OBJECT
 public:
-    CTamixDoc(CTamixApp& app, DataTable table, QObject* parent = nullptr);
+    CTamixDoc(ViewHost& app, DataTable table, QObject* parent = nullptr);
     ~CTamixDoc() override;
 
     const DataTable& table() const { return *m_table; }
@@ -51,7 +51,7 @@ signals:
     void closed();
 
 private:
-    CTamixApp& m_app;
+    ViewHost& m_app;
     std::shared_ptr<const DataTable> m_table;
     QString m_pathName;
     QPointer<AnalysisView> m_sourceView;

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -15,9 +14,6 @@
 
 #include "gui/services/caption_progress.h"
 #include "gui/services/command_table.h"
-#include "gui/shell/main_frame.h"
-#include "gui/shell/tamix_app.h"
-#include "gui/shell/tamix_frame.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/report_commands.h"
 #include "core/document/selection_ops.h"
@@ -38,7 +34,7 @@ std::int16_t clientCoord(int v) { return clampToCoord(v); }
 
 }  // namespace
 
-COrdView::COrdView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
+COrdView::COrdView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
     // Every right-button event reaches the view: none becomes a context menu for the frame.
     viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
 }
@@ -72,7 +68,7 @@ bool COrdView::buildAsZoom() {
         // The source's window checks for an empty rectangle before it opens this one; should
         // its picture have changed in between, this window goes again as it came.
         if (built.error().detail == kNoObjectsInRectangle) {
-            if (CMainFrame* f = app().mainFrame()) f->messagePane()->setText(QString::fromLatin1(kNoObjectsInRectangle));
+            app().showStatusMessage(QString::fromLatin1(kNoObjectsInRectangle));
             if (QWidget* frame = parentWidget()) frame->close();
         } else {
             showFailure(built.error());
@@ -176,8 +172,7 @@ QRegion COrdView::outlineRegion(QPoint corner) const {
 }
 
 bool COrdView::frameIsActive() const {
-    const CMainFrame* frame = app().mainFrame();
-    return frame && parentWidget() && frame->activeFrame() == parentWidget();
+    return app().workspace() && parentWidget() && app().activeFrame() == parentWidget();
 }
 
 bool COrdView::strictlyInsideClient(QPoint p) const {
@@ -252,19 +247,19 @@ void COrdView::mouseReleaseEvent(QMouseEvent* event) {
     if (zoom.rectanglePending() && objectsInRectangle(start, end).empty()) {
         // A zoom of nothing would be an empty window: none opens, the status bar says why.
         zoom.clearRectangle();
-        if (CMainFrame* f = app().mainFrame()) f->messagePane()->setText(QString::fromLatin1(kNoObjectsInRectangle));
+        app().showStatusMessage(QString::fromLatin1(kNoObjectsInRectangle));
         return;
     }
-    CMainFrame* frame = app().mainFrame();
-    if (!frame) {
+    QMdiArea* workspace = app().workspace();
+    if (!workspace) {
         zoom.clearRectangle();
         return;
     }
     // The new window is opened as "&Principal Components" opens one, from this window; the
     // request is used up by its first update.
-    if (auto* own = qobject_cast<QMdiSubWindow*>(parentWidget()); own && frame->mdiArea()->currentSubWindow() != own)
-        frame->mdiArea()->setActiveSubWindow(own);
-    frame->openAnalysisView(app().scatterTemplate);
+    if (auto* own = qobject_cast<QMdiSubWindow*>(parentWidget()); own && workspace->currentSubWindow() != own)
+        workspace->setActiveSubWindow(own);
+    app().openAnalysisView(ViewKind::Scatter);
 }
 
 std::vector<int> COrdView::objectsInRectangle(QPoint a, QPoint b) const {

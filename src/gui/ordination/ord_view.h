@@ -25,7 +25,7 @@ namespace tamix {
 class COrdView : public AnalysisView {
     Q_OBJECT
 public:
-    COrdView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    COrdView(ViewHost& app, CTamixDoc& document, QWidget* parent = nullptr);
     ~COrdView() override;
 
     const Selection& selection() const override { return m_data.selection; }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -48,6 +49,27 @@ CTamixApp::~CTamixApp() {
 }
 
 QWidget* CTamixApp::mainWindow() const { return m_mainFrame.get(); }
+
+QMdiArea* CTamixApp::workspace() const { return m_mainFrame ? m_mainFrame->mdiArea() : nullptr; }
+
+QMdiSubWindow* CTamixApp::activeFrame() const { return m_mainFrame ? m_mainFrame->activeFrame() : nullptr; }
+
+void CTamixApp::showStatusMessage(const QString& text) {
+    if (m_mainFrame) m_mainFrame->messagePane()->setText(text);
+}
+
+const DocTemplate& CTamixApp::viewTemplate(ViewKind kind) const {
+    switch (kind) {
+    case ViewKind::Cluster: return clusterTemplate;
+    case ViewKind::Scatter: return scatterTemplate;
+    case ViewKind::Table: break;
+    }
+    return tableTemplate;
+}
+
+void CTamixApp::openAnalysisView(ViewKind kind) {
+    if (m_mainFrame) m_mainFrame->openAnalysisView(viewTemplate(kind));
+}
 
 QPrinter& CTamixApp::printer() {
     if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

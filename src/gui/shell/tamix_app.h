@@ -21,6 +21,7 @@
 #include "core/app/option_commands.h"
 #include "core/app/option_settings.h"
 #include "core/output/font_setting.h"
+#include "gui/services/view_host.h"
 
 class QPrinter;
 class QWidget;
@@ -40,33 +41,12 @@ struct DocTemplate {
     ViewFactory create;
 };
 
-// What a right-button release in an analysis window leaves for the next window opened on its
-// document, whose first update consumes it. One per program, like the option settings.
-struct ZoomRequest {
-    // Scatter window: the latest right-button drag in client pixels; a request is pending when
-    // it has both a width and a height, and it is all zero when none is.
-    std::int16_t startX = 0;
-    std::int16_t startY = 0;
-    std::int16_t endX = 0;
-    std::int16_t endY = 0;
-    // Whether a rubber-band outline is on the screen.
-    bool rubberBandShown = true;
-
-    // Cluster window: the logical point of the latest right-button release over the tree, in
-    // the coordinates of that window's latest screen drawing; a zoom is pending while x > 0.
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-
-    bool rectanglePending() const { return startX != endX && startY != endY; }
-    void clearRectangle() { startX = startY = endX = endY = 0; }
-};
-
 inline constexpr int kRecentFileCount = 4;
 inline constexpr const char* kRecentFileSection = "Recent File List";
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kPreviewPagesKey = "PreviewPages";
 
-class CTamixApp : public QObject {
+class CTamixApp : public QObject, public ViewHost {
     Q_OBJECT
 public:
     CTamixApp();
@@ -78,25 +58,24 @@ public:
     // written, which is reported in a message box).
     int exitInstance();
 
-    OptionSettings settings;
-    FontSetting fontSetting;        // the label font of the whole program
+    // settings, fontSetting, previewPages, zoomRequest and the click flags: see ViewHost.
     FontSetting storedFontSetting;  // as last read from or written to the INI file
     QStringList recentFiles;        // most recent first, at most kRecentFileCount
-    int previewPages = 0;           // 0: the preview's own choice; 1 or 2 pages side by side
-    ZoomRequest zoomRequest;
-    // The cluster windows' click rule: the next left press in a cluster window starts no drag
-    // (suppressNextClick); the latest activation of a cluster window made it the active view of
-    // its frame (viewSwitched).
-    bool suppressNextClick = false;
-    bool viewSwitched = false;
 
     DocTemplate tableTemplate;
     DocTemplate clusterTemplate;
     DocTemplate scatterTemplate;
 
     CMainFrame* mainFrame() const { return m_mainFrame.get(); }
-    QWidget* mainWindow() const;
-    QPrinter& printer();
+    const DocTemplate& viewTemplate(ViewKind kind) const;
+
+    // ViewHost
+    QWidget* mainWindow() const override;
+    QPrinter& printer() override;
+    QMdiArea* workspace() const override;
+    QMdiSubWindow* activeFrame() const override;
+    void showStatusMessage(const QString& text) override;
+    void openAnalysisView(ViewKind kind) override;
     const QString& iniFilePath() const { return m_iniPath; }
 
     // Opens a table file in a new document with a table window. On failure the reader's

@@ -1,14 +1,13 @@
 #include "gui/tableview/tamix_view.h"
 
 #include "gui/services/command_table.h"
-#include "gui/shell/tamix_app.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/tamix_doc.h"
 #include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
 
-CTamixView::CTamixView(CTamixApp& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
+CTamixView::CTamixView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
     setWhatsThis(QStringLiteral("Table window: one line per object with its label, and one bar per descriptor whose "
                                 "height grows with the descriptor's value. Dotted lines separate the descriptors "
                                 "in groups of five."));

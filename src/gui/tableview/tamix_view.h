@@ -11,7 +11,7 @@ namespace tamix {
 class CTamixView : public AnalysisView {
     Q_OBJECT
 public:
-    CTamixView(CTamixApp& app, CTamixDoc& document, QWidget* parent = nullptr);
+    CTamixView(ViewHost& app, CTamixDoc& document, QWidget* parent = nullptr);
 
     const Selection& selection() const override { return m_graphic.selection; }
     void initialUpdate() override;

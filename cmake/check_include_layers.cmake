@@ -1,0 +1,83 @@
+# Checks the include layering of the sources under SOURCE_DIR (cmake -DSOURCE_DIR=... -P this):
+#   - every quoted include names its side: "core/...", "gui/..." or "batch/...";
+#   - no folder includes a folder above it. Bottom to top:
+#       core/base < core/output < core/app < core/document < core/{cluster,ordination,tableview}
+#       < gui/{services,output} < gui/document < gui/{cluster,ordination,tableview} < gui/shell
+#       < gui (the desktop program's main)
+#     Folders on one level may include each other. tamix-batch (batch) stands on the core and
+#     takes only gui/output from the Qt side.
+# Every folder that holds sources needs its level here: a new folder fails the check until it
+# is given one.
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_include_layers: SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+set(level_core/base 0)
+set(level_core/output 1)
+set(level_core/app 2)
+set(level_core/document 3)
+set(level_core/cluster 4)
+set(level_core/ordination 4)
+set(level_core/tableview 4)
+set(level_gui/services 10)
+set(level_gui/output 10)
+set(level_gui/document 11)
+set(level_gui/cluster 12)
+set(level_gui/ordination 12)
+set(level_gui/tableview 12)
+set(level_gui/shell 13)
+set(level_gui 14)
+set(level_batch 20)
+
+# The folder of a path relative to SOURCE_DIR: its first two components when the second is a
+# folder ("core/app/x.h" -> core/app), otherwise the first ("gui/main.cpp" -> gui).
+function(layer_of path out)
+  string(REGEX MATCH "^[^/]+/[^/]+/" two "${path}")
+  if(two)
+    string(REGEX REPLACE "/$" "" two "${two}")
+    set(${out} "${two}" PARENT_SCOPE)
+  else()
+    string(REGEX MATCH "^[^/]+" one "${path}")
+    set(${out} "${one}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+list(SORT sources)
+if(NOT sources)
+  message(FATAL_ERROR "check_include_layers: no sources under ${SOURCE_DIR}")
+endif()
+set(faults "")
+foreach(rel IN LISTS sources)
+  layer_of("${rel}" from)
+  if(NOT DEFINED level_${from})
+    string(APPEND faults "  ${rel}: folder ${from} has no level in cmake/check_include_layers.cmake\n")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${rel}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" inc "${line}")
+    if(inc MATCHES "\\.moc$")
+      continue()
+    endif()
+    if(NOT inc MATCHES "^(core|gui|batch)/")
+      string(APPEND faults "  ${rel}: \"${inc}\" does not name its side (core/, gui/ or batch/)\n")
+      continue()
+    endif()
+    layer_of("${inc}" to)
+    if(NOT DEFINED level_${to})
+      string(APPEND faults "  ${rel}: \"${inc}\" is in folder ${to}, which has no level\n")
+    elseif(from STREQUAL "batch" AND to MATCHES "^gui" AND NOT to STREQUAL "gui/output")
+      string(APPEND faults "  ${rel}: tamix-batch includes \"${inc}\"; of the Qt side it takes only gui/output\n")
+    elseif(level_${to} GREATER level_${from})
+      string(APPEND faults "  ${rel}: ${from} includes \"${inc}\" from ${to}, which stands above it\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Include layering broken:\n${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "Include layering holds for ${count} files")
