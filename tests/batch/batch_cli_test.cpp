@@ -34,8 +34,8 @@ using tamix::test::slurp;
 const std::string kData = TAMIX_TEST_DATA;
 const std::string kTable = kData + "/batch_3x2.tab";
 
-struct Scratch : tamix::test::Scratch {
-    Scratch() : tamix::test::Scratch("tamix_batch_cli") {}
+struct Scratch : tamix::test::ScratchDir {
+    Scratch() : tamix::test::ScratchDir("tamix_batch_cli") {}
 };
 
 Outcome run(const std::vector<std::string>& args, const Scratch& scratch) {

@@ -22,7 +22,7 @@ namespace {
 
 using test::Outcome;
 using test::runBatch;
-using test::Scratch;
+using test::ScratchDir;
 
 const std::string kData = TAMIX_TEST_DATA;
 const std::string kTies = kData + "/groups_ties_5x1.tab";
@@ -50,7 +50,7 @@ std::string exact(double v) {
 }
 
 TEST(BatchGroups, GroupsAtACut) {
-    Scratch scratch("tamix_batch_groups");
+    ScratchDir scratch("tamix_batch_groups");
     struct Case { const char* cut; const char* want; };
     const Case cases[] = {
         {"0.5", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},
@@ -75,7 +75,7 @@ TEST(BatchGroups, GroupsAtACut) {
 }
 
 TEST(BatchGroups, CutForKGroups) {
-    Scratch scratch("tamix_batch_groups_k");
+    ScratchDir scratch("tamix_batch_groups_k");
     for (int k = 1; k <= 6; ++k) {
         SCOPED_TRACE(k);
         const Outcome r = runBatch({"groups", kTies, "--coefficient", "Eu", "--groups", std::to_string(k)}, scratch);
@@ -99,7 +99,7 @@ TEST(BatchGroups, CutForKGroups) {
 // the cut) and between them: the groups written are the clusters of the zoom's cut, numbered
 // from the top.
 TEST(BatchGroups, AgreesWithTheZoomCut) {
-    Scratch scratch("tamix_batch_groups_zoom");
+    ScratchDir scratch("tamix_batch_groups_zoom");
     const std::string table = std::string(TAMIX_EXAMPLES) + "/dune.tab";
     OptionSettings settings;
     chooseStrategy(settings, Strategy::Average);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,21 +29,10 @@ const std::string kTable = kData + "/batch_3x2.tab";
 const std::string kHostile = kData + "/hostile";
 const char* const kCommands[] = {"save", "resemblance", "frequency", "cluster", "pca"};
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tamix::test::slurp;
 
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("tamix_batch_hostile_" + std::to_string(::getpid()));
-    Scratch() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::all);
-    }
-    ~Scratch() { fs::remove_all(dir); }
+struct Scratch : tamix::test::ScratchDir {
+    Scratch() : tamix::test::ScratchDir("tamix_batch_hostile") {}
 };
 
 struct Outcome {
@@ -83,27 +72,14 @@ Outcome run(const std::vector<std::string>& args, const Scratch& scratch, std::s
 // test, since the program file may lie where nobody cannot reach it. The files named must be
 // where nobody can read them.
 Outcome runAsOrdinaryUser(const std::vector<std::string>& args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        int code = 101;
-        std::ostringstream out;
-        std::ostringstream err;
-        if (::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0))
-            code = tamix::batch::batchMain(args, out, err);
-        const std::string r = std::to_string(code) + "\n" + err.str();
-        [[maybe_unused]] const auto n = ::write(fds[1], r.data(), r.size());
-        ::_exit(0);  // no exit handlers, no leak report of the forked copy
-    }
-    ::close(fds[1]);
-    std::string r;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const std::string r = tamix::test::inChild(
+        [] { return ::geteuid() == 0 ? tamix::test::becomeOrdinaryUser() : std::string(); },
+        [&] {
+            std::ostringstream out;
+            std::ostringstream err;
+            const int code = tamix::batch::batchMain(args, out, err);
+            return std::to_string(code) + "\n" + err.str();
+        });
     Outcome o;
     const auto nl = r.find('\n');
     if (nl == std::string::npos) return o;

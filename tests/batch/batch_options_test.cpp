@@ -4,7 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "support/test_support.h"
 
 using namespace tamix;
 using namespace tamix::batch;
@@ -134,8 +135,8 @@ TEST(BatchOptions, UsageErrors) {
 }
 
 TEST(BatchOptions, IniFileGivesTheDefaults) {
-    const fs::path dir = fs::temp_directory_path() / ("tamix_batch_ini_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir scratch("tamix_batch_ini");
+    const fs::path& dir = scratch.dir;
     const fs::path ini = dir / "tamix.ini";
     std::ofstream(ini) << "[Font]\nHeight=-13\n[MenuSettings]\nPlot=44\nResemblance=36\nTransformation=512\n"
                           "alpha=0.25\nlog_trans=10\n";
@@ -155,7 +156,6 @@ TEST(BatchOptions, IniFileGivesTheDefaults) {
     const auto folder = batchSettings(*parse({"save", "t", "--ini", dir.string()}));
     ASSERT_FALSE(folder);
     EXPECT_NE(folder.error().message().find(dir.string()), std::string::npos);
-    fs::remove_all(dir);
 }
 
 TEST(BatchOptions, DrawAndGroupsOptions) {
@@ -173,7 +173,8 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     EXPECT_EQ(s->pageRect, (PageRect{0, 0, 1200, 600}));  // 0.1 mm, rounded
 
     // The size is measured from the corner the settings give.
-    const fs::path ini = fs::temp_directory_path() / ("tamix_batch_page_" + std::to_string(::getpid()) + ".ini");
+    const test::ScratchDir scratch("tamix_batch_page");
+    const fs::path ini = scratch.dir / "page.ini";
     std::ofstream(ini) << "[MenuSettings]\nPageX=100\nPageY=200\nPageRight=1100\nPageBottom=800\n";
     const auto fromIni = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string()}));
     ASSERT_TRUE(fromIni);
@@ -185,7 +186,6 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     const auto beyond = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "300"}));
     ASSERT_FALSE(beyond);
     EXPECT_EQ(beyond.error().code, ErrorCode::Usage);
-    fs::remove(ini);
 
     const auto byCount = parse({"groups", "t.tab", "--groups", "3", "--method", "Wa"});
     ASSERT_TRUE(byCount);

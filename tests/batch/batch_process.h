@@ -6,22 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 extern char** environ;
 
 namespace tamix::test {
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Outcome {
     int code = -1;
@@ -29,17 +21,7 @@ struct Outcome {
     std::string err;
 };
 
-// A folder of its own for one test, removed at the end.
-struct Scratch {
-    explicit Scratch(const std::string& name)
-        : dir(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
-};
-
-inline Outcome runBatch(const std::vector<std::string>& args, const Scratch& scratch) {
+inline Outcome runBatch(const std::vector<std::string>& args, const ScratchDir& scratch) {
     const std::string outPath = (scratch.dir / "stdout").string();
     const std::string errPath = (scratch.dir / "stderr").string();
     posix_spawn_file_actions_t actions;

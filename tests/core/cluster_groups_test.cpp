@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/cluster/cluster_zoom.h"
+#include "support/test_support.h"
 
 namespace tamix {
 namespace {
@@ -96,8 +97,8 @@ TEST(ClusterGroups, RefusalsSayWhy) {
 // Tie-heavy random dendrograms: whatever count is asked for, the answer is a cut with exactly
 // that many groups or a refusal, and the counts refused are those no merge height allows.
 TEST(ClusterGroups, RandomTiedHeights) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = test::testSeed();
+    SCOPED_TRACE(test::seedTrace(seed));
     std::mt19937 rng(seed);
     for (int round = 0; round < 200; ++round) {
         const int n = 2 + static_cast<int>(rng() % 12);

@@ -8,20 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "core/cluster/agglomerate.h"
 #include "cluster_fixture.h"
+#include "support/test_support.h"
 
 namespace tamix {
 namespace {
 
-std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::slurp;
 
 ClusterViewData threeObjects() {
     ClusterViewData view;
@@ -35,20 +29,15 @@ ClusterViewData threeObjects() {
 
 class ClusterReport : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("cluster_report_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::filesystem::path m_dir;
+    test::ScratchDir m_scratch{std::string("cluster_report_") +
+                               testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const std::filesystem::path& m_dir = m_scratch.dir;
 };
 
 TEST_F(ClusterReport, WritesTitleAndMergesWithCrLf) {
     const auto path = m_dir / "result.txt";
     ASSERT_TRUE(writeClusterReport(path.string(), threeObjects()));
-    EXPECT_EQ(readBytes(path), "DATA:rSiSq\r\nA\tB\t   0.5000\r\nA\tC\t   1.2500\r\n");
+    EXPECT_EQ(slurp(path), "DATA:rSiSq\r\nA\tB\t   0.5000\r\nA\tC\t   1.2500\r\n");
 }
 
 TEST(ClusterReportText, NamesClustersByTheLabelsOfTheirLeaves) {
@@ -94,7 +83,7 @@ TEST_F(ClusterReport, RefusesWhatDoesNotFitAndKeepsTheOldFile) {
         auto r = writeClusterReport(path.string(), view);
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().code, ErrorCode::Invalid);
-        EXPECT_EQ(readBytes(path), "old");
+        EXPECT_EQ(slurp(path), "old");
     }
     auto r = writeClusterReport((m_dir / "missing" / "result.txt").string(), threeObjects());
     ASSERT_FALSE(r.has_value());

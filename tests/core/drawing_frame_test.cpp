@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/output/drawing_frame.h"
-#include "core/output/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace tamix {
 namespace {

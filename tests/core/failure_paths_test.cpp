@@ -7,10 +7,8 @@
 // cases therefore run in a child process that has given up root for the user nobody.
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,64 +31,22 @@
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_report.h"
 #include "core/output/text_writer.h"
+#include "support/test_support.h"
 
 using namespace tamix;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tamix::test::asOrdinaryUser;
+using tamix::test::inChild;
+using tamix::test::slurp;
 
-// What fn returns, computed in a forked copy of this test after prepare() (which may fail
-// with a message).
-std::string inChild(const std::function<std::string()>& prepare, const std::function<std::string()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string r = prepare();
-        if (r.empty()) r = fn();
-        [[maybe_unused]] const auto n = ::write(fds[1], r.data(), r.size());
-        ::_exit(0);  // no exit handlers, no leak report of the forked copy
-    }
-    ::close(fds[1]);
-    std::string r;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return r;
-}
-
-// What fn returns, computed with the rights of an ordinary user.
-std::string asOrdinaryUser(const std::function<std::string()>& fn) {
-    if (::geteuid() != 0) return fn();
-    return inChild([] {
-        return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0
-                   ? std::string()
-                   : std::string("cannot give up root");
-    }, fn);
-}
-
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("tamix_failure_" + std::to_string(::getpid()));
-    Scratch() {
-        fs::remove_all(dir);
+// rwxrwxrwx, so that only the file or folder itself refuses.
+struct Scratch : tamix::test::ScratchDir {
+    Scratch() : tamix::test::ScratchDir("tamix_failure") {
         fs::create_directories(dir / "locked");
         std::ofstream(dir / "plain.txt") << "plain";
-        fs::permissions(dir, fs::perms::all);  // so that only the file or folder itself refuses
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::permissions(dir / "locked", fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
     }
     // The names in a folder, to see that no temporary file was left.
     static std::vector<std::string> names(const fs::path& d) {

@@ -29,7 +29,7 @@
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_report.h"
 #include "core/output/drawing_frame.h"
-#include "core/output/recording_canvas.h"
+#include "support/recording_canvas.h"
 #include "core/output/text_writer.h"
 #include "core/tableview/table_layout.h"
 

@@ -1,4 +1,5 @@
 #include "core/app/ini_file.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const std::string& tag)
-        : path(fs::temp_directory_path() / ("tamix_ini_" + tag + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using tamix::test::ScratchDir;
+using tamix::test::slurp;
 
 // Everything a hand-edited file may hold, including lines that are not INI at all.
 const char* kMixed =
@@ -121,8 +104,8 @@ TEST(IniFile, DuplicateKeysAndSectionsUseTheFirst) {
 }
 
 TEST(IniFile, SaveWritesCrLfAndMakesTheFolder) {
-    TempDir dir("save");
-    const fs::path file = dir.path / "config" / "tamix" / "tamix.ini";
+    ScratchDir scratch("tamix_ini_save");
+    const fs::path file = scratch.dir / "config" / "tamix" / "tamix.ini";
     IniFile ini = IniFile::parse(kMixed);
     ini.set("MenuSettings", "Plot", "43");
     ASSERT_TRUE(ini.save(file.string()));
@@ -136,27 +119,27 @@ TEST(IniFile, SaveWritesCrLfAndMakesTheFolder) {
     EXPECT_EQ(back.text(), ini.text());
 
     // A folder in the way of the path is an error, not a crash, and nothing is written.
-    const fs::path blocked = dir.path / "plain-file" / "tamix.ini";
-    std::ofstream(dir.path / "plain-file") << "x";
+    const fs::path blocked = scratch.dir / "plain-file" / "tamix.ini";
+    std::ofstream(scratch.dir / "plain-file") << "x";
     const auto r = ini.save(blocked.string());
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message().find("plain-file"), std::string::npos);
 }
 
 TEST(IniFile, MissingAndUnreadableFilesGiveEmpty) {
-    TempDir dir("load");
+    ScratchDir scratch("tamix_ini_load");
     std::string warning = "unchanged";
-    EXPECT_EQ(IniFile::load((dir.path / "none.ini").string(), &warning).text(), "");
+    EXPECT_EQ(IniFile::load((scratch.dir / "none.ini").string(), &warning).text(), "");
     EXPECT_EQ(warning, "unchanged");
-    EXPECT_EQ(IniFile::load((dir.path / "no-folder" / "none.ini").string(), nullptr).text(), "");
+    EXPECT_EQ(IniFile::load((scratch.dir / "no-folder" / "none.ini").string(), nullptr).text(), "");
 
     warning.clear();
-    EXPECT_EQ(IniFile::load(dir.path.string(), &warning).text(), "");
-    EXPECT_NE(warning.find(dir.path.string()), std::string::npos);
+    EXPECT_EQ(IniFile::load(scratch.dir.string(), &warning).text(), "");
+    EXPECT_NE(warning.find(scratch.dir.string()), std::string::npos);
     EXPECT_NE(warning.find("directory"), std::string::npos);
 
     if (::geteuid() != 0) {  // root reads every file whatever its permissions
-        const fs::path locked = dir.path / "locked.ini";
+        const fs::path locked = scratch.dir / "locked.ini";
         std::ofstream(locked) << "[MenuSettings]\nPlot=44\n";
         fs::permissions(locked, fs::perms::none);
         warning.clear();

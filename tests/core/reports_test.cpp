@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
+#include "support/test_support.h"
 #include "table_fixture.h"
 
 using namespace tamix;
 using tamix::test::makeTable;
 using tamix::test::selectAll;
+using tamix::test::slurp;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,13 +53,6 @@ std::string frequencyText(const Selection& sel, const OptionSettings& s) {
     EXPECT_TRUE(r) << (r ? "" : r.error().message());
     EXPECT_TRUE(out->commit());
     return os.str();
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -129,8 +123,8 @@ TEST(Reports, Frequency) {
 }
 
 TEST(Reports, FilesAreCheckedFirstAndReplacedWhole) {
-    const fs::path dir = fs::temp_directory_path() / ("tamix_reports_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir scratch("tamix_reports");
+    const fs::path& dir = scratch.dir;
     const DataTable t = makeTable(3, 1, {0, 1, 3}, {"A", "B", "C"});
     const Selection sel = selectAll(t, 43);
 
@@ -165,5 +159,4 @@ TEST(Reports, FilesAreCheckedFirstAndReplacedWhole) {
     auto out = TextWriter::forStream(os);
     EXPECT_FALSE(writeFrequencyReport(unlabelled, s, *out));
     EXPECT_FALSE(writeResemblanceReport(unlabelled, s, *out, nullptr));
-    fs::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
 #include "table_fixture.h"
 
 using namespace tamix;
@@ -236,8 +237,8 @@ TEST(Resemblance, RefusesAnUnknownCoefficient) {
 
 // computeResemblance may be made faster, but must give exactly the reference's bits.
 TEST(Resemblance, MatchesThePlainReferenceBitForBit) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = test::testSeed();
+    SCOPED_TRACE(test::seedTrace(seed));
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> small(0, 3);  // ties and zeros for presence/absence
     std::normal_distribution<float> wide(0.0f, 100.0f);

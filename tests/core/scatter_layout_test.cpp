@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/output/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace tamix {
 namespace {

@@ -1,14 +1,15 @@
 #include "core/ordination/scatter_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/test_support.h"
+
 using namespace tamix;
 namespace fs = std::filesystem;
+using tamix::test::slurp;
 
 namespace {
 
@@ -23,13 +24,6 @@ ScatterViewData twoObjects(std::string caption) {
     return view;
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST(ScatterReport, CaptionThenOneLinePerObjectWithoutFinalBreak) {
@@ -41,8 +35,8 @@ TEST(ScatterReport, CaptionThenOneLinePerObjectWithoutFinalBreak) {
 }
 
 TEST(ScatterReport, WritesCrLfAndNamesAnUnwritablePath) {
-    const fs::path dir = fs::temp_directory_path() / ("tamix_scatter_report_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir scratch("tamix_scatter_report");
+    const fs::path& dir = scratch.dir;
     const fs::path file = dir / "scores.txt";
     ASSERT_TRUE(writeScatterReport(file.string(), twoObjects("SOIL:rPC")));
     EXPECT_EQ(slurp(file), "SOIL:rPC\r\nSand\t-1.2346\t2.0000\t\r\nClay loam\t0.5000\t-0.0000\t");
@@ -51,5 +45,4 @@ TEST(ScatterReport, WritesCrLfAndNamesAnUnwritablePath) {
     auto r = writeScatterReport(bad, twoObjects("SOIL:rPC"));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message().find(bad), std::string::npos) << r.error().message();
-    fs::remove_all(dir);
 }

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include "support/test_support.h"
 
 using namespace tamix;
 namespace fs = std::filesystem;
+using tamix::test::slurp;
 
 namespace {
 
@@ -41,13 +43,6 @@ void expectDefaults(const OptionSettings& s) {
     EXPECT_EQ(s.separator, "\t");
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST(MenuSettings, NoIniGivesEveryDefault) {
@@ -57,14 +52,13 @@ TEST(MenuSettings, NoIniGivesEveryDefault) {
 }
 
 TEST(MenuSettings, UnreadableIniGivesDefaultsAndAWarning) {
-    const fs::path dir = fs::temp_directory_path() / ("tamix_settings_dir_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir scratch("tamix_settings_dir");
+    const fs::path& dir = scratch.dir;
     std::string warning;
     OptionSettings s = dirtySettings();
     readMenuSettings(IniFile::load(dir.string(), &warning), s);
     expectDefaults(s);
     EXPECT_FALSE(warning.empty());
-    fs::remove_all(dir);
 }
 
 TEST(MenuSettings, ReadsEveryKey) {
@@ -119,7 +113,8 @@ TEST(MenuSettings, ExitWriteKeepsEverythingElse) {
         "[Font]\r\n"
         "Height=-13\r\n"
         "FaceName=Courier\r\n";
-    const fs::path file = fs::temp_directory_path() / ("tamix_settings_" + std::to_string(::getpid()) + ".ini");
+    const test::ScratchDir scratch("tamix_settings");
+    const fs::path file = scratch.dir / "tamix.ini";
     std::ofstream(file, std::ios::binary) << before;
 
     std::string warning;
@@ -161,7 +156,6 @@ TEST(MenuSettings, ExitWriteKeepsEverythingElse) {
     EXPECT_EQ(next.logConstant, 2.0);
     EXPECT_EQ(next.alpha, 0.3);
     EXPECT_EQ(warning, "");
-    fs::remove(file);
 }
 
 TEST(MenuSettings, WritesOnlyTheSevenKeysInOrder) {

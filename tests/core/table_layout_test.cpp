@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/output/recording_canvas.h"
+#include "support/recording_canvas.h"
 #include "table_fixture.h"
 #include "core/tableview/table_layout.h"
 

@@ -13,6 +13,7 @@
 #include "core/document/selection_ops.h"
 #include "core/document/table_reader.h"
 #include "core/document/transform.h"
+#include "support/test_support.h"
 #include "table_fixture.h"
 
 using namespace tamix;
@@ -44,23 +45,11 @@ std::string written(const Selection& selection, const OptionSettings& settings) 
     return text.str();
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tamix::test::slurp;
 
-class TempDir {
-public:
-    TempDir() : m_path(fs::temp_directory_path() / ("tamix_writer_" + std::to_string(::getpid()))) {
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
+struct TempDir : tamix::test::ScratchDir {
+    TempDir() : tamix::test::ScratchDir("tamix_writer") {}
+    std::string file(const char* name) const { return (dir / name).string(); }
 };
 
 const DataTable& table2x3() {

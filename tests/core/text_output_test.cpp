@@ -9,8 +9,11 @@
 #include <limits>
 #include <sstream>
 
+#include "support/test_support.h"
+
 using namespace tamix;
 namespace fs = std::filesystem;
+using tamix::test::slurp;
 
 TEST(NumberFormat, ClassicRuntimeSpelling) {
     struct Case { const char* name; std::string got; const char* want; };
@@ -36,18 +39,9 @@ TEST(NumberFormat, ClassicRuntimeSpelling) {
     }
 }
 
-namespace {
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
-
 TEST(TextWriter, CrLfAndAtomicReplace) {
-    const fs::path dir = fs::temp_directory_path() / ("tamix_tw_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir scratch("tamix_tw");
+    const fs::path& dir = scratch.dir;
     const fs::path file = dir / "report.txt";
     ASSERT_TRUE(writeTextFile(file.string(), "old\n"));
     EXPECT_EQ(slurp(file), "old\r\n");
@@ -66,7 +60,6 @@ TEST(TextWriter, CrLfAndAtomicReplace) {
     (*w)->put("a\tb\n\nc");
     ASSERT_TRUE((*w)->commit());
     EXPECT_EQ(slurp(file), "a\tb\r\n\r\nc");
-    fs::remove_all(dir);
 }
 
 TEST(TextWriter, FailuresNameThePath) {

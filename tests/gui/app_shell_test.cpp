@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 #include "gui/services/command_table.h"
-#include "shell_session.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 using C = CommandId;

@@ -18,6 +18,7 @@
 #include "core/document/selection_ops.h"
 #include "core/document/table_reader.h"
 #include "gui/output/page_file.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 
@@ -45,11 +46,6 @@ Run runBatch(const QStringList& args, const QString& platform = QString()) {
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-QByteArray slurp(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct SvgContent {
@@ -153,7 +149,7 @@ void BatchDrawTest::eachKindAsSvgAndPdf() {
     Run r = runBatch(QStringList{"draw", kind, kDune, "-o", svgPath} + extra);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QByteArray());
-    const SvgContent svg = parseSvg(slurp(svgPath));
+    const SvgContent svg = parseSvg(ShellSession::readFile(svgPath));
     QVERIFY(svg.valid);
     QCOMPARE(svg.width, QString::number(widthMm) + "mm");
     QCOMPARE(svg.height, QString::number(heightMm) + "mm");
@@ -162,7 +158,7 @@ void BatchDrawTest::eachKindAsSvgAndPdf() {
     const QString pdfPath = m_dir.filePath(kind + ".pdf");
     r = runBatch(QStringList{"draw", kind, kDune, "-o", pdfPath} + extra);
     QCOMPARE(r.code, 0);
-    const PdfPages pdf = parsePdf(slurp(pdfPath));
+    const PdfPages pdf = parsePdf(ShellSession::readFile(pdfPath));
     QCOMPARE(pdf.count, 1);
     // Qt keeps page sizes in whole points.
     QVERIFY2(std::abs(pdf.width - widthMm * 72 / 25.4) <= 0.5, qPrintable(QString::number(pdf.width)));
@@ -190,8 +186,8 @@ void BatchDrawTest::cutLineAndFont() {
     const QString cut = m_dir.filePath("cut.svg");
     QCOMPARE(runBatch({"draw", "cluster", kDune, "-o", plain}).code, 0);
     QCOMPARE(runBatch({"draw", "cluster", kDune, "-o", cut, "--cut", "3", "--font", "DejaVu Serif,12"}).code, 0);
-    const SvgContent a = parseSvg(slurp(plain));
-    const SvgContent b = parseSvg(slurp(cut));
+    const SvgContent a = parseSvg(ShellSession::readFile(plain));
+    const SvgContent b = parseSvg(ShellSession::readFile(cut));
     QVERIFY(a.valid && b.valid);
     // The cut line is the only red on the page: a printer draws the inverting line in its pen.
     QVERIFY(!a.strokes.count(QStringLiteral("#ff0000")));
@@ -225,7 +221,7 @@ void BatchDrawTest::sameDrawingAsTheLayout() {
                                    },
                                    settings.pageRect);
     QVERIFY(bytes.has_value());
-    QCOMPARE(slurp(path), *bytes);
+    QCOMPARE(ShellSession::readFile(path), *bytes);
 }
 
 void BatchDrawTest::refusalsKeepTheOldFile() {
@@ -247,7 +243,7 @@ void BatchDrawTest::refusalsKeepTheOldFile() {
         const Run r = runBatch(c.args);
         QCOMPARE(r.code, c.code);
         QVERIFY2(r.err.startsWith("tamix-batch: ") && r.err.contains(c.says), r.err.constData());
-        QCOMPARE(slurp(path), QByteArray("old"));
+        QCOMPARE(ShellSession::readFile(path), QByteArray("old"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.svg"});
 }

@@ -23,8 +23,8 @@
 #include "core/document/selection_ops.h"
 #include "gui/document/tamix_doc.h"
 #include "core/base/coord.h"
-#include "caption_script.h"
-#include "shell_session.h"
+#include "support/caption_script.h"
+#include "support/shell_session.h"
 #include "gui/tableview/tamix_view.h"
 
 using namespace tamix;

@@ -8,7 +8,7 @@
 
 #include "gui/services/dialogs.h"
 #include "gui/document/tamix_doc.h"
-#include "shell_session.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 using C = CommandId;

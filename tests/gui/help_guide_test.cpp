@@ -13,7 +13,7 @@
 #include <set>
 
 #include "gui/services/help_guide.h"
-#include "shell_session.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 using C = CommandId;

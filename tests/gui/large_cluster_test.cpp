@@ -18,8 +18,9 @@
 #include <QTimer>
 
 #include "gui/cluster/class_view.h"
-#include "caption_script.h"
-#include "shell_session.h"
+#include "support/caption_script.h"
+#include "support/gui_steps.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 using C = CommandId;
@@ -79,15 +80,6 @@ bool computing(QMdiSubWindow* w) {
     return c && c->computing();
 }
 
-// What a step saw that it should not have; checked when the scenario is over.
-struct Faults {
-    QStringList seen;
-    void expect(bool ok, const QString& what) {
-        if (!ok) seen << what;
-    }
-    QString text() const { return seen.join(QStringLiteral("; ")); }
-};
-
 // One round of "does the program still answer": a zero timer, a menu opening and a repaint of
 // another window, each asked for at once and each timed until it comes.
 struct Probe {
@@ -99,7 +91,7 @@ struct Probe {
     bool menuWhileComputing = false;
     bool paintWhileComputing = false;
 
-    void check(Faults& faults, const char* when) const {
+    void check(test::Faults& faults, const char* when) const {
         const QString w = QLatin1String(when);
         faults.expect(timerMs >= 0 && timerMs <= kResponsiveMs && timerWhileComputing,
                       QStringLiteral("%1: zero timer after %2 ms").arg(w).arg(timerMs));
@@ -111,24 +103,6 @@ struct Probe {
 };
 
 void activate(ShellSession& s, QMdiSubWindow* w) { s.frame().mdiArea()->setActiveSubWindow(w); }
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// Chooses the command from the event loop, as a menu item is chosen in the desktop program,
-// and returns once it is done.
-void chooseInEventLoop(ShellSession& s, C command) {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        s.run(command);
-        loop.quit();
-    });
-    loop.exec();
-}
 
 }  // namespace
 
@@ -156,7 +130,7 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
     QMenu* graphMenu = s.frame().menu(QStringLiteral("&Graph"));
     QVERIFY(graphMenu);
 
-    Faults faults;
+    test::Faults faults;
     QPointer<QMdiSubWindow> cluster;
     bool closed = false;
     Probe probes[2];
@@ -271,7 +245,7 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
 
     ticker.start();
     activate(s, bigTable);
-    chooseInEventLoop(s, C::SingleLinkage);
+    test::chooseInEventLoop(s, C::SingleLinkage);
     const qint64 commandReturnedMs = sinceClose.isValid() ? sinceClose.elapsed() : -1;
     ticker.stop();
 
@@ -302,7 +276,7 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
     QVERIFY(closeToIdleMs >= 0);
     QVERIFY2(closeToIdleMs <= kResponsiveMs, qPrintable(QString::number(closeToIdleMs)));
     QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
-    settle();
+    test::settle();
     QVERIFY(!cluster);
     QVERIFY(bigTable && small);
     QCOMPARE(s.windows().size(), 2);
@@ -312,7 +286,7 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
 
     // The program goes on: a small analysis on the other document runs to its end.
     activate(s, small);
-    chooseInEventLoop(s, C::SingleLinkage);
+    test::chooseInEventLoop(s, C::SingleLinkage);
     auto* v = qobject_cast<CClassView*>(s.activeView());
     QVERIFY(v && v->built());
     QCOMPARE(s.activeTitle(), QStringLiteral("dune:rSiEu"));

@@ -20,7 +20,8 @@
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
 #include "gui/output/qpainter_canvas.h"
-#include "shell_session.h"
+#include "support/gui_steps.h"
+#include "support/shell_session.h"
 #include "gui/tableview/tamix_view.h"
 
 using namespace tamix;
@@ -31,14 +32,6 @@ namespace {
 QString irisPath() { return QStringLiteral(TAMIX_EXAMPLES "/iris.tab"); }
 
 COrdView* ordView(AnalysisView* v) { return qobject_cast<COrdView*>(v); }
-
-// The deletions of closed windows, which Qt defers to the event loop.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 void openIris(ShellSession& s) {
     s.ui->answerFile(irisPath());
@@ -586,7 +579,7 @@ void OrdViewTest::closingDuringTheAnalysisCancelsIt() {
         });
         s.run(C::PrincipalComponents);
         QVERIFY(closed);
-        settle();
+        test::settle();
         QCOMPARE(s.windows().size(), c.wholeDocument ? 0 : 1);
         QVERIFY(!captions.contains(QStringLiteral("TAMIX: Iteration 1/0")));
         QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));

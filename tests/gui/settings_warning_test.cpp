@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "shell_session.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 

@@ -14,7 +14,7 @@
 
 #include "gui/document/tamix_doc.h"
 #include "gui/output/qpainter_canvas.h"
-#include "shell_session.h"
+#include "support/shell_session.h"
 #include "gui/tableview/tamix_view.h"
 
 using namespace tamix;

@@ -22,8 +22,9 @@
 #include "gui/cluster/class_view.h"
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
-#include "caption_script.h"
-#include "shell_session.h"
+#include "support/caption_script.h"
+#include "support/gui_steps.h"
+#include "support/shell_session.h"
 #include "gui/tableview/tamix_view.h"
 
 using namespace tamix;
@@ -65,35 +66,7 @@ bool isAnalysis(QMdiSubWindow* w) {
     return qobject_cast<CClassView*>(v) || qobject_cast<COrdView*>(v);
 }
 
-// What a step saw that it should not have; checked when the scenario is over.
-struct Faults {
-    QStringList seen;
-    void expect(bool ok, const QString& what) {
-        if (!ok) seen << what;
-    }
-    QString text() const { return seen.join(QStringLiteral("; ")); }
-};
-
 void activate(ShellSession& s, QMdiSubWindow* w) { s.frame().mdiArea()->setActiveSubWindow(w); }
-
-// The deletions of closed windows and documents, which Qt defers to the event loop.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// Chooses the command from the event loop, as a menu item is chosen in the desktop program
-// (where windows closed meanwhile are deleted as they are there), and returns once it is done.
-void chooseInEventLoop(ShellSession& s, C command) {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        s.run(command);
-        loop.quit();
-    });
-    loop.exec();
-}
 
 void answerFlexibleDialog(ShellSession& s, C command) {
     if (command == C::FlexibleStrategy) s.ui->onDialog([](QDialog& d) { ScriptedUi::clickOk(d); });
@@ -183,7 +156,7 @@ void WindowStressTest::manyWindowsOpenedAtOnceAndClosedInAMixedOrder() {
                             {7, "TAMIX: "}};
 
     CaptionScript script(&s.frame());
-    Faults faults;
+    test::Faults faults;
     for (int i = 1; i < kOpened; ++i) {
         const Open o = opens[i];
         script.add(
@@ -217,10 +190,10 @@ void WindowStressTest::manyWindowsOpenedAtOnceAndClosedInAMixedOrder() {
             },
             c.waitFor);
     }
-    chooseInEventLoop(s, opens[0].command);
+    test::chooseInEventLoop(s, opens[0].command);
     QVERIFY2(script.finished(), qPrintable(script.progress()));
     QVERIFY2(faults.seen.isEmpty(), qPrintable(faults.text()));
-    settle();
+    test::settle();
     for (int i = 2; i < windows.size(); ++i) QVERIFY2(!windows[i], qPrintable(QString::number(i)));
     QCOMPARE(s.windows().size(), 2);
     QVERIFY(table);
@@ -261,7 +234,7 @@ void WindowStressTest::closingTheDocumentWhileSeveralAnalysesRun() {
     // Single linkage, principal components and Ward on the big table; then average linkage on
     // the other one, during which the big table's document is closed from its Ward window.
     CaptionScript script(&s.frame());
-    Faults faults;
+    test::Faults faults;
     QList<QPointer<QMdiSubWindow>> bigWindows;
     QPointer<QMdiSubWindow> other;
     bool otherDone = false;
@@ -299,12 +272,12 @@ void WindowStressTest::closingTheDocumentWhileSeveralAnalysesRun() {
     bool documentWentDuringTheWork = false;
     connect(bigDocument, &QObject::destroyed, this, [&] { documentWentDuringTheWork = !otherDone; });
     activate(s, bigTable);
-    chooseInEventLoop(s, C::SingleLinkage);
+    test::chooseInEventLoop(s, C::SingleLinkage);
     QVERIFY2(script.finished(), qPrintable(script.progress()));
     QVERIFY2(faults.seen.isEmpty(), qPrintable(faults.text()));
     QVERIFY(otherDone);
     QVERIFY(documentWentDuringTheWork);
-    settle();
+    test::settle();
     for (const QPointer<QMdiSubWindow>& w : bigWindows) QVERIFY(!w);
     QVERIFY(!bigDocument);
     QCOMPARE(s.windows().size(), 2);
@@ -340,7 +313,7 @@ void WindowStressTest::quittingWhileAnalysesRun() {
         // The program runs as the desktop program does: its event loop ends when the last
         // window closes, and exit writes the settings.
         CaptionScript script(&s.frame());
-        Faults faults;
+        test::Faults faults;
         QList<QPointer<QMdiSubWindow>> windows;
         script.add([&] {
             activate(s, table);
@@ -375,7 +348,7 @@ void WindowStressTest::quittingWhileAnalysesRun() {
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY2(script.finished(), qPrintable(script.progress()));
         QVERIFY2(faults.seen.isEmpty(), qPrintable(faults.text()));
-        settle();
+        test::settle();
         for (const QPointer<QMdiSubWindow>& w : windows) QVERIFY(!w);
         QVERIFY(s.windows().isEmpty());
         checkQuiet(s);
@@ -410,7 +383,7 @@ void WindowStressTest::resemblanceReportWhileAClusterWindowComputes() {
         ShellSession::writeFile(report, "earlier\r\n");
 
         CaptionScript script(&s.frame());
-        Faults faults;
+        test::Faults faults;
         QPointer<QMdiSubWindow> cluster;
         bool reportRunning = false;
         script.add([&] {
@@ -430,10 +403,10 @@ void WindowStressTest::resemblanceReportWhileAClusterWindowComputes() {
             },
             "TAMIX: Resemblance");
         activate(s, bigTable);
-        chooseInEventLoop(s, C::SingleLinkage);
+        test::chooseInEventLoop(s, C::SingleLinkage);
         QVERIFY2(script.finished(), qPrintable(script.progress()));
         QVERIFY2(faults.seen.isEmpty(), qPrintable(faults.text()));
-        settle();
+        test::settle();
         QVERIFY(!cluster);
         QCOMPARE(s.windows().size(), 2);
         checkQuiet(s);

@@ -2,7 +2,7 @@
 // Every modal dialog, message box and file chooser of the desktop program is reached through
 // UiServices, so that a QtTest can answer them (type "abc" into the value dialog, cancel the
 // font dialog, choose a report path). The program runs with QtUiServices; a test installs a
-// ScriptedUi (scripted_ui.h) with setUiServices() before it drives the program.
+// ScriptedUi (tests/support/scripted_ui.h) with setUiServices() before it drives the program.
 //
 //   if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
 //   QString path = uiServices().saveFileName(parent, QString(), QString());

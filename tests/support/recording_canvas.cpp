@@ -1,4 +1,4 @@
-#include "core/output/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 #include <cstdlib>
 

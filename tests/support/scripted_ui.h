@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -75,6 +76,18 @@ public:
     static void clickOk(QDialog& dialog);
 
 private:
+    // The next scripted answer; none, counted in `unexpected`, when the script has run out.
+    template <class T>
+    std::optional<T> take(std::deque<T>& script) {
+        if (script.empty()) {
+            ++unexpected;
+            return std::nullopt;
+        }
+        std::optional<T> next(std::move(script.front()));
+        script.pop_front();
+        return next;
+    }
+
     std::deque<DialogHandler> m_dialogs;
     std::deque<bool> m_confirms;
     std::deque<QString> m_files;

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "gui/shell/main_frame.h"
-#include "gui/services/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "gui/shell/tamix_app.h"
 #include "gui/shell/tamix_frame.h"
 #include "gui/document/analysis_view.h"

@@ -1,4 +1,4 @@
-#include "gui/services/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -24,15 +24,11 @@ bool ScriptedUi::allScriptsUsed() const {
 
 int ScriptedUi::execDialog(QDialog& dialog) {
     log << QStringLiteral("dialog ") + dialog.windowTitle();
-    if (m_dialogs.empty()) {
-        ++unexpected;
-        return QDialog::Rejected;
-    }
-    DialogHandler handler = std::move(m_dialogs.front());
-    m_dialogs.pop_front();
+    std::optional<DialogHandler> handler = take(m_dialogs);
+    if (!handler) return QDialog::Rejected;
     dialog.setResult(QDialog::Rejected);
     dialog.show();
-    handler(dialog);
+    (*handler)(dialog);
     if (dialog.isVisible()) dialog.reject();
     return dialog.result();
 }
@@ -45,81 +41,42 @@ void ScriptedUi::message(QWidget*, const QString& text, const QString& caption, 
 bool ScriptedUi::confirm(QWidget*, const QString& text, const QString&) {
     log << QStringLiteral("confirm ") + text;
     questions.push_back(text);
-    if (m_confirms.empty()) {
-        ++unexpected;
-        return false;
-    }
-    bool yes = m_confirms.front();
-    m_confirms.pop_front();
-    return yes;
+    return take(m_confirms).value_or(false);
 }
 
 QString ScriptedUi::openFileName(QWidget*, const QString&, const QString&) {
     log << QStringLiteral("open");
-    if (m_files.empty()) {
-        ++unexpected;
-        return {};
-    }
-    QString path = m_files.front();
-    m_files.pop_front();
-    return path;
+    return take(m_files).value_or(QString());
 }
 
 QString ScriptedUi::saveFileName(QWidget*, const QString&, const QString&) {
     log << QStringLiteral("save");
-    if (m_files.empty()) {
-        ++unexpected;
-        return {};
-    }
-    QString path = m_files.front();
-    m_files.pop_front();
-    return path;
+    return take(m_files).value_or(QString());
 }
 
 std::optional<QFont> ScriptedUi::chooseFont(QWidget*, const QFont& initial) {
     log << QStringLiteral("font");
     fontsOffered.push_back(initial);
-    if (m_fonts.empty()) {
-        ++unexpected;
-        return std::nullopt;
-    }
-    std::optional<QFont> font = m_fonts.front();
-    m_fonts.pop_front();
-    return font;
+    return take(m_fonts).value_or(std::nullopt);
 }
 
 bool ScriptedUi::printDialog(QPrinter& printer, QWidget*) {
     log << QStringLiteral("print");
-    if (m_printers.empty()) {
-        ++unexpected;
-        return false;
-    }
-    PrinterHandler handler = std::move(m_printers.front());
-    m_printers.pop_front();
-    return handler(printer);
+    std::optional<PrinterHandler> handler = take(m_printers);
+    return handler && (*handler)(printer);
 }
 
 bool ScriptedUi::pageSetupDialog(QPrinter& printer, QWidget*) {
     log << QStringLiteral("page setup");
-    if (m_printers.empty()) {
-        ++unexpected;
-        return false;
-    }
-    PrinterHandler handler = std::move(m_printers.front());
-    m_printers.pop_front();
-    return handler(printer);
+    std::optional<PrinterHandler> handler = take(m_printers);
+    return handler && (*handler)(printer);
 }
 
 void ScriptedUi::printPreview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint,
                               int*) {
     log << QStringLiteral("preview");
-    if (m_previews.empty()) {
-        ++unexpected;
-        return;
-    }
-    PrinterHandler handler = std::move(m_previews.front());
-    m_previews.pop_front();
-    if (handler(printer)) paint(&printer);
+    std::optional<PrinterHandler> handler = take(m_previews);
+    if (handler && (*handler)(printer)) paint(&printer);
 }
 
 QLineEdit* ScriptedUi::field(QDialog& dialog, int controlId) {
