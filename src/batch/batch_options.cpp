@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "core/app/dialog_values.h"
 #include "core/app/ini_file.h"
@@ -92,17 +95,183 @@ Result<int> groupCount(const std::string& text) {
     return static_cast<int>(*k);
 }
 
-// The options that belong to some commands only are refused elsewhere, so that a mistyped
-// command line does not quietly do something else.
-Result<void> checkCommandOptions(const BatchOptions& o) {
+// Where an option may be given: a set of the commands (a draw command counted by its kind),
+// with the words the refusal uses elsewhere. Options that belong to some commands only are
+// refused elsewhere, so that a mistyped command line does not quietly do something else.
+enum Target : unsigned {
+    kSave = 1u << 0, kResemblance = 1u << 1, kFrequency = 1u << 2, kCluster = 1u << 3, kPca = 1u << 4,
+    kDrawTable = 1u << 5, kDrawCluster = 1u << 6, kDrawPca = 1u << 7, kGroups = 1u << 8,
+};
+constexpr unsigned kDrawTargets = kDrawTable | kDrawCluster | kDrawPca;
+
+struct Scope {
+    unsigned targets;
+    const char* belongsTo;
+};
+constexpr Scope kEveryCommand{~0u, ""};
+constexpr Scope kDraw{kDrawTargets, "the draw command"};
+constexpr Scope kDrawClusterAndGroups{kDrawCluster | kGroups, "the commands draw cluster and groups"};
+constexpr Scope kGroupsOnly{kGroups, "the groups command"};
+
+unsigned targetOf(const BatchOptions& o) {
+    switch (o.command) {
+    case BatchCommand::Save: return kSave;
+    case BatchCommand::Resemblance: return kResemblance;
+    case BatchCommand::Frequency: return kFrequency;
+    case BatchCommand::Cluster: return kCluster;
+    case BatchCommand::Pca: return kPca;
+    case BatchCommand::Groups: return kGroups;
+    case BatchCommand::Draw: break;
+    }
+    return o.drawKind == DrawKind::Table ? kDrawTable : o.drawKind == DrawKind::Cluster ? kDrawCluster : kDrawPca;
+}
+
+// Reads an option's value into BatchOptions; `name` is the option as given, for the messages.
+using Apply = Result<void> (*)(BatchOptions& o, const std::string& name, const std::string& value);
+
+template <auto Field>
+Result<void> setDecimal(BatchOptions& o, const std::string& name, const std::string& v) {
+    auto x = number(name, v);
+    if (!x) return x.error();
+    o.*Field = *x;
+    return {};
+}
+
+template <auto Field>
+Result<void> setMillimetres(BatchOptions& o, const std::string& name, const std::string& v) {
+    auto mm = millimetres(name, v);
+    if (!mm) return mm.error();
+    o.*Field = *mm;
+    return {};
+}
+
+Result<void> setOutput(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v.empty()) return usage("-o needs a file name, or - for standard output");
+    o.output = v;
+    return {};
+}
+
+Result<void> setOrientation(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v == "rows") o.orientation = static_cast<std::int16_t>(Orientation::Rows);
+    else if (v == "columns") o.orientation = static_cast<std::int16_t>(Orientation::Columns);
+    else return usage("--orientation: '" + v + "' is neither rows nor columns");
+    return {};
+}
+
+Result<void> setCoefficient(BatchOptions& o, const std::string&, const std::string& v) {
+    o.coefficient = coefficientFromCode(v);
+    if (!o.coefficient) return usage("--coefficient: unknown code '" + v + "' (Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps)");
+    return {};
+}
+
+Result<void> setMethod(BatchOptions& o, const std::string&, const std::string& v) {
+    o.method = methodFromCode(v);
+    if (!o.method) return usage("--method: unknown code '" + v + "' (Si Co Av Aw Ce Me Wa Fl)");
+    return {};
+}
+
+Result<void> setTransformation(BatchOptions& o, const std::string&, const std::string& v) {
+    auto t = transformationFromCodes(v);
+    if (!t) return t.error();
+    o.transformation = *t;
+    return {};
+}
+
+Result<void> setSeparator(BatchOptions& o, const std::string&, const std::string& v) {
+    // The shell cannot easily pass a tab, so "\t" spells it.
+    const std::string sep = v == "\\t" ? std::string("\t") : v;
+    if (!parseSeparatorText(sep)) return usage("--separator needs exactly one ASCII character");
+    o.separator = sep[0];
+    return {};
+}
+
+Result<void> setIni(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v.empty()) return usage("--ini needs a file name");
+    o.ini = v;
+    return {};
+}
+
+Result<void> setProgress(BatchOptions& o, const std::string&, const std::string&) {
+    o.progress = true;
+    return {};
+}
+
+Result<void> setCut(BatchOptions& o, const std::string& name, const std::string& v) {
+    auto h = number(name, v);
+    if (!h) return h.error();
+    o.cut = *h;
+    return {};
+}
+
+Result<void> setFont(BatchOptions& o, const std::string&, const std::string& v) {
+    auto f = fontChoice(v);
+    if (!f) return f.error();
+    o.font = *f;
+    return {};
+}
+
+Result<void> setGroups(BatchOptions& o, const std::string&, const std::string& v) {
+    auto k = groupCount(v);
+    if (!k) return k.error();
+    o.groups = *k;
+    return {};
+}
+
+// Every option, once: what the parser accepts and what the usage lists, in the usage's order.
+struct OptionRow {
+    const char* name;
+    const char* value;  // the value's name in the usage; nullptr: a flag, which takes none
+    Scope scope;
+    // The option's lines in the usage, '\n' between them; empty: the option shares the line of
+    // the row before it.
+    const char* help;
+    Apply apply;
+};
+
+const OptionRow kOptions[] = {
+    {"-o", "OUT", kEveryCommand, "write to OUT; '-' or no -o: standard output", setOutput},
+    {"--orientation", "rows|columns", kEveryCommand, "row analysis (default) or column analysis", setOrientation},
+    {"--coefficient", "CODE", kEveryCommand, "Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps (default Sq)", setCoefficient},
+    {"--method", "CODE", kEveryCommand,
+     "Si Co Av Aw Ce Me Wa Fl (default Si); Ce, Me, Wa and Fl\nneed a coefficient from Sn to Sq", setMethod},
+    {"--alpha", "X", kEveryCommand, "parameter of the flexible strategy (default 0.7)", setDecimal<&BatchOptions::alpha>},
+    {"--transform", "CODES", kEveryCommand,
+     "comma-separated list of Cr Cc Nr Nc Sr Sc Lg Pa Po\n(Cr with Nr, or Cc with Nc, is refused); default none",
+     setTransformation},
+    {"--log-constant", "X", kEveryCommand, "constant added before the logarithm (default 1)",
+     setDecimal<&BatchOptions::logConstant>},
+    {"--power", "X", kEveryCommand, "exponent of the power transformation (default 2)",
+     setDecimal<&BatchOptions::power>},
+    {"--separator", "C", kEveryCommand, "data separator of TABLE, one character; \\t for a tab\n(default tab)",
+     setSeparator},
+    {"--ini", "FILE", kEveryCommand,
+     "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font section)",
+     setIni},
+    {"--progress", nullptr, kEveryCommand, "print the progress captions on standard error", setProgress},
+    {"--width", "MM", kDraw, "draw: the size of the drawing in millimetres (1 to 3000)",
+     setMillimetres<&BatchOptions::widthMm>},
+    {"--height", "MM", kDraw, "", setMillimetres<&BatchOptions::heightMm>},
+    {"--font", "FAMILY,SIZE", kDraw, "draw: the label font, SIZE in points, as chosen with Font...", setFont},
+    {"--cut", "HEIGHT", kDrawClusterAndGroups,
+     "draw cluster: the dotted cut line at HEIGHT (above 0);\ngroups: the height to cut the dendrogram at", setCut},
+    {"--groups", "K", kGroupsOnly, "groups: cut where the dendrogram falls into K groups", setGroups},
+};
+constexpr std::size_t kOptionCount = std::size(kOptions);
+
+const OptionRow* findOption(const std::string& name) {
+    for (const OptionRow& row : kOptions)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// The rules between options and commands that the rows' scopes do not say.
+Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>& given) {
+    const unsigned target = targetOf(o);
+    for (std::size_t i = 0; i < kOptionCount; ++i)
+        if (given[i] && !(kOptions[i].scope.targets & target))
+            return usage(std::string(kOptions[i].name) + " belongs to " + kOptions[i].scope.belongsTo);
     const bool draw = o.command == BatchCommand::Draw;
-    const bool groups = o.command == BatchCommand::Groups;
-    if (!draw && (o.widthMm || o.heightMm || o.font))
-        return usage(std::string(o.font ? "--font" : o.widthMm ? "--width" : "--height") + " belongs to the draw command");
-    if (o.groups && !groups) return usage("--groups belongs to the groups command");
-    if (o.cut && !groups && !(draw && o.drawKind == DrawKind::Cluster))
-        return usage("--cut belongs to the commands draw cluster and groups");
-    if (groups && o.cut.has_value() == o.groups.has_value())
+    if (o.command == BatchCommand::Groups && o.cut.has_value() == o.groups.has_value())
         return usage("groups needs either --cut HEIGHT or --groups K");
     // The cluster view shows its cut line only at a level above 0.
     if (draw && o.cut && *o.cut <= 0.0) return usage("--cut: the cut line is drawn only at a height above 0");
@@ -110,11 +279,94 @@ Result<void> checkCommandOptions(const BatchOptions& o) {
     return {};
 }
 
+std::string usageLabel(const OptionRow& row) {
+    return row.value ? std::string(row.name) + " " + row.value : std::string(row.name);
+}
+
+// "[--name VALUE]" for each row chosen, after `head`, wrapped before kSynopsisWidth with the
+// continuation lines indented under the command.
+std::string synopsis(std::string head, bool (*chosen)(const OptionRow&), const char* tail) {
+    constexpr std::size_t kSynopsisWidth = 92;
+    const std::string indent(19, ' ');
+    std::vector<std::string> items;
+    for (const OptionRow& row : kOptions)
+        if (chosen(row)) items.push_back("[" + usageLabel(row) + "]");
+    if (tail) items.emplace_back(tail);
+    std::string text;
+    std::string line = std::move(head);
+    for (const std::string& item : items) {
+        if (line.size() + 1 + item.size() > kSynopsisWidth) {
+            text += line + "\n";
+            line = indent + item;
+        } else {
+            line += " " + item;
+        }
+    }
+    return text + line + "\n";
+}
+
+// "  LABEL   first line of help" with the help's further lines under the first.
+std::string optionLines() {
+    constexpr std::size_t kLabelWidth = 26;
+    const std::string indent(2 + kLabelWidth + 1, ' ');
+    std::string text;
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (!*kOptions[i].help) continue;
+        std::string label = usageLabel(kOptions[i]);
+        for (std::size_t j = i + 1; j < kOptionCount && !*kOptions[j].help; ++j) label += ", " + usageLabel(kOptions[j]);
+        label.resize(std::max(label.size(), kLabelWidth), ' ');
+        std::string_view help = kOptions[i].help;
+        std::string lead = "  " + label + " ";
+        for (;;) {
+            const auto end = help.find('\n');
+            text += lead + std::string(help.substr(0, end)) + "\n";
+            if (end == std::string_view::npos) break;
+            help.remove_prefix(end + 1);
+            lead = indent;
+        }
+    }
+    return text;
+}
+
+std::string makeFullUsage() {
+    std::string text = synopsis("usage: tamix-batch COMMAND TABLE",
+                                [](const OptionRow& r) { return r.scope.targets == kEveryCommand.targets; }, nullptr);
+    text += synopsis("       tamix-batch draw table|cluster|pca TABLE -o FILE.svg|.pdf|.png",
+                     [](const OptionRow& r) {
+                         return r.scope.targets != kEveryCommand.targets && (r.scope.targets & kDrawTargets) != 0;
+                     },
+                     "[options]");
+    text += "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
+            "\n"
+            "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
+            "window opened on the whole table.\n"
+            "\n"
+            "Commands:\n"
+            "  save          the analysed table: objects as rows, transformed (tab separated)\n"
+            "  resemblance   the resemblance matrix report\n"
+            "  frequency     the share of non-zero descriptors of every object\n"
+            "  cluster       the merge list of the dendrogram (the cluster Result report)\n"
+            "  pca           the scores on the two principal axes (the scatter Result report)\n"
+            "  draw KIND     the picture of the table, cluster or pca window as printed: the page\n"
+            "                rectangle (180 x 100 mm unless set), as SVG, PDF or PNG (300 dpi) by the\n"
+            "                extension of -o\n"
+            "  groups        every object in leaf order with the number of its group when the\n"
+            "                dendrogram is cut (groups numbered from the top)\n"
+            "\n"
+            "Options:\n";
+    text += optionLines();
+    text += "  --help                     print this text\n"
+            "\n"
+            "Exit status: 0 success; 1 bad input (a one-line message on standard error); 2 usage error.\n";
+    return text;
+}
+
 }  // namespace
 
 Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
     BatchOptions o;
     std::vector<std::string> positional;
+    std::vector<bool> given(kOptionCount, false);
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -124,9 +376,9 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--") { optionsEnded = true; continue; }
         if (arg == "--help" || arg == "-h") { o.help = true; return o; }
-        if (arg == "--progress") { o.progress = true; continue; }
 
-        // "--name value" or "--name=value"; "-o value" or "-ovalue".
+        // "--name value" or "--name=value"; "-o value" or "-ovalue". A flag is only ever its
+        // bare name.
         std::string name = arg;
         std::optional<std::string> value;
         if (arg.rfind("--", 0) == 0) {
@@ -138,65 +390,14 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
             name = "-o";
             value = arg.substr(2);
         }
-        static const char* const kValued[] = {"-o", "--orientation", "--coefficient", "--method", "--alpha",
-                                              "--transform", "--log-constant", "--power", "--separator", "--ini",
-                                              "--width", "--height", "--cut", "--font", "--groups"};
-        bool known = false;
-        for (const char* k : kValued) known = known || name == k;
-        if (!known) return usage("unknown option '" + name + "'");
-        if (!value) {
+        const OptionRow* row = findOption(name);
+        if (!row || (!row->value && value)) return usage("unknown option '" + name + "'");
+        if (row->value && !value) {
             if (i + 1 >= args.size()) return usage(name + " needs a value");
             value = args[++i];
         }
-        const std::string& v = *value;
-
-        if (name == "-o") {
-            if (v.empty()) return usage("-o needs a file name, or - for standard output");
-            o.output = v;
-        } else if (name == "--orientation") {
-            if (v == "rows") o.orientation = static_cast<std::int16_t>(Orientation::Rows);
-            else if (v == "columns") o.orientation = static_cast<std::int16_t>(Orientation::Columns);
-            else return usage("--orientation: '" + v + "' is neither rows nor columns");
-        } else if (name == "--coefficient") {
-            o.coefficient = coefficientFromCode(v);
-            if (!o.coefficient)
-                return usage("--coefficient: unknown code '" + v + "' (Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps)");
-        } else if (name == "--method") {
-            o.method = methodFromCode(v);
-            if (!o.method) return usage("--method: unknown code '" + v + "' (Si Co Av Aw Ce Me Wa Fl)");
-        } else if (name == "--transform") {
-            auto t = transformationFromCodes(v);
-            if (!t) return t.error();
-            o.transformation = *t;
-        } else if (name == "--alpha" || name == "--log-constant" || name == "--power") {
-            auto x = number(name, v);
-            if (!x) return x.error();
-            (name == "--alpha" ? o.alpha : name == "--power" ? o.power : o.logConstant) = *x;
-        } else if (name == "--separator") {
-            // The shell cannot easily pass a tab, so "\t" spells it.
-            const std::string sep = v == "\\t" ? std::string("\t") : v;
-            if (!parseSeparatorText(sep)) return usage("--separator needs exactly one ASCII character");
-            o.separator = sep[0];
-        } else if (name == "--ini") {
-            if (v.empty()) return usage("--ini needs a file name");
-            o.ini = v;
-        } else if (name == "--width" || name == "--height") {
-            auto mm = millimetres(name, v);
-            if (!mm) return mm.error();
-            (name == "--width" ? o.widthMm : o.heightMm) = *mm;
-        } else if (name == "--cut") {
-            auto h = number(name, v);
-            if (!h) return h.error();
-            o.cut = *h;
-        } else if (name == "--font") {
-            auto f = fontChoice(v);
-            if (!f) return f.error();
-            o.font = *f;
-        } else if (name == "--groups") {
-            auto k = groupCount(v);
-            if (!k) return k.error();
-            o.groups = *k;
-        }
+        if (auto r = row->apply(o, name, value.value_or(std::string())); !r) return r.error();
+        given[static_cast<std::size_t>(row - kOptions)] = true;
     }
 
     if (positional.empty()) return usage("no command given");
@@ -223,7 +424,7 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
     if (positional.size() <= tableAt) return usage("no table file given");
     if (positional.size() > tableAt + 1) return usage("unexpected argument '" + positional[tableAt + 1] + "'");
     o.table = positional[tableAt];
-    if (auto r = checkCommandOptions(o); !r) return r.error();
+    if (auto r = checkCommandOptions(o, given); !r) return r.error();
     return o;
 }
 
@@ -282,52 +483,8 @@ const char* shortUsage() {
 }
 
 const char* fullUsage() {
-    return "usage: tamix-batch COMMAND TABLE [-o OUT] [--orientation rows|columns] [--coefficient CODE]\n"
-           "                   [--method CODE] [--alpha X] [--transform CODES] [--log-constant X]\n"
-           "                   [--power X] [--separator C] [--ini FILE] [--progress]\n"
-           "       tamix-batch draw table|cluster|pca TABLE -o FILE.svg|.pdf|.png [--width MM]\n"
-           "                   [--height MM] [--cut HEIGHT] [--font FAMILY,SIZE] [options]\n"
-           "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
-           "\n"
-           "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
-           "window opened on the whole table.\n"
-           "\n"
-           "Commands:\n"
-           "  save          the analysed table: objects as rows, transformed (tab separated)\n"
-           "  resemblance   the resemblance matrix report\n"
-           "  frequency     the share of non-zero descriptors of every object\n"
-           "  cluster       the merge list of the dendrogram (the cluster Result report)\n"
-           "  pca           the scores on the two principal axes (the scatter Result report)\n"
-           "  draw KIND     the picture of the table, cluster or pca window as printed: the page\n"
-           "                rectangle (180 x 100 mm unless set), as SVG, PDF or PNG (300 dpi) by the\n"
-           "                extension of -o\n"
-           "  groups        every object in leaf order with the number of its group when the\n"
-           "                dendrogram is cut (groups numbered from the top)\n"
-           "\n"
-           "Options:\n"
-           "  -o OUT                     write to OUT; '-' or no -o: standard output\n"
-           "  --orientation rows|columns row analysis (default) or column analysis\n"
-           "  --coefficient CODE         Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps (default Sq)\n"
-           "  --method CODE              Si Co Av Aw Ce Me Wa Fl (default Si); Ce, Me, Wa and Fl\n"
-           "                             need a coefficient from Sn to Sq\n"
-           "  --alpha X                  parameter of the flexible strategy (default 0.7)\n"
-           "  --transform CODES          comma-separated list of Cr Cc Nr Nc Sr Sc Lg Pa Po\n"
-           "                             (Cr with Nr, or Cc with Nc, is refused); default none\n"
-           "  --log-constant X           constant added before the logarithm (default 1)\n"
-           "  --power X                  exponent of the power transformation (default 2)\n"
-           "  --separator C              data separator of TABLE, one character; \\t for a tab\n"
-           "                             (default tab)\n"
-           "  --ini FILE                 defaults from the MenuSettings section of FILE instead of\n"
-           "                             the built-in ones (and, for draw, its Font section)\n"
-           "  --progress                 print the progress captions on standard error\n"
-           "  --width MM, --height MM    draw: the size of the drawing in millimetres (1 to 3000)\n"
-           "  --font FAMILY,SIZE         draw: the label font, SIZE in points, as chosen with Font...\n"
-           "  --cut HEIGHT               draw cluster: the dotted cut line at HEIGHT (above 0);\n"
-           "                             groups: the height to cut the dendrogram at\n"
-           "  --groups K                 groups: cut where the dendrogram falls into K groups\n"
-           "  --help                     print this text\n"
-           "\n"
-           "Exit status: 0 success; 1 bad input (a one-line message on standard error); 2 usage error.\n";
+    static const std::string text = makeFullUsage();
+    return text.c_str();
 }
 
 }  // namespace tamix::batch

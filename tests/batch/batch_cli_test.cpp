@@ -173,7 +173,8 @@ TEST(BatchCli, UsageErrorsAndHelp) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.err, "");
     for (const char* option : {"-o OUT", "--orientation", "--coefficient", "--method", "--alpha", "--transform",
-                               "--log-constant", "--power", "--separator", "--ini", "--progress"})
+                               "--log-constant", "--power", "--separator", "--ini", "--progress",
+                               "--width MM, --height MM", "--font FAMILY,SIZE", "--cut HEIGHT", "--groups K"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
