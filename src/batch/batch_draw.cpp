@@ -102,7 +102,13 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     // The view's labelFont, made from the font setting as every view makes it.
     const FontSetting labelFont = makeLabelFont(*fontSetting);
 
-    // Each kind computes what its window computes when it opens on the whole table.
+    // Each kind computes what its window computes when it opens on the whole table, and draws in
+    // the layout the settings name, as the window would.
+    const Layout layout = layoutFor(settings.classicLayout);
+    const auto inLayout = [layout](DrawRequest request) {
+        request.layout = layout;
+        return request;
+    };
     DrawFunction draw;
     TableGraphic graphic;
     ClusterViewData cluster;
@@ -113,7 +119,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         if (!g) return g.error();
         graphic = std::move(*g);
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawTableGraphic(graphic, request, labelFont, *fontSetting, canvas);
+            drawTableGraphic(graphic, inLayout(request), labelFont, *fontSetting, canvas);
         };
         break;
     }
@@ -123,7 +129,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         cluster = std::move(*view);
         if (options.cut) cluster.selection.level = *options.cut;
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawDendrogram(cluster.dendrogram, cluster.selection, request, labelFont, *fontSetting, 0, canvas);
+            drawDendrogram(cluster.dendrogram, cluster.selection, inLayout(request), labelFont, *fontSetting, 0, canvas);
         };
         break;
     }
@@ -131,7 +137,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         scatter.selection = selection;
         if (auto r = runScatterAnalysis(scatter, settings, progress); !r) return r.error();
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawScatter(scatter, request, labelFont, *fontSetting, canvas);
+            drawScatter(scatter, inLayout(request), labelFont, *fontSetting, canvas);
         };
         break;
     }

@@ -210,6 +210,13 @@ Result<void> setFont(BatchOptions& o, const std::string&, const std::string& v) 
     return {};
 }
 
+Result<void> setLayout(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v == "readable") o.classicLayout = 0;
+    else if (v == "classic") o.classicLayout = 1;
+    else return usage("--layout: '" + v + "' is neither readable nor classic");
+    return {};
+}
+
 Result<void> setGroups(BatchOptions& o, const std::string&, const std::string& v) {
     auto k = groupCount(v);
     if (!k) return k.error();
@@ -245,13 +252,16 @@ const OptionRow kOptions[] = {
     {"--separator", "C", kEveryCommand, "data separator of TABLE, one character; \\t for a tab\n(default tab)",
      setSeparator},
     {"--ini", "FILE", kEveryCommand,
-     "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font section)",
+     "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font and Display\nsections)",
      setIni},
     {"--progress", nullptr, kEveryCommand, "print the progress captions on standard error", setProgress},
     {"--width", "MM", kDraw, "draw: the size of the drawing in millimetres (1 to 3000)",
      setMillimetres<&BatchOptions::widthMm>},
     {"--height", "MM", kDraw, "", setMillimetres<&BatchOptions::heightMm>},
     {"--font", "FAMILY,SIZE", kDraw, "draw: the label font, SIZE in points, as chosen with Font...", setFont},
+    {"--layout", "readable|classic", kDraw,
+     "draw: the readable layout (default), where no text overlaps\nanother or leaves the page, or the classic one",
+     setLayout},
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
      "draw cluster: the dotted cut line at HEIGHT (above 0);\ngroups: the height to cut the dendrogram at", setCut},
     {"--groups", "K", kGroupsOnly, "groups: cut where the dendrogram falls into K groups", setGroups},
@@ -439,6 +449,7 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
         const IniFile ini = IniFile::load(*o.ini, &warning);
         if (!warning.empty()) return Error{ErrorCode::Io, warning, 0};
         const std::string named = readMenuSettings(ini, s);
+        readDisplaySettings(ini, s);
         if (unusable && !named.empty())
             *unusable = "the settings file '" + *o.ini + "' holds values no menu can set (" + named +
                         "); their defaults are used";
@@ -450,6 +461,7 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
     if (o.logConstant) s.logConstant = *o.logConstant;
     if (o.power) s.powerExponent = *o.power;
     if (o.separator) s.separator.assign(1, *o.separator);
+    if (o.classicLayout) s.classicLayout = *o.classicLayout;
     chooseStrategy(s, static_cast<Strategy>(o.method.value_or(static_cast<std::int16_t>(Strategy::Single))));
 
     const bool clusters = o.command == BatchCommand::Cluster || o.command == BatchCommand::Groups ||

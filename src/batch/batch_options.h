@@ -44,6 +44,9 @@ struct BatchOptions {
     std::optional<double> widthMm;
     std::optional<double> heightMm;
     std::optional<FontChoice> font;
+    // --layout readable|classic: the "Classic Layout" setting of the window drawn (readable
+    // unless given, or unless the Display section of --ini says classic).
+    std::optional<std::int16_t> classicLayout;
     // draw cluster and groups: the cut height (the cluster view's level); groups: the number
     // of groups wanted instead.
     std::optional<double> cut;

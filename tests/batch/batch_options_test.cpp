@@ -95,6 +95,8 @@ TEST(BatchOptions, UsageErrors) {
         {"width zero", {"draw", "table", "t", "-o", "f.svg", "--width", "0"}, "from 1 to 3000 mm"},
         {"height too large", {"draw", "table", "t", "-o", "f.svg", "--height", "3000.1"}, "from 1 to 3000 mm"},
         {"width elsewhere", {"save", "t", "--width", "100"}, "--width belongs to the draw command"},
+        {"layout elsewhere", {"pca", "t", "--layout", "classic"}, "--layout belongs to the draw command"},
+        {"unknown layout", {"draw", "pca", "t", "-o", "f.svg", "--layout", "pretty"}, "neither readable nor classic"},
         {"font without a size", {"draw", "table", "t", "-o", "f.svg", "--font", "Serif"}, "not FAMILY,SIZE"},
         {"font without a family", {"draw", "table", "t", "-o", "f.svg", "--font", ",10"}, "not FAMILY,SIZE"},
         {"font size zero", {"draw", "table", "t", "-o", "f.svg", "--font", "Serif,0"}, "not FAMILY,SIZE"},
@@ -182,6 +184,14 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     const auto wider = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "50"}));
     ASSERT_TRUE(wider);
     EXPECT_EQ(wider->pageRect, (PageRect{100, 200, 600, 800}));
+    // The layout: readable by default, the Display section of --ini, then --layout.
+    EXPECT_EQ(s->classicLayout, 0);
+    EXPECT_EQ(fromIni->classicLayout, 0);
+    std::ofstream(ini, std::ios::trunc) << "[Display]\nClassicLayout=1\n";
+    EXPECT_EQ(batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string()}))->classicLayout, 1);
+    EXPECT_EQ(batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--layout", "readable"}))
+                  ->classicLayout, 0);
+    EXPECT_EQ(batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--layout=classic"}))->classicLayout, 1);
     std::ofstream(ini, std::ios::trunc) << "[MenuSettings]\nPageX=30000\n";
     const auto beyond = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "300"}));
     ASSERT_FALSE(beyond);

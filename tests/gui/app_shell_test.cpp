@@ -65,6 +65,7 @@ private slots:
     void statusBarShowsPromptsAndTheIdleText();
     void acceleratorsRunTheirCommands();
     void writesTheSettingsBackAtExit();
+    void classicLayoutSurvivesARestart();
     void opensTheFilesNamedOnTheCommandLine();
     void keepsFourRecentFiles();
     void windowMenuListsAndArrangesWindows();
@@ -100,7 +101,8 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
              QStringList({"&Row Analysis", "&Column Analysis", "-", "&Logaritmisize...", "&Power Transformation...",
                           "&Presence/Absence", "-", "Center Rows", "Center Columns", "Normalize Rows",
                           "Normalize Columns", "Standardize Rows", "Standardize Columns", "-", "Data Separator...",
-                          "&Page Settings..."}));
+                          "&Page Settings...", "-", "Cl&assic Layout"}));
+    QVERIFY(!s.marked(C::ClassicLayout));  // the readable layout unless the settings say otherwise
     QCOMPARE(itemTexts(s.frame().menu("&Resemblance")),
              QStringList({"&Sneath", "&Rogers", "&Pirktl", "&Jaccard", "So&kal", "S&oerensen", "-", "&Euclidic",
                           "S&quared Euclidic", "&Covariance", "Corre&lation", "Chor&d", "Crossprod&uct",
@@ -358,6 +360,7 @@ void AppShellTest::writesTheSettingsBackAtExit() {
     QVERIFY(!ini.contains("alpha"));
     QVERIFY(!ini.contains("Scrolling"));
     QVERIFY(!ini.contains("[Font]"));  // no font was chosen: no font key changed
+    QVERIFY(!ini.contains("[Display]"));  // nor the layout
 
     // The next run reads what was written; the dialog values start afresh.
     ShellSession next;
@@ -368,6 +371,27 @@ void AppShellTest::writesTheSettingsBackAtExit() {
     QVERIFY(next.settings().pageRect == (PageRect{100, 200, 1100, 800}));
     QCOMPARE(next.settings().powerExponent, 2.0);
     QCOMPARE(next.app->recentFiles, QStringList({testData("example_2x3.tab")}));
+}
+
+// "Classic Layout" is kept in a section of its own: a file without it opens in the readable
+// layout, the choice survives a restart, and switching back writes it back.
+void AppShellTest::classicLayoutSurvivesARestart() {
+    ShellSession s;
+    s.start("[MenuSettings]\r\nPlot=44\r\n");
+    QVERIFY(!s.marked(C::ClassicLayout));
+    s.run(C::ClassicLayout);
+    QVERIFY(s.marked(C::ClassicLayout));
+    const QByteArray ini = s.quit();
+    QVERIFY(ini.contains("[Display]\r\nClassicLayout=1\r\n"));
+
+    ShellSession next;
+    next.start(ini);
+    QCOMPARE(next.settings().classicLayout, 1);
+    QCOMPARE(next.settings().orientation, 44);
+    QVERIFY(next.marked(C::ClassicLayout));
+    next.run(C::ClassicLayout);
+    QVERIFY(!next.marked(C::ClassicLayout));
+    QVERIFY(next.quit().contains("[Display]\r\nClassicLayout=0\r\n"));
 }
 
 void AppShellTest::opensTheFilesNamedOnTheCommandLine() {

@@ -4,7 +4,8 @@
 //
 // The files depend on the fonts installed (the SVG names the family Qt matched). To refresh
 // them after a deliberate change of the classic drawing, run for each case of kCases below
-//   build/src/batch/tamix-batch draw KIND examples/TABLE.tab ARGS... -o tests/data/golden/NAME.svg
+//   build/src/batch/tamix-batch draw KIND examples/TABLE.tab --layout classic ARGS...
+//       -o tests/data/golden/NAME.svg
 // and say in the commit why the classic picture changed.
 #include <QFile>
 #include <QProcess>
@@ -50,7 +51,9 @@ void ClassicGoldenTest::classicSvgUnchanged() {
         const QString out = dir.filePath(QString::fromLatin1(c.name) + ".svg");
         QProcess p;
         p.start(QStringLiteral(TAMIX_BATCH_EXE),
-                QStringList{"draw", c.kind, QStringLiteral(TAMIX_EXAMPLES "/") + c.table + ".tab", "-o", out} + c.args);
+                QStringList{"draw", c.kind, QStringLiteral(TAMIX_EXAMPLES "/") + c.table + ".tab", "-o", out,
+                            "--layout", "classic"} +
+                    c.args);
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         const QByteArray golden = slurp(QStringLiteral(TAMIX_TEST_DATA "/golden/") + c.name + ".svg");

@@ -16,6 +16,7 @@ const char* opName(CanvasCall::Op op) {
     case CanvasCall::Op::Pen: return "pen";
     case CanvasCall::Op::Brush: return "brush";
     case CanvasCall::Op::RasterOp: return "rop";
+    case CanvasCall::Op::TextColor: return "textcolor";
     case CanvasCall::Op::Text: return "text";
     case CanvasCall::Op::Polyline: return "polyline";
     case CanvasCall::Op::MoveTo: return "moveto";
@@ -46,6 +47,7 @@ void RecordingCanvas::record(CanvasCall::Op op, std::vector<int> args, std::stri
     c.background = m_state.background;
     c.rasterOp = m_state.rasterOp;
     c.font = m_state.font;
+    c.textColor = m_state.textColor;
     m_log.push_back(std::move(c));
 }
 
@@ -113,6 +115,11 @@ void RecordingCanvas::setBrush(const Brush& brush) {
 void RecordingCanvas::setRasterOp(RasterOp op) {
     m_state.rasterOp = op;
     record(CanvasCall::Op::RasterOp, {static_cast<int>(op)});
+}
+
+void RecordingCanvas::setTextColor(Rgb color) {
+    m_state.textColor = color;
+    record(CanvasCall::Op::TextColor, {color.r, color.g, color.b});
 }
 
 void RecordingCanvas::drawText(Coord x, Coord y, std::string_view text) {

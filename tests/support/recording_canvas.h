@@ -22,12 +22,13 @@ namespace tamix {
 
 struct CanvasCall {
     enum class Op {
-        Save, Restore, SelectFont, TextAlign, BackgroundMode, Pen, Brush, RasterOp,
+        Save, Restore, SelectFont, TextAlign, BackgroundMode, Pen, Brush, RasterOp, TextColor,
         Text, Polyline, MoveTo, LineTo, Rectangle,
     };
     Op op = Op::Save;
     // Text, MoveTo, LineTo: x, y. Polyline: x0, y0, x1, y1, ... Rectangle: left, top, right,
     // bottom. SelectFont: height. TextAlign, BackgroundMode, RasterOp: the value set.
+    // TextColor: r, g, b.
     std::vector<int> args;
     std::string text;  // Text: the text; SelectFont: the face name
 
@@ -38,6 +39,7 @@ struct CanvasCall {
     BackgroundMode background = BackgroundMode::Opaque;
     RasterOp rasterOp = RasterOp::CopyPen;
     FontSetting font;
+    Rgb textColor = kBlack;
 };
 
 // One line per call, for failure messages ("rect 10 20 30 40", "text 5 9 \"A\"").
@@ -62,6 +64,7 @@ public:
     void setPen(const Pen& pen) override;
     void setBrush(const Brush& brush) override;
     void setRasterOp(RasterOp op) override;
+    void setTextColor(Rgb color) override;
     void drawText(Coord x, Coord y, std::string_view text) override;
     void polyline(std::span<const Point> points) override;
     void moveTo(Coord x, Coord y) override;
@@ -87,6 +90,7 @@ private:
         BackgroundMode background = BackgroundMode::Opaque;
         RasterOp rasterOp = RasterOp::CopyPen;
         FontSetting font;
+        Rgb textColor = kBlack;
         Point position;
     };
     void record(CanvasCall::Op op, std::vector<int> args, std::string text = {});

@@ -56,7 +56,7 @@ void setBits(OptionSettings& s, std::uint16_t b) { s.transformation = static_cas
 
 CommandMark commandMark(CommandId id) {
     if (isCoefficient(id) || isOrientation(id)) return CommandMark::Radio;
-    if (transformationBit(id) != 0) return CommandMark::Check;
+    if (transformationBit(id) != 0 || id == CommandId::ClassicLayout) return CommandMark::Check;
     return CommandMark::None;
 }
 
@@ -70,6 +70,8 @@ CommandState commandState(const OptionSettings& s, CommandId id) {
         if (isPresenceAbsenceCoefficient(id)) state.enabled = s.has(kPa);
     } else if (const std::uint16_t bit = transformationBit(id); bit != 0) {
         state.checked = s.has(bit);
+    } else if (id == CommandId::ClassicLayout) {
+        state.checked = s.classicLayout != 0;
     } else if (isStrategy(id)) {
         // Centroid, median, Ward and flexible need distances: only Sneath to Squared Euclidic.
         if (raw(id) >= 64) state.enabled = s.resemblance <= 37;
@@ -95,6 +97,10 @@ bool applyOptionCommand(OptionSettings& s, CommandId id) {
     }
     if (isCoefficient(id)) {
         s.resemblance = static_cast<std::int16_t>(raw(id));
+        return true;
+    }
+    if (id == CommandId::ClassicLayout) {
+        s.classicLayout = s.classicLayout != 0 ? 0 : 1;
         return true;
     }
     if (isFlagCommand(id)) {

@@ -54,6 +54,7 @@ struct OptionSettings {
     std::string clusterCode;                 // "Si".."Fl" of the last strategy chosen
     std::string resemblanceCode;             // "Sn".."Ps" of the last coefficient computed
     std::string separator = "\t";            // data separator of the table reader: one character
+    std::int16_t classicLayout = 0;          // INI [Display] ClassicLayout: 1 draws the classic layout
 
     bool has(std::uint16_t bit) const { return (static_cast<std::uint16_t>(transformation) & bit) != 0; }
     bool columnAnalysis() const { return orientation == static_cast<std::int16_t>(Orientation::Columns); }

@@ -112,6 +112,16 @@ void writeMenuSettings(IniFile& ini, const OptionSettings& s) {
     ini.set(kMenuSettings, "PageRight", formatInt(s.pageRect.right));
 }
 
+void readDisplaySettings(const IniFile& ini, OptionSettings& s) {
+    s.classicLayout = profileInt(ini, kDisplaySection, "ClassicLayout", 0) != 0 ? 1 : 0;
+}
+
+void writeDisplaySettings(IniFile& ini, const OptionSettings& current, OptionSettings& stored) {
+    if (current.classicLayout != stored.classicLayout)
+        ini.set(kDisplaySection, "ClassicLayout", formatInt(current.classicLayout));
+    stored.classicLayout = current.classicLayout;
+}
+
 FontSetting readFontProfile(const IniFile& ini) {
     FontSetting f;
     f.height = profileInt(ini, kFontSection, "Height", 0);

@@ -30,6 +30,18 @@ void writeMenuSettings(IniFile& ini, const OptionSettings& settings);
 // white space, 0.0 when the text does not start with one.
 double atofText(std::string_view text);
 
+// The section "Display": how the windows draw. A settings file without it reads as the
+// defaults, so files written before it existed keep working.
+inline constexpr const char* kDisplaySection = "Display";
+
+// Reads "ClassicLayout" (0 when missing or 0: the readable layout; any other number: the
+// classic one, kept as 1).
+void readDisplaySettings(const IniFile& ini, OptionSettings& settings);
+
+// Writes the keys of section "Display" whose values differ from `stored`, then copies them into
+// stored: a run that changed none of them leaves the file as it was.
+void writeDisplaySettings(IniFile& ini, const OptionSettings& current, OptionSettings& stored);
+
 inline constexpr const char* kFontSection = "Font";
 
 // Reads the section "Font": "Height" (0 when missing, and then nothing else is read), "Weight",

@@ -22,8 +22,10 @@
 // the negative frame height it is given; text is always drawn upright.
 //
 // A fresh Canvas starts as a fresh device context does: black solid pen, white solid brush, the
-// default font, alignment left|top, opaque background (white), copy-pen raster operation,
-// current position (0, 0).
+// default font, black text, alignment left|top, opaque background (white), copy-pen raster
+// operation, current position (0, 0).
+//
+// Colours are plain RGB values (Rgb); a layout never sees a toolkit's colour type.
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -87,9 +89,10 @@ struct Rgb {
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGrey{128, 128, 128};
 
 // Pens are always of width 0: the thinnest line the device draws well.
-enum class PenStyle : std::uint8_t { Solid = 0, Dot = 2, Null = 5 };
+enum class PenStyle : std::uint8_t { Solid = 0, Dash = 1, Dot = 2, Null = 5 };
 struct Pen {
     PenStyle style = PenStyle::Solid;
     Rgb color = kBlack;
@@ -120,8 +123,8 @@ public:
     // The logical window of the mapping (fit mode: (0, 0) and the page size).
     virtual LogicalWindow window() const = 0;
 
-    // save() pushes pen, brush, font, alignment, background mode, raster operation and the
-    // current position; restore() pops them. Use CanvasState rather than calling these.
+    // save() pushes pen, brush, font, text colour, alignment, background mode, raster operation
+    // and the current position; restore() pops them. Use CanvasState rather than calling these.
     virtual void save() = 0;
     virtual void restore() = 0;
 
@@ -137,9 +140,11 @@ public:
     virtual void setPen(const Pen& pen) = 0;
     virtual void setBrush(const Brush& brush) = 0;
     virtual void setRasterOp(RasterOp op) = 0;
+    // The colour texts are drawn in (black on a fresh canvas).
+    virtual void setTextColor(Rgb color) = 0;
 
     // Text (bytes of a label, UTF-8 or Latin-1) with its reference point at (x, y) by the
-    // current alignment, in black, over the background when it is opaque.
+    // current alignment, in the text colour, over the background when it is opaque.
     virtual void drawText(Coord x, Coord y, std::string_view text) = 0;
     // Lines through the points with the current pen.
     virtual void polyline(std::span<const Point> points) = 0;

@@ -34,13 +34,32 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
+// The two layouts of every view's drawing. Classic is the drawing as it always was (its
+// geometry is stated and its SVG kept byte for byte); Readable never lets texts overlap or
+// leave the page. Which one a window draws is the "Classic Layout" setting; print, preview,
+// copy and tamix-batch draw use the layout of the window they draw.
+enum class Layout : std::uint8_t { Readable = 0, Classic = 1 };
+
 // What a view's draw function is told besides its canvas: the display mode to draw for, the
-// page rectangle in force, and the view's client area in pixels (read in mode 9 only).
+// page rectangle in force, the view's client area in pixels (read in mode 9, and by the
+// readable layout on screen to size its texts in pixels), and the layout. A request made
+// without naming a layout draws the classic one; the windows and the batch tool always name
+// theirs.
 struct DrawRequest {
     std::int16_t displayMode = DisplayMode::kFit;
     PageRect pageRect;
     PixelSize client;
+    Layout layout = Layout::Classic;
+    // The readable layout on screen (fit mode) scrolls vertically when its rows do not fit the
+    // window: how far the content is scrolled down, in logical units of the frame. Other modes
+    // and the classic layout ignore it.
+    double scrollY = 0.0;
 };
+
+// The layout the "Classic Layout" setting names.
+constexpr Layout layoutFor(std::int16_t classicLayout) {
+    return classicLayout != 0 ? Layout::Classic : Layout::Readable;
+}
 
 // The area a drawing fills, in logical units, fields in this order.
 struct DrawingFrame {

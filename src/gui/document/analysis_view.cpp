@@ -119,6 +119,12 @@ void AnalysisView::resizeEvent(QResizeEvent* event) {
 
 void AnalysisView::scrollContentsBy(int, int) { viewport()->update(); }
 
+DrawRequest AnalysisView::inLayout(const DrawRequest& request) const {
+    DrawRequest r = request;
+    r.layout = layoutFor(m_app.settings.classicLayout);
+    return r;
+}
+
 void AnalysisView::setCaption(const QString& caption) {
     setWindowTitle(caption);
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(caption);

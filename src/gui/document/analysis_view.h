@@ -78,6 +78,9 @@ protected:
     // The frame title of the view's window.
     void setCaption(const QString& caption);
     void rememberFrame(const DrawingFrame& frame) { m_frame = frame; }
+    // The request in the layout the "Classic Layout" setting names: screen, print, preview and
+    // copy all draw the window in the layout it shows.
+    DrawRequest inLayout(const DrawRequest& request) const;
 
     std::int16_t m_displayMode = 0;
     FontSetting m_labelFont;

@@ -129,7 +129,7 @@ void COrdView::showFailure(const Error& error) {
 
 void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
-    const ScatterGeometry g = drawScatter(m_data, request, m_labelFont, app().fontSetting, canvas);
+    const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas);
     rememberFrame(g.frame);
     if (m_paintingScreen) m_geometry = g;
 }

@@ -202,6 +202,7 @@ void QPainterCanvas::setBackgroundMode(BackgroundMode mode) { m_state.background
 void QPainterCanvas::setPen(const Pen& pen) { m_state.pen = pen; }
 void QPainterCanvas::setBrush(const Brush& brush) { m_state.brush = brush; }
 void QPainterCanvas::setRasterOp(RasterOp op) { m_state.rasterOp = op; }
+void QPainterCanvas::setTextColor(Rgb color) { m_state.textColor = color; }
 
 void QPainterCanvas::applyLineState() {
     m_painter.setWorldTransform(m_base);
@@ -209,6 +210,7 @@ void QPainterCanvas::applyLineState() {
     switch (m_state.pen.style) {
     case PenStyle::Null: pen.setStyle(Qt::NoPen); break;
     case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+    case PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
     case PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
     }
     pen.setColor(toQColor(m_state.pen.color));
@@ -247,7 +249,7 @@ void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
     m_painter.setWorldTransform(m_base);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.setFont(m_state.qfont);
-    m_painter.setPen(QPen(Qt::black));
+    m_painter.setPen(QPen(toQColor(m_state.textColor)));
     m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode
                                                                                : Qt::TransparentMode);
     m_painter.setBackground(QBrush(Qt::white));

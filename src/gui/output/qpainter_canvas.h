@@ -55,6 +55,7 @@ public:
     void setPen(const Pen& pen) override;
     void setBrush(const Brush& brush) override;
     void setRasterOp(RasterOp op) override;
+    void setTextColor(Rgb color) override;
     void drawText(Coord x, Coord y, std::string_view text) override;
     void polyline(std::span<const Point> points) override;
     void moveTo(Coord x, Coord y) override;
@@ -72,6 +73,7 @@ private:
         BackgroundMode background = BackgroundMode::Opaque;
         RasterOp rasterOp = RasterOp::CopyPen;
         FontSetting font;
+        Rgb textColor = kBlack;
         QFont qfont;
         Point position;
     };

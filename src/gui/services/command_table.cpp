@@ -45,6 +45,8 @@ constexpr CommandInfo kCommands[] = {
      "Centre each column and divide it by its standard deviation", ""},
     {C::DataSeparator, "Data Separator...", "Set the character that separates the fields of a table file", ""},
     {C::PageSettings, "&Page Settings...", "Set the position and size of the printed drawing", ""},
+    {C::ClassicLayout, "Cl&assic Layout",
+     "Draw every window in the classic layout, where labels and numbers may overlap", ""},
     {C::Font, "Font...", "Choose the font of the labels", ""},
     // Resemblance
     {C::Sneath, "&Sneath", "Presence/absence coefficient of Sneath", ""},

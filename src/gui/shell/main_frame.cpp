@@ -1,5 +1,6 @@
 #include "gui/shell/main_frame.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -192,6 +193,8 @@ void CMainFrame::buildMenuItems(bool full) {
                         C::StandardizeRows, C::StandardizeColumns});
     m_optionsMenu->addSeparator();
     add(m_optionsMenu, {C::DataSeparator, C::PageSettings});
+    m_optionsMenu->addSeparator();
+    add(m_optionsMenu, {C::ClassicLayout});
     if (full) add(m_optionsMenu, {C::Font});
 }
 
@@ -351,6 +354,12 @@ bool CMainFrame::onCommand(CommandId id) {
         }
         return true;
     }
+    case C::ClassicLayout:
+        // A way of drawing, not of computing: every open window is drawn again in it at once.
+        applyOptionCommand(m_app.settings, id);
+        for (QMdiSubWindow* w : m_mdi->subWindowList())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w->widget())) area->viewport()->update();
+        return true;
     case C::NextPane:
         m_mdi->activateNextSubWindow();
         return true;

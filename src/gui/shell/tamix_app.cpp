@@ -119,6 +119,8 @@ bool CTamixApp::initInstance(const QStringList& files, const QString& iniFile) {
     // 11: the label font.
     fontSetting = readFontProfile(ini);
     storedFontSetting = fontSetting;
+    readDisplaySettings(ini, settings);
+    storedDisplaySettings = settings;
 
     if (!warning.empty())
         uiServices().message(m_mainFrame.get(), fromUtf8(warning), QString::fromLatin1(kAppTitle),
@@ -147,6 +149,7 @@ int CTamixApp::exitInstance() {
     ini.set(kSettingsSection, kPreviewPagesKey, std::to_string(previewPages));
     writeMenuSettings(ini, settings);
     writeFontProfile(ini, fontSetting, storedFontSetting);
+    writeDisplaySettings(ini, settings, storedDisplaySettings);
 
     const QFileInfo info(m_iniPath);
     QDir().mkpath(info.absolutePath());
@@ -305,6 +308,7 @@ bool CTamixApp::updateCommand(CommandId id, CommandState& state) {
     case C::PowerTransformation:
     case C::DataSeparator:
     case C::PageSettings:
+    case C::ClassicLayout:
     case C::AppAbout:
     case C::FileOpen:
     case C::FilePrintSetup:

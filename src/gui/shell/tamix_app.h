@@ -60,6 +60,7 @@ public:
 
     // settings, fontSetting, previewPages, zoomRequest and the click flags: see ViewHost.
     FontSetting storedFontSetting;  // as last read from or written to the INI file
+    OptionSettings storedDisplaySettings;  // the Display section as last read or written
     QStringList recentFiles;        // most recent first, at most kRecentFileCount
 
     DocTemplate tableTemplate;

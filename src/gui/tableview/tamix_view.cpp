@@ -34,7 +34,7 @@ void CTamixView::initialUpdate() {
 
 void CTamixView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
-    rememberFrame(drawTableGraphic(m_graphic, request, m_labelFont, app().fontSetting, canvas));
+    rememberFrame(drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas));
 }
 
 }  // namespace tamix
