@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/app/dialog_values.h"
 #include "gui/services/dialogs.h"
 #include "gui/document/tamix_doc.h"
 #include "support/shell_session.h"
@@ -36,6 +37,17 @@ void expectRefused(ScriptedUi& ui, QDialog& d, int id, const QString& text, cons
     QCOMPARE(d.focusWidget(), ScriptedUi::field(d, id));
 }
 
+// Every label shows its whole text inside the dialog and clear of the edit fields.
+void expectLabelsWhole(QDialog& d) {
+    for (QLabel* l : d.findChildren<QLabel*>()) {
+        if (l->text().isEmpty()) continue;
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        QVERIFY2(d.rect().contains(l->geometry()), qPrintable(l->text()));
+        for (QLineEdit* e : d.findChildren<QLineEdit*>())
+            QVERIFY2(!l->geometry().intersects(e->geometry()), qPrintable(l->text()));
+    }
+}
+
 }  // namespace
 
 class DialogsTest : public QObject {
@@ -61,6 +73,8 @@ void DialogsTest::valueDialogRefusesWhatIsNotANumber() {
         expectRefused(*s.ui, d, 101, QStringLiteral("abc"), "Please enter a number.");
         expectRefused(*s.ui, d, 101, QString(), "Please enter a number.");
         expectRefused(*s.ui, d, 101, QStringLiteral("1,5"), "Please enter a number.");
+        // A number, but one the setting cannot hold: said as such.
+        expectRefused(*s.ui, d, 101, QStringLiteral("1e39"), kBeyondSinglePrecision);
         ScriptedUi::type(d, 101, QStringLiteral("1e-3"));
         ScriptedUi::clickOk(d);
         QVERIFY(!d.isVisible());
@@ -144,7 +158,9 @@ void DialogsTest::separatorDialogTakesOneCharacter() {
     s.ui->onDialog([&](QDialog& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Separator"));
         QCOMPARE(labels(d), QStringList({"Data separator char:"}));
-        QCOMPARE(ScriptedUi::field(d, 102)->text(), QStringLiteral("\t"));
+        expectLabelsWhole(d);
+        // The tab shows as \t.
+        QCOMPARE(ScriptedUi::field(d, 102)->text(), QStringLiteral("\\t"));
         expectRefused(*s.ui, d, 102, QStringLiteral(";;"), "Please enter no more than 1 characters.");
         // An empty separator would make every table unreadable.
         expectRefused(*s.ui, d, 102, QString(), "Please enter a separator character.");
@@ -164,6 +180,18 @@ void DialogsTest::separatorDialogTakesOneCharacter() {
     });
     s.run(C::DataSeparator);
     QCOMPARE(s.settings().separator, std::string(";"));
+
+    // The tab typed back as \t after another separator was chosen.
+    s.ui->onDialog([](QDialog& d) {
+        QCOMPARE(ScriptedUi::field(d, 102)->text(), QStringLiteral(";"));
+        ScriptedUi::type(d, 102, QStringLiteral("\\t"));
+        ScriptedUi::clickOk(d);
+        QVERIFY(!d.isVisible());
+    });
+    s.run(C::DataSeparator);
+    QCOMPARE(s.settings().separator, std::string("\t"));
+    QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
+    QVERIFY(s.ui->allScriptsUsed());
 }
 
 void DialogsTest::pageDialogReportsTheHeightFieldFirst() {
@@ -172,6 +200,7 @@ void DialogsTest::pageDialogReportsTheHeightFieldFirst() {
     s.ui->onDialog([&](QDialog& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Page Settings in 0.1 mm"));
         QCOMPARE(labels(d), QStringList({"Horizontal Position:", "Vertical Position:", "Height:", "Width:"}));
+        expectLabelsWhole(d);
         // The fields stand in the order 103, 104, 105, 106 from the top, beside their labels.
         QCOMPARE(ScriptedUi::field(d, 103)->text(), QStringLiteral("0"));
         QCOMPARE(ScriptedUi::field(d, 104)->text(), QStringLiteral("0"));
@@ -185,6 +214,8 @@ void DialogsTest::pageDialogReportsTheHeightFieldFirst() {
         QCOMPARE(ScriptedUi::field(d, 103)->text(), QStringLiteral("ten"));
         ScriptedUi::type(d, 105, QStringLiteral("800"));
         expectRefused(*s.ui, d, 103, QStringLiteral("ten"), "Please enter an integer.");
+        // An integer, but beyond what the page rectangle holds.
+        expectRefused(*s.ui, d, 103, QStringLiteral("99999"), kIntegerOutOfRange);
         ScriptedUi::type(d, 103, QStringLiteral("100"));
         ScriptedUi::type(d, 104, QStringLiteral(" 200 "));
         ScriptedUi::type(d, 106, QStringLiteral("1100"));

@@ -31,7 +31,11 @@ std::size_t codePoints(std::string_view s) {
 
 }  // namespace
 
-std::optional<double> parseDecimalNumber(std::string_view text) {
+std::optional<double> parseDecimalNumber(std::string_view text, NumberText* kind) {
+    const auto none = [kind](NumberText k) -> std::optional<double> {
+        if (kind) *kind = k;
+        return std::nullopt;
+    };
     std::string_view t = trimBlanks(text);
     bool negative = false;
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
@@ -46,30 +50,32 @@ std::optional<double> parseDecimalNumber(std::string_view text) {
         ++i;
         while (i < t.size() && isDigit(t[i])) ++i, ++mantissaDigits;
     }
-    if (mantissaDigits == 0) return std::nullopt;
+    if (mantissaDigits == 0) return none(NumberText::NotANumber);
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
         std::size_t expDigits = 0;
         while (i < t.size() && isDigit(t[i])) ++i, ++expDigits;
-        if (expDigits == 0) return std::nullopt;
+        if (expDigits == 0) return none(NumberText::NotANumber);
     }
-    if (i != t.size()) return std::nullopt;
+    if (i != t.size()) return none(NumberText::NotANumber);
 
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        // Underflow is a number (zero); overflow is none.
+        // Underflow is a number (zero); overflow is a number too large to hold.
         const auto e = t.find_first_of("eE");
-        if (e == std::string_view::npos || t[e + 1] != '-') return std::nullopt;
+        if (e == std::string_view::npos || t[e + 1] != '-') return none(NumberText::OutOfRange);
         value = 0.0;
     } else if (ec != std::errc{} || ptr != t.data() + t.size()) {
-        return std::nullopt;
+        return none(NumberText::NotANumber);
     }
+    if (kind) *kind = NumberText::Number;
     return negative ? -value : value;
 }
 
-std::optional<std::int16_t> parseDecimalInteger(std::string_view text) {
+std::optional<std::int16_t> parseDecimalInteger(std::string_view text, NumberText* kind) {
+    if (kind) *kind = NumberText::NotANumber;
     std::string_view t = trimBlanks(text);
     bool negative = false;
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
@@ -77,15 +83,20 @@ std::optional<std::int16_t> parseDecimalInteger(std::string_view text) {
         t.remove_prefix(1);
     }
     if (t.empty()) return std::nullopt;
+    for (const char c : t)
+        if (!isDigit(c)) return std::nullopt;
     long value = 0;
     for (const char c : t) {
-        if (!isDigit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
         // A number that does not fit the 16-bit member would wrap to another one silently.
-        if (value > 32768) return std::nullopt;
+        if (value > 32768) break;
     }
     if (negative) value = -value;
-    if (value > 32767) return std::nullopt;
+    if (value > 32767 || value < -32768) {
+        if (kind) *kind = NumberText::OutOfRange;
+        return std::nullopt;
+    }
+    if (kind) *kind = NumberText::Number;
     return static_cast<std::int16_t>(value);
 }
 
@@ -100,17 +111,31 @@ std::string formatDialogValue(float value) {
 }
 
 Result<float> parseDialogValue(std::string_view text) {
-    const auto d = parseDecimalNumber(editText(text));
-    if (!d || std::fabs(*d) > FLT_MAX) return Error{ErrorCode::Usage, kEnterNumber, 0};
+    NumberText kind = NumberText::NotANumber;
+    const auto d = parseDecimalNumber(editText(text), &kind);
+    if (kind == NumberText::OutOfRange || (d && std::fabs(*d) > FLT_MAX))
+        return Error{ErrorCode::Usage, kBeyondSinglePrecision, 0};
+    if (!d) return Error{ErrorCode::Usage, kEnterNumber, 0};
     return static_cast<float>(*d);
 }
 
+Result<float> confirmedDialogValue(double setting) {
+    if (std::isnan(setting)) return Error{ErrorCode::Usage, kEnterNumber, 0};
+    if (std::fabs(setting) > FLT_MAX) return Error{ErrorCode::Usage, kBeyondSinglePrecision, 0};
+    return parseDialogValue(formatDialogValue(static_cast<float>(setting)));
+}
+
 Result<std::string> parseSeparatorText(std::string_view text) {
+    if (text == kTabEscape) return std::string("\t");
     const std::size_t n = codePoints(text);
     if (n > 1) return Error{ErrorCode::Usage, "Please enter no more than 1 characters.", 0};
     if (n == 0) return Error{ErrorCode::Usage, kEnterSeparator, 0};
     if (text.size() != 1) return Error{ErrorCode::Usage, kEnterAsciiSeparator, 0};
     return std::string(text);
+}
+
+std::string formatSeparatorText(const std::string& separator) {
+    return separator == "\t" ? std::string(kTabEscape) : separator;
 }
 
 PageFieldTexts pageFieldTexts(const PageRect& r) {
@@ -127,10 +152,11 @@ Result<PageRect> parsePageFields(const PageFieldTexts& texts, PageField* badFiel
     };
     PageRect rect;
     for (const Field& f : order) {
-        const auto v = parseDecimalInteger(editText(*f.text));
+        NumberText kind = NumberText::NotANumber;
+        const auto v = parseDecimalInteger(editText(*f.text), &kind);
         if (!v) {
             if (badField) *badField = f.id;
-            return Error{ErrorCode::Usage, kEnterInteger, 0};
+            return Error{ErrorCode::Usage, kind == NumberText::OutOfRange ? kIntegerOutOfRange : kEnterInteger, 0};
         }
         rect.*f.member = *v;
     }

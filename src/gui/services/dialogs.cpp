@@ -48,7 +48,18 @@ QLineEdit* DialogBase::addEdit(int id, int x, int y, int w, int h) {
 
 void DialogBase::addLabel(const char* text, int x, int y, int w, int h) {
     auto* label = new QLabel(QString::fromLatin1(text), this);
-    label->setGeometry(unitsRect(x, y, w, h));
+    QRect r = unitsRect(x, y, w, h);
+    // The templates were measured for a narrower font: a label that would be cut grows to the
+    // left, keeping its right edge beside its field, as far as the dialog's margin allows.
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    if (needed > r.width()) {
+        const int margin = unitsRect(4, 0, 0, 0).left();
+        r.setLeft(std::max(margin, r.right() + 1 - needed));
+        if (r.width() < needed) r.setWidth(needed);
+    }
+    const int neededHeight = label->fontMetrics().height();
+    if (const int d = neededHeight - r.height(); d > 0) r.adjust(0, -(d / 2), 0, d - d / 2);
+    label->setGeometry(r);
 }
 
 void DialogBase::addButtons(int okX, int okY, int okW, int okH, int cancelX, int cancelY, int cancelW,
@@ -114,7 +125,7 @@ CSeparatorDlg::CSeparatorDlg(QWidget* parent) : DialogBase("Separator", 159, 70,
     addButtons(12, 49, 45, 14, 88, 49, 45, 14);
 }
 
-void CSeparatorDlg::loadFields() { m_edit->setText(fromUtf8(separatorText)); }
+void CSeparatorDlg::loadFields() { m_edit->setText(fromUtf8(formatSeparatorText(separatorText))); }
 
 void CSeparatorDlg::accept() {
     Result<std::string> v = parseSeparatorText(m_edit->text().toStdString());
