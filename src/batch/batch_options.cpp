@@ -13,6 +13,7 @@
 #include "core/app/settings_io.h"
 #include "core/document/resemblance.h"
 #include "core/document/selection_ops.h"
+#include "core/output/number_format.h"
 
 namespace tamix::batch {
 namespace {
@@ -69,6 +70,17 @@ Result<double> number(const std::string& option, const std::string& text) {
     const auto v = parseDecimalNumber(text);
     if (!v || !std::isfinite(*v)) return usage(option + ": '" + text + "' is not a decimal number");
     return *v;
+}
+
+// --alpha, --log-constant and --power stand for values typed into the value dialog, which
+// keeps a float: they are read by its rules and pass through single precision as there.
+Result<double> dialogNumber(const std::string& option, const std::string& text) {
+    NumberText kind = NumberText::NotANumber;
+    parseDecimalNumber(text, &kind);
+    if (kind == NumberText::NotANumber) return usage(option + ": '" + text + "' is not a decimal number");
+    const Result<float> value = parseDialogValue(text);
+    if (!value) return usage(option + ": '" + text + "' is beyond single precision (at most 3.4e+38 in size)");
+    return static_cast<double>(*value);
 }
 
 Result<double> millimetres(const std::string& option, const std::string& text) {
@@ -130,8 +142,8 @@ unsigned targetOf(const BatchOptions& o) {
 using Apply = Result<void> (*)(BatchOptions& o, const std::string& name, const std::string& value);
 
 template <auto Field>
-Result<void> setDecimal(BatchOptions& o, const std::string& name, const std::string& v) {
-    auto x = number(name, v);
+Result<void> setDialogValue(BatchOptions& o, const std::string& name, const std::string& v) {
+    auto x = dialogNumber(name, v);
     if (!x) return x.error();
     o.*Field = *x;
     return {};
@@ -241,14 +253,15 @@ const OptionRow kOptions[] = {
     {"--coefficient", "CODE", kEveryCommand, "Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps (default Sq)", setCoefficient},
     {"--method", "CODE", kEveryCommand,
      "Si Co Av Aw Ce Me Wa Fl (default Si); Ce, Me, Wa and Fl\nneed a coefficient from Sn to Sq", setMethod},
-    {"--alpha", "X", kEveryCommand, "parameter of the flexible strategy (default 0.7)", setDecimal<&BatchOptions::alpha>},
+    {"--alpha", "X", kEveryCommand, "parameter of the flexible strategy (default 0.7); X, the\nlog constant and the power pass through single precision\nas in the value dialog",
+     setDialogValue<&BatchOptions::alpha>},
     {"--transform", "CODES", kEveryCommand,
      "comma-separated list of Cr Cc Nr Nc Sr Sc Lg Pa Po\n(Cr with Nr, or Cc with Nc, is refused); default none",
      setTransformation},
     {"--log-constant", "X", kEveryCommand, "constant added before the logarithm (default 1)",
-     setDecimal<&BatchOptions::logConstant>},
+     setDialogValue<&BatchOptions::logConstant>},
     {"--power", "X", kEveryCommand, "exponent of the power transformation (default 2)",
-     setDecimal<&BatchOptions::power>},
+     setDialogValue<&BatchOptions::power>},
     {"--separator", "C", kEveryCommand, "data separator of TABLE, one character; \\t for a tab\n(default tab)",
      setSeparator},
     {"--ini", "FILE", kEveryCommand,
@@ -463,6 +476,16 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
     if (o.separator) s.separator.assign(1, *o.separator);
     if (o.classicLayout) s.classicLayout = *o.classicLayout;
     chooseStrategy(s, static_cast<Strategy>(o.method.value_or(static_cast<std::int16_t>(Strategy::Single))));
+    // The flexible strategy is reached only through its value dialog, so its alpha is always a
+    // float: the one typed (--alpha), or the one the dialog gives when confirmed as it opens on
+    // the default or the --ini value (0.7 becomes 0.699999988...).
+    if (s.clusterMethod == static_cast<std::int16_t>(Strategy::Flexible) && !o.alpha) {
+        const Result<float> confirmed = confirmedDialogValue(s.alpha);
+        if (!confirmed)
+            return Error{ErrorCode::Invalid, "alpha " + formatG(s.alpha, 6) + " of the settings file: " +
+                                                 confirmed.error().message(), 0};
+        s.alpha = *confirmed;
+    }
 
     const bool clusters = o.command == BatchCommand::Cluster || o.command == BatchCommand::Groups ||
                           (o.command == BatchCommand::Draw && o.drawKind == DrawKind::Cluster);

@@ -49,8 +49,8 @@ TEST(BatchOptions, EveryOptionReachesTheSettings) {
     EXPECT_EQ(s->transformation, 0x0200 | 0x0001 | 0x0020 | 0x0002);
     EXPECT_EQ(s->clusterMethod, 67);
     EXPECT_EQ(s->clusterCode, "Fl");
-    EXPECT_EQ(s->alpha, -0.25);  // a double, not through a float as in the dialog
-    EXPECT_EQ(s->logConstant, 0.001);
+    EXPECT_EQ(s->alpha, -0.25);
+    EXPECT_EQ(s->logConstant, static_cast<double>(0.001f));  // through a float, as in the dialog
     EXPECT_EQ(s->powerExponent, 0.5);
     EXPECT_EQ(s->separator, ";");
 
@@ -158,6 +158,56 @@ TEST(BatchOptions, IniFileGivesTheDefaults) {
     const auto folder = batchSettings(*parse({"save", "t", "--ini", dir.string()}));
     ASSERT_FALSE(folder);
     EXPECT_NE(folder.error().message().find(dir.string()), std::string::npos);
+}
+
+// The values the desktop program takes through its value dialog pass through single precision
+// here too; values of a settings file are taken as the program's start reads them, as doubles,
+// except alpha for the flexible strategy, which only its dialog reaches.
+TEST(BatchOptions, DialogValuesPassThroughSinglePrecision) {
+    const fs::path dir = fs::temp_directory_path() / ("tamix_batch_float_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path ini = dir / "tamix.ini";
+    std::ofstream(ini) << "[MenuSettings]\nTransformation=1\nalpha=0.123456789\nlog_trans=0.1\n";
+    const std::string iniArg = ini.string();
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        double alpha, logConstant, power;
+    };
+    const Case cases[] = {
+        {"flexible at the default alpha", {"cluster", "t", "--method", "Fl"}, 0.7f, 1.0, 2.0},
+        {"flexible at a typed alpha", {"cluster", "t", "--method", "Fl", "--alpha", "0.3"}, 0.3f, 1.0, 2.0},
+        {"another strategy keeps the default", {"cluster", "t", "--method", "Wa"}, 0.7, 1.0, 2.0},
+        {"typed log constant and power", {"save", "t", "--log-constant", "0.1", "--power", "0.3"}, 0.7,
+         0.1f, 0.3f},
+        // The dialog opens on the file's alpha with six digits and gives that back on OK.
+        {"flexible at the file's alpha", {"cluster", "t", "--method", "Fl", "--ini", iniArg}, 0.123457f, 0.1,
+         2.0},
+        {"the file's values otherwise", {"save", "t", "--ini", iniArg}, 0.123456789, 0.1, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto o = parse(c.args);
+        ASSERT_TRUE(o);
+        const auto s = batchSettings(*o);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->alpha, c.alpha);
+        EXPECT_EQ(s->logConstant, c.logConstant);
+        EXPECT_EQ(s->powerExponent, c.power);
+    }
+    for (const char* option : {"--alpha", "--log-constant", "--power"}) {
+        SCOPED_TRACE(option);
+        const auto o = parse({"cluster", "t", option, "1e39"});
+        ASSERT_FALSE(o);
+        EXPECT_EQ(o.error().code, ErrorCode::Usage);
+        EXPECT_NE(o.error().message().find("beyond single precision"), std::string::npos);
+    }
+    std::ofstream(ini) << "[MenuSettings]\nalpha=1e39\n";
+    const auto huge = batchSettings(*parse({"cluster", "t", "--method", "Fl", "--ini", iniArg}));
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().message().find("beyond single precision"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST(BatchOptions, DrawAndGroupsOptions) {
