@@ -173,9 +173,10 @@ TEST(BatchHostile, LabelsKeepTheirBytesThroughEveryCommand) {
     EXPECT_EQ(again.code, 0) << again.err;
 }
 
-// A logarithm of zero gives -inf, of a negative number NaN: every command still runs, writes
-// them as "-inf" and "nan", and a saved table holding them is refused when read back.
-TEST(BatchHostile, ValuesThatAreNotNumbersAreWrittenOneWayAndNotReadBack) {
+// A logarithm of zero gives -inf, of a negative number NaN: every report still runs and writes
+// them as "-inf" and "nan"; a save of such a table is refused, naming the first such cell, and
+// writes nothing.
+TEST(BatchHostile, ValuesThatAreNotNumbersAreWrittenOneWayAndNeverSaved) {
     Scratch scratch;
     const std::vector<std::string> logOfZero = {"--transform", "Lg", "--log-constant", "0"};
     const std::vector<std::string> logOfNegative = {"--transform", "Lg", "--log-constant", "-2"};
@@ -185,6 +186,11 @@ TEST(BatchHostile, ValuesThatAreNotNumbersAreWrittenOneWayAndNotReadBack) {
             std::vector<std::string> args{command, kTable};
             args.insert(args.end(), transform->begin(), transform->end());
             const Outcome r = run(args, scratch);
+            if (std::string(command) == "save") {
+                expectOneLineFailure(r, "Nothing was written: row 'p', column 'A' is '");
+                EXPECT_EQ(r.out, "");
+                continue;
+            }
             ASSERT_EQ(r.code, 0) << r.err;
             for (const char* wrong : {"-nan", "NaN", "NAN", "INF", "Inf", "1.#"})
                 EXPECT_EQ(r.out.find(wrong), std::string::npos) << wrong << " in\n" << r.out;
@@ -193,7 +199,6 @@ TEST(BatchHostile, ValuesThatAreNotNumbersAreWrittenOneWayAndNotReadBack) {
     const std::string saved = (scratch.dir / "log.tab").string();
     std::vector<std::string> args{"save", kTable, "-o", saved};
     args.insert(args.end(), logOfZero.begin(), logOfZero.end());
-    ASSERT_EQ(run(args, scratch).code, 0);
-    EXPECT_EQ(slurp(saved), "3\t2\r\n\r\n\tA\tB\t\r\np\t-inf\t0.30103\t\r\nq\t0\t-inf\t\r\nr\t0.4771213\t0.60206\t\r\n");
-    expectOneLineFailure(run({"frequency", saved}, scratch), "log.tab: line 4, row 'p', column 'A': '-inf' is not a number");
+    expectOneLineFailure(run(args, scratch), "row 'p', column 'A' is '-inf' after the transformations");
+    EXPECT_FALSE(fs::exists(saved));
 }

@@ -346,20 +346,22 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
             expectOneSpelling(drawnText(canvas), "table graphic");
             auto working = Transform(*selection, settings);
             ASSERT_TRUE(working);
+            // A table with a value that is not a number is refused, and any other reads back.
             std::ostringstream saved;
             auto out = TextWriter::forStream(saved);
-            ASSERT_TRUE(writeTable(*out, *selection, *working));
+            const Result<void> written = writeTable(*out, *selection, *working);
             ASSERT_TRUE(out->commit());
-            expectOneSpelling(saved.str(), "saved table");
-            auto reread = readTableText(saved.str(), '\t');
             bool finite = true;
             for (std::int64_t k = 0; k < working->count(); ++k) finite = finite && std::isfinite((*working)[k]);
             nonFinite += !finite;
-            ASSERT_EQ(reread.has_value(), finite) << saved.str();
-            if (!finite) {
-                const std::string& m = reread.error().message();
-                EXPECT_TRUE(m.ends_with("'nan' is not a number") || m.ends_with("'inf' is not a number") ||
-                            m.ends_with("'-inf' is not a number")) << m;
+            ASSERT_EQ(written.has_value(), finite);
+            if (finite) {
+                ASSERT_TRUE(readTableText(saved.str(), '\t')) << saved.str();
+            } else {
+                EXPECT_EQ(saved.str(), "");
+                const std::string& m = written.error().message();
+                EXPECT_TRUE(m.find("is 'nan'") != std::string::npos || m.find("is 'inf'") != std::string::npos ||
+                            m.find("is '-inf'") != std::string::npos) << m;
             }
 
             std::ostringstream frequency;

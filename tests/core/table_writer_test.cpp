@@ -142,27 +142,54 @@ TEST(TableWriter, SavesTheTransformedValues) {
     EXPECT_EQ(slurp(path), "2\t3\r\n\r\n\tA\tB\tC\t\r\nr1\t-1.5\t-1.5\t-1.5\t\r\nr2\t1.5\t1.5\t1.5\t\r\n");
 }
 
-// Values without a number are written as the number formatting spells them; the reader then
-// refuses the file with its usual message.
-TEST(TableWriter, NonFiniteValuesAreWrittenAndRefusedOnReading) {
+// A value without a number could not be read back: the table is refused, naming the first such
+// cell in the order the file is written, and nothing is put out.
+TEST(TableWriter, UndefinedValuesAreRefusedBeforeAnythingIsWritten) {
     const DataTable& t = table2x3();
     const OptionSettings rows = settingsFor(kRowAnalysis);
     auto s = makeFullSelection(t, rows);
     ASSERT_TRUE(s);
-    auto w = HugeArray::matrix(3, 2);
-    ASSERT_TRUE(w);
-    const float values[3][2] = {{std::nanf(""), 4}, {std::numeric_limits<float>::infinity(), 5},
-                                {-std::numeric_limits<float>::infinity(), 6}};
-    for (int d = 0; d < 3; ++d)
-        for (int o = 0; o < 2; ++o) w->At(d, o) = values[d][o];
-    std::ostringstream text;
-    auto out = TextWriter::forStream(text);
-    ASSERT_TRUE(writeTable(*out, *s, *w));
-    ASSERT_TRUE(out->commit());
-    EXPECT_EQ(text.str(), "2\t3\r\n\r\n\tA\tB\tC\t\r\nr1\tnan\tinf\t-inf\t\r\nr2\t4\t5\t6\t\r\n");
-    auto back = readTableText(text.str(), '\t');
-    ASSERT_FALSE(back);
-    EXPECT_EQ(back.error().message(), "line 4, row 'r1', column 'A': 'nan' is not a number");
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; float r1[3]; float r2[3]; const char* says; };
+    const Case cases[] = {
+        {"nan first", {nan, 2, 3}, {4, 5, 6}, "row 'r1', column 'A' is 'nan'"},
+        {"row before column", {1, 2, 3}, {-inf, 5, nan}, "row 'r2', column 'A' is '-inf'"},
+        {"infinity", {1, 2, inf}, {4, 5, 6}, "row 'r1', column 'C' is 'inf'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = HugeArray::matrix(3, 2);
+        ASSERT_TRUE(w);
+        for (int d = 0; d < 3; ++d) {
+            w->At(d, 0) = c.r1[d];
+            w->At(d, 1) = c.r2[d];
+        }
+        std::ostringstream text;
+        auto out = TextWriter::forStream(text);
+        const Result<void> r = writeTable(*out, *s, *w);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), std::string("Nothing was written: ") + c.says +
+                                           " after the transformations, and a table file holds numbers only");
+        ASSERT_TRUE(out->commit());
+        EXPECT_EQ(text.str(), "");
+    }
+
+    // Centring the rows leaves column B all zero, which normalising the columns leaves
+    // undefined: Save As refuses it and leaves an existing file as it was.
+    TempDir dir;
+    const DataTable constant = makeTable(2, 3, {1, 2, 3, 5, 5, 5}, {"r1", "r2"}, {"A", "B", "C"});
+    const OptionSettings standardised = settingsFor(kRowAnalysis, TransformBit::kCr | TransformBit::kNc);
+    auto cs = makeFullSelection(constant, standardised);
+    ASSERT_TRUE(cs);
+    const std::string path = dir.file("kept.tab");
+    ASSERT_TRUE(writeTextFile(path, "old\n"));
+    const Result<void> r = saveSelection(path, *cs, standardised);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message().rfind("Nothing was written: row 'r1', column 'B' is 'nan'", 0), 0u)
+        << r.error().message();
+    EXPECT_EQ(slurp(path), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("")), fs::directory_iterator()), 1);
 }
 
 // Labels read with another separator may hold a tab or be blank; written as they are they

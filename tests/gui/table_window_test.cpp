@@ -389,6 +389,19 @@ void TableWindowTest::savesTheWindowsData() {
     QVERIFY2(s.ui->messages.back().text.contains(blocked), qPrintable(s.ui->messages.back().text));
     QCOMPARE(s.activeView()->document().pathName(), table);
     QVERIFY(ShellSession::readFile(copy).startsWith("3\t2"));
+
+    // Centred rows leave column B all zero, which normalising the columns leaves undefined: the
+    // table could not be read back, so the save is refused, naming the cell, and writes nothing.
+    s.run(C::NormalizeColumns);
+    const QByteArray before = ShellSession::readFile(copy);
+    s.ui->answerFile(copy);
+    s.run(C::FileSaveAs);
+    QCOMPARE(s.ui->messages.size(), size_t(2));
+    QCOMPARE(s.ui->messages.back().text,
+             QStringLiteral("Nothing was written: row 'r1', column 'B' is 'nan' after the transformations, and a "
+                            "table file holds numbers only"));
+    QCOMPARE(ShellSession::readFile(copy), before);
+    QCOMPARE(s.activeView()->document().pathName(), table);
 }
 
 void TableWindowTest::fontCommandKeepsOrRestoresTheFont() {

@@ -1,5 +1,6 @@
 #include "core/document/table_writer.h"
 
+#include <cmath>
 #include <new>
 
 #include "core/document/transform.h"
@@ -24,7 +25,16 @@ void appendLabel(std::string& line, const std::string& label) {
     line += '\t';
 }
 
+std::string labelOf(const std::string& label) { return isBlank(label) ? std::string("_") : label; }
+
 }  // namespace
+
+std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, const HugeArray& working) {
+    for (int j = 0; j < selection.objectCount; ++j)
+        for (int k = 0; k < selection.descriptorCount; ++k)
+            if (!std::isfinite(working.At(k, j))) return UndefinedCell{j, k, working.At(k, j)};
+    return std::nullopt;
+}
 
 Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeArray& working) {
     if (auto ok = checkSelection(selection); !ok) return ok;
@@ -35,13 +45,24 @@ Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeA
         return Error{ErrorCode::Invalid, "The working matrix does not fit the selection", 0};
     if (objects == 0 || descriptors == 0)
         return Error{ErrorCode::Invalid, objects == 0 ? "There are no objects to save" : "There are no descriptors to save", 0};
+    const DataTable& table = *selection.document;
+    const auto descriptorLabel = [&](int k) -> const std::string& {
+        const auto d = static_cast<std::size_t>(selection.descriptorIndex[k]);
+        return selection.columnAnalysis() ? table.rowLabels[d] : table.columnLabels[d];
+    };
+    // Checked before a byte is put out: the table file holds numbers only, and a file that
+    // could not be read back, or half a table on standard output, would be worse than none.
+    if (const auto cell = firstUndefinedCell(selection, working)) {
+        return Error{ErrorCode::Invalid,
+                     "Nothing was written: row '" + labelOf(selection.labels[static_cast<std::size_t>(cell->object)]) +
+                         "', column '" + labelOf(descriptorLabel(cell->descriptor)) + "' is '" +
+                         formatG(static_cast<double>(cell->value), 7) +
+                         "' after the transformations, and a table file holds numbers only",
+                     0};
+    }
     try {
-        const DataTable& table = *selection.document;
         std::string line = formatInt(objects) + "\t" + formatInt(descriptors) + "\n\n\t";
-        for (int k = 0; k < descriptors; ++k) {
-            const auto d = static_cast<std::size_t>(selection.descriptorIndex[k]);
-            appendLabel(line, selection.columnAnalysis() ? table.rowLabels[d] : table.columnLabels[d]);
-        }
+        for (int k = 0; k < descriptors; ++k) appendLabel(line, descriptorLabel(k));
         line += '\n';
         out.put(line);
         for (int j = 0; j < objects; ++j) {

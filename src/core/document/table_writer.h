@@ -6,12 +6,14 @@
 //   label TAB value TAB value TAB ...         one line per object, W(k, j) as "%.7g"
 //
 // with CR LF line ends. The rows are the analysed objects and the columns the descriptors, so a
-// column analysis is written transposed. Non-finite values are written as "nan", "inf" and
-// "-inf", which the reader refuses as numbers.
+// column analysis is written transposed. A value that is not a finite number (a transformation
+// left it undefined, "nan", or infinite) could not be read back: such a table is refused, naming
+// its first such cell, before anything is written.
 //
 // So that the file reads back label for label, a tab or line end inside a label is written as
 // a space, and a label of white space only (possible in a file read with another separator) as
 // "_"; the reader would otherwise take the next field for it.
+#include <optional>
 #include <string>
 
 #include "core/app/option_settings.h"
@@ -21,6 +23,14 @@
 #include "core/output/text_writer.h"
 
 namespace tamix {
+
+// The first value, in the order the file is written, that is NaN or infinite.
+struct UndefinedCell {
+    int object;      // the row of the saved file
+    int descriptor;  // its column
+    float value;
+};
+std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, const HugeArray& working);
 
 // `working` is the selection's working matrix: descriptorCount rows by objectCount columns.
 // Refuses a selection without objects or descriptors, whose table would not read back.
