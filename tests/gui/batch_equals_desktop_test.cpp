@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "gui/cluster/class_view.h"
-#include "shell_session.h"
+#include "support/shell_session.h"
 
 using namespace tamix;
 using C = CommandId;
