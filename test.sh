@@ -2,7 +2,7 @@
 # Installs what is needed, builds, and runs the whole test suite: in the normal build, then a
 # short run of the fuzz targets (fuzz/run.sh), then the suite again in the sanitizer build
 # (build-asan/: AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, see
-# CMakePresets.json).
+# CMakePresets.json), and the threaded core tests in the ThreadSanitizer build (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -12,3 +12,6 @@ fuzz/run.sh 15
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
 ctest --preset asan -j"$(nproc)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$(nproc)"
+ctest --preset tsan -j"$(nproc)"

@@ -9,12 +9,17 @@
 namespace tamix {
 
 SimdLevel bestSimdLevel() {
+    static const SimdLevel best = [] {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
 #endif
-    return SimdLevel::Baseline;
+        return SimdLevel::Baseline;
+    }();
+    return best;
 }
+
+bool runsAvx2(SimdLevel level) { return level == SimdLevel::Avx2 && bestSimdLevel() == SimdLevel::Avx2; }
 
 int threadCount(const ParallelOptions& options) {
     if (options.threads > 0) return options.threads;

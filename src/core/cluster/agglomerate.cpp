@@ -31,6 +31,17 @@ std::string agglomerationCaption(int step, int n) {
 
 }  // namespace
 
+Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Selection& selection, std::int16_t method) {
+    const int n = selection.objectCount;
+    if (n < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
+    if (n > std::numeric_limits<std::int16_t>::max() || selection.objectIndex.size() < static_cast<std::size_t>(n) ||
+        !matrix.isTriangle() || matrix.rows() != n || matrix.count() != HugeArray::pairIndex(0, n))
+        return Error{ErrorCode::Invalid, "The resemblance matrix does not fit the selection", 0};
+    if (!knownStrategy(method))
+        return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(method), 0};
+    return {};
+}
+
 float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq,
                     float dpq, int nk, int np, int nq) {
     const double kp = dkp;
@@ -83,14 +94,8 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
     try {
+        if (auto fits = checkAgglomerationInput(matrix, selection, method); !fits) return fits.error();
         const int n = selection.objectCount;
-        if (n < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
-        if (n > std::numeric_limits<std::int16_t>::max() ||
-            selection.objectIndex.size() < static_cast<std::size_t>(n) || !matrix.isTriangle() ||
-            matrix.rows() != n || matrix.count() != HugeArray::pairIndex(0, n))
-            return Error{ErrorCode::Invalid, "The resemblance matrix does not fit the selection", 0};
-        if (!knownStrategy(method))
-            return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(method), 0};
 
         const bool similarity = selection.similarity == 1;
         const bool ward = method == static_cast<std::int16_t>(Strategy::Ward);

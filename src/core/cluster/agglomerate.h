@@ -33,6 +33,10 @@ float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dk
 // pumped once per di; a cancel gives Error Cancelled. Fewer than two objects give Error
 // TooFewObjects; an unknown strategy or a matrix that does not fit the selection Error Invalid.
 //
+// The checks both agglomerations make before they start: at least two objects, a known
+// strategy, and a triangle of the selection's size.
+Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Selection& selection, std::int16_t method);
+
 // agglomerateReference is the plain O(n^3) scan; it is the yardstick any faster agglomerate is
 // proven against, so keep it plain. agglomerate is agglomerateFast (agglomerate_fast.h): the
 // same result at about O(n^2), pumped once per step at most.

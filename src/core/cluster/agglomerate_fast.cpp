@@ -2,13 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <cmath>
-#include <limits>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <utility>
@@ -16,9 +10,9 @@
 
 #include "core/app/option_commands.h"
 #include "core/app/option_settings.h"
+#include "core/base/parallel.h"
+#include "core/base/thread_pool.h"
 #include "core/document/huge_array.h"
-#include "core/document/pair_schedule.h"
-#include "core/document/selection_ops.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
@@ -74,25 +68,19 @@ namespace baseline {
 #undef TAMIX_TARGET
 }  // namespace baseline
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAMIX_HAVE_AVX2 1
+#ifdef TAMIX_HAVE_AVX2
 namespace avx2 {
-#define TAMIX_TARGET __attribute__((target("avx2")))
+#define TAMIX_TARGET TAMIX_AVX2_TARGET
 #include "core/cluster/row_scan_kernels.inc"
 #undef TAMIX_TARGET
 }  // namespace avx2
 #endif
 
-using RowScan = void (*)(const float*, const signed char*, int, float&, int&);
+using BlockScan = void (*)(const float*, const signed char*, int, int, float*, int*);
 
 template <bool Similarity>
-RowScan rowScanFor(SimdLevel level) {
-#ifdef TAMIX_HAVE_AVX2
-    if (level == SimdLevel::Avx2 && bestSimdLevel() == SimdLevel::Avx2)
-        return Similarity ? avx2::rescanSimilarities : avx2::rescanDistances;
-#endif
-    (void)level;
-    return Similarity ? baseline::rescanSimilarities : baseline::rescanDistances;
+BlockScan blockScanFor(SimdLevel level) {
+    return Similarity ? TAMIX_PICK_KERNEL(level, scanSimilarityBlock) : TAMIX_PICK_KERNEL(level, scanDistanceBlock);
 }
 
 std::string agglomerationCaption(int step, int n) {
@@ -107,6 +95,53 @@ inline bool closer(float value, float best) {
     if constexpr (Similarity) return value > best;
     else return value < best;
 }
+
+// The working form of the triangle while it is agglomerated, in the same memory. Rows go in
+// blocks of four (the last block may hold fewer): block b holds rows 4b .. 4b+h-1 where the
+// plain form has them, first their values of the columns below 4b column by column, the h
+// values of a column side by side, then the pairs within the block row by row. A merge reads
+// and writes one column of every later row; in this form four rows' entries of a column share
+// one cache line instead of taking one line each, at the price of rows four times as wide
+// when a row is read whole.
+class QuadRows {
+public:
+    QuadRows(float* data, int n) : m_data(data), m_n(n), m_fullBlocks(n / 4) {}
+
+    int blockCount() const { return (m_n + 3) / 4; }
+    int height(int b) const { return b < m_fullBlocks ? 4 : m_n - 4 * b; }
+    // Where block b starts: where its first row starts in the plain form, 4b(4b-1)/2.
+    static std::int64_t base(int b) { return static_cast<std::int64_t>(b) * (8 * static_cast<std::int64_t>(b) - 2); }
+    float* block(int b) const { return m_data + base(b); }
+    // The pair s < k.
+    __attribute__((always_inline)) std::int64_t index(int k, int s) const {
+        const int b = k >> 2;
+        const int r = k & 3;
+        const int start = b << 2;
+        const int h = height(b);
+        if (s < start) return base(b) + static_cast<std::int64_t>(h) * s + r;
+        return base(b) + static_cast<std::int64_t>(h) * start + (r * (r - 1) >> 1) + (s - start);
+    }
+    __attribute__((always_inline)) float& at(int k, int s) const { return m_data[index(k, s)]; }
+
+    // Turns block b from the plain form into this one; buffer holds at least 4n values.
+    void interleave(int b, float* buffer) const {
+        const int h = height(b);
+        const int start = 4 * b;
+        float* block = m_data + base(b);
+        const std::int64_t size = static_cast<std::int64_t>(h) * start + h * (h - 1) / 2;
+        std::copy(block, block + size, buffer);
+        for (int r = 0; r < h; ++r) {
+            const float* row = buffer + static_cast<std::int64_t>(r) * start + r * (r - 1) / 2;
+            for (int s = 0; s < start; ++s) block[static_cast<std::int64_t>(h) * s + r] = row[s];
+            std::copy(row + start, row + start + r, block + static_cast<std::int64_t>(h) * start + r * (r - 1) / 2);
+        }
+    }
+
+private:
+    float* m_data;
+    int m_n;
+    int m_fullBlocks;
+};
 
 // What each row knows of its best pair. A fresh row holds its best passing pair exactly (si -1:
 // none). A stale row holds only a bound: no pair of the row is closer than value, and it is
@@ -156,297 +191,268 @@ private:
     int m_leaves = 1;
 };
 
-// A hint to the processor that this thread only waits.
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// A few threads that stay with one agglomeration and share each step's column updates: those
-// entries lie one per row, far apart in memory, and several threads keep more of them in
-// flight. Work is handed out in chunks to whichever thread comes for it, and a step never waits
-// for a helper that has not joined it, so a helper the system runs late only does less.
-// Between steps the helpers spin for a moment, then sleep until the next step is posted.
-class StepTeam {
-public:
-    explicit StepTeam(int helpers) {
-        for (int h = 0; h < helpers; ++h) {
-            try {
-                m_threads.emplace_back([this, h] { serve(h + 1); });
-            } catch (const std::system_error&) {
-                break;  // fewer helpers than asked: the steps still get done
-            }
-        }
-    }
-    ~StepTeam() {
-        m_stop.store(true);
-        m_generation.fetch_add(1);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_posted.notify_all();
-        }
-        for (std::thread& t : m_threads) t.join();
-    }
-    int size() const { return static_cast<int>(m_threads.size()) + 1; }
-
-    // Calls work(part) on the calling thread (part 0) and on every helper that joins in time
-    // (parts 1 ..), and returns when each of those calls has returned. work must share its
-    // items out itself, so that it is complete whoever joins.
-    template <typename Work>
-    void run(Work& work) {
-        m_context.store(&work, std::memory_order_relaxed);
-        m_call.store([](void* context, int part) { (*static_cast<Work*>(context))(part); }, std::memory_order_relaxed);
-        m_closed.store(false);
-        m_generation.fetch_add(1);
-        // A helper counts itself asleep before it last looks at the generation, so one that
-        // missed this step's generation is seen here and woken.
-        if (m_sleepers.load() > 0) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_posted.notify_all();
-        }
-        work(0);
-        m_closed.store(true);
-        for (int spin = 0; m_busy.load() > 0; ++spin) {
-            if (spin < 4096) cpuRelax();
-            else std::this_thread::yield();
-        }
-    }
-
-private:
-    void serve(int part) {
-        // A helper that starts late may first look after the last step, or after the stop:
-        // the stop flag, not only a new generation, ends its wait.
-        unsigned seen = m_generation.load();
-        while (true) {
-            unsigned now = m_generation.load();
-            const auto since = std::chrono::steady_clock::now();
-            for (int spin = 0; now == seen && !m_stop.load(); ++spin) {
-                cpuRelax();
-                now = m_generation.load();
-                if ((spin & 255) == 255 && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(2)) {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    m_sleepers.fetch_add(1);
-                    while ((now = m_generation.load()) == seen && !m_stop.load()) m_posted.wait(lock);
-                    m_sleepers.fetch_sub(1);
-                }
-            }
-            if (m_stop.load()) return;
-            seen = now;
-            // Joins the step only while it is open; the calling thread waits for those that did.
-            m_busy.fetch_add(1);
-            if (!m_closed.load() && m_generation.load() == seen)
-                m_call.load(std::memory_order_relaxed)(m_context.load(std::memory_order_relaxed), part);
-            m_busy.fetch_sub(1);
-        }
-    }
-
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_posted;
-    std::atomic<unsigned> m_generation{0};
-    std::atomic<int> m_busy{0};
-    std::atomic<int> m_sleepers{0};
-    std::atomic<bool> m_closed{true};
-    std::atomic<bool> m_stop{false};
-    std::atomic<void*> m_context{nullptr};
-    std::atomic<void (*)(void*, int)> m_call{nullptr};
-};
-
 // The column updates are bound by memory; beyond a few threads they gain little.
 constexpr int kAgglomerationThreads = 6;
 
+// One agglomeration with the strategy and the kind of values fixed at compile time. run()
+// goes through the phases: the triangle is put into its working form and every row's best
+// pair found; then each step picks the closest pair, records it, brings the new cluster's
+// values up to date (its row, then its column, shared out when long) and retires the absorbed
+// cluster.
 template <Strategy S, bool Similarity>
-Result<void> merge(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
-                   std::vector<MergeStep>& merges, const AgglomerationOptions& options) {
-    float* tri = matrix.data();
-    const auto rowOf = [tri](int k) { return tri + static_cast<std::int64_t>(k) * (k - 1) / 2; };
+class Agglomeration {
+public:
+    Agglomeration(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
+                  std::vector<MergeStep>& merges, const AgglomerationOptions& options)
+        : m_quads(matrix.data(), n),
+          m_n(n),
+          m_alpha(alpha),
+          m_tracker(tracker),
+          m_merges(merges),
+          m_scan(blockScanFor<Similarity>(options.parallel.simd)),
+          m_shared(std::max<std::size_t>(options.sharedRows, 1)),
+          m_pool(static_cast<std::size_t>(n) > m_shared
+                     ? std::min(threadCount(options.parallel), kAgglomerationThreads) - 1
+                     : 0) {}
 
-    std::vector<int> size;
-    std::vector<int> active;  // the active positions in ascending order
-    std::vector<RowBest> rows;
-    std::vector<signed char> alive;  // -1 active, 0 retired, as a lane mask
-    if (auto r = tryResize(alive, n); !r) return r;
-    if (auto r = tryResize(size, n); !r) return r;
-    if (auto r = tryResize(active, n); !r) return r;
-    if (auto r = tryResize(rows, n); !r) return r;
-    for (int k = 0; k < n; ++k) {
-        size[k] = 1;
-        active[k] = k;
-        alive[k] = -1;
+    Result<void> run() {
+        if (auto r = allocate(); !r) return r;
+        if (!firstScan()) return cancelled();
+        RowTournament<Similarity> tournament(m_rows);
+        m_tournament = &tournament;
+        int pumpCount = 0;
+        for (int s = 0; s <= m_n - 2; ++s) {
+            if (!m_tracker.caption(agglomerationCaption(s, m_n))) return cancelled();
+            // The plain scan pumps once per position and step; forwarded once in 4096 calls.
+            pumpCount += m_n - 1;
+            if (pumpCount >= 4096) {
+                pumpCount %= 4096;
+                if (!m_tracker.pumpNow()) return cancelled();
+            }
+            const auto [p, q] = closestPair();
+            const float dpq = m_quads.at(q, p);
+            record(s, p, q, dpq);
+            updateRow(p, q, dpq);
+            updateColumns(p, q, dpq);
+            retire(p, q);
+        }
+        return {};
     }
-    const RowScan scan = rowScanFor<Similarity>(options.parallel.simd);
-    const auto rescan = [&](int k) {
-        scan(rowOf(k), alive.data(), k, rows[k].value, rows[k].si);
-        rows[k].stale = false;
-    };
-    // Rows past p from which a step's updates are shared out.
-    const std::size_t shared = std::max<std::size_t>(options.sharedRows, 1);
-    const int threads = std::min(threadCount(options.parallel), kAgglomerationThreads);
-    StepTeam team(static_cast<std::size_t>(n) > shared ? threads - 1 : 0);
 
-    // Every row's best pair, the rows shared out in chunks. This reads the whole triangle, so
-    // for large matrices the calling thread pumps between its chunks; a cancel ends the
-    // handing out.
-    {
-        std::atomic<int> nextRow{1};
+private:
+    Result<void> allocate() {
+        if (auto r = tryResize(m_alive, m_n); !r) return r;
+        if (auto r = tryResize(m_size, m_n); !r) return r;
+        if (auto r = tryResize(m_active, m_n); !r) return r;
+        if (auto r = tryResize(m_rows, m_n); !r) return r;
+        m_buffers.resize(static_cast<std::size_t>(m_pool.size()));
+        for (auto& buffer : m_buffers)
+            if (auto r = tryResize(buffer, 4 * static_cast<std::int64_t>(m_n) + 8); !r) return r;
+        m_changed.resize(static_cast<std::size_t>(m_pool.size()));
+        for (auto& c : m_changed) c.reserve(static_cast<std::size_t>(m_n));
+        for (int k = 0; k < m_n; ++k) {
+            m_size[k] = 1;
+            m_active[k] = k;
+            m_alive[k] = -1;
+        }
+        return {};
+    }
+
+    // The best pairs of block b's active rows, found exactly.
+    void scanBlock(int b) {
+        float value[4];
+        int si[4];
+        const int h = m_quads.height(b);
+        m_scan(m_quads.block(b), m_alive.data(), 4 * b, h, value, si);
+        for (int r = 0; r < h; ++r) {
+            const int k = 4 * b + r;
+            if (m_alive[k]) m_rows[k] = RowBest{value[r], si[r], false};
+        }
+    }
+
+    // Every block put into the working form and every row's best pair found, the blocks shared
+    // out in chunks. This reads the whole triangle, so for large matrices the calling thread
+    // pumps between its chunks; a cancel ends the handing out. False when cancelled.
+    bool firstScan() {
+        std::atomic<int> nextBlock{0};
         bool stopped = false;
+        const int blocks = m_quads.blockCount();
         auto scanAll = [&](int part) {
-            constexpr int kRows = 64;
+            constexpr int kBlocks = 16;
+            float* buffer = m_buffers[static_cast<std::size_t>(part)].data();
             int chunks = 0;
-            for (int k0 = nextRow.fetch_add(kRows); k0 < n; k0 = nextRow.fetch_add(kRows)) {
-                for (int k = k0; k < std::min(n, k0 + kRows); ++k) rescan(k);
-                if (part == 0 && n > 4096 && ++chunks % 16 == 0 && !tracker.pumpNow()) {
+            for (int b0 = nextBlock.fetch_add(kBlocks); b0 < blocks; b0 = nextBlock.fetch_add(kBlocks)) {
+                for (int b = b0; b < std::min(blocks, b0 + kBlocks); ++b) {
+                    m_quads.interleave(b, buffer);
+                    scanBlock(b);
+                }
+                if (part == 0 && m_n > 4096 && ++chunks % 16 == 0 && !m_tracker.pumpNow()) {
                     stopped = true;
-                    nextRow.store(n);
+                    nextBlock.store(blocks);
                 }
             }
         };
-        team.run(scanAll);
-        if (stopped) return cancelled();
+        m_pool.run(scanAll);
+        return !stopped;
     }
-    RowTournament<Similarity> tournament(rows);
-    std::vector<std::vector<int>> changed(static_cast<std::size_t>(team.size()));
-    for (auto& c : changed) c.reserve(static_cast<std::size_t>(n));
 
-    float total = 0.0f;
-    int pumpCount = 0;
-    for (int s = 0; s <= n - 2; ++s) {
-        if (!tracker.caption(agglomerationCaption(s, n))) return cancelled();
-        // The plain scan pumps once per position and step; forwarded once in 4096 calls.
-        pumpCount += n - 1;
-        if (pumpCount >= 4096) {
-            pumpCount %= 4096;
-            if (!tracker.pumpNow()) return cancelled();
+    // The step's pair (p, q), p < q: the best row's best pair; a stale winner is brought up to
+    // date and the contest held again. With no passing pair left, the first active pair.
+    std::pair<int, int> closestPair() {
+        int q = m_tournament->winner();
+        while (q >= 0 && m_rows[q].stale) {
+            const int b = q >> 2;
+            scanBlock(b);
+            for (int k = 4 * b; k < 4 * b + m_quads.height(b); ++k)
+                if (m_alive[k]) m_tournament->update(k);
+            q = m_tournament->winner();
         }
+        if (q < 0) return {0, m_active[1]};
+        return {m_rows[q].si, q};
+    }
 
-        // The best row; a stale winner is brought up to date and the contest held again.
-        int q = tournament.winner();
-        while (q >= 0 && rows[q].stale) {
-            rescan(q);
-            tournament.update(q);
-            q = tournament.winner();
-        }
-        // No passing pair: the first active pair, at its own value.
-        const int p = q >= 0 ? rows[q].si : 0;
-        if (q < 0) q = active[1];
-        const float dpq = rowOf(q)[p];
+    void record(int s, int p, int q, float dpq) {
         float height = dpq;
         if constexpr (S == Strategy::Ward && !Similarity) {
             // The running total is the error sum of squares when the values are Squared
             // Euclidic distances.
-            total = toFloat(static_cast<double>(total) + 0.5 * static_cast<double>(dpq));
-            height = total;
+            m_total = toFloat(static_cast<double>(m_total) + 0.5 * static_cast<double>(dpq));
+            height = m_total;
         }
-        merges[static_cast<std::size_t>(s)] =
+        m_merges[static_cast<std::size_t>(s)] =
             MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(q), height};
+    }
 
-        // D(k, p+q) for every other active k, stored in p's place with the sizes from before
-        // the merge. q's entries stay as they are; the row scans skip retired positions.
-        const double sp = size[p];
-        const double sq = size[q];
-        const double pq = dpq;
-        float* rowP = rowOf(p);
-        float* rowQ = rowOf(q);
-        const std::size_t count = active.size();
-        std::size_t a = 0;
-        // Row p: its entries are the pairs (k, p), k < p, side by side; its best pair is found
-        // on the way, as a scan of the row would find it.
-        RowBest& rp = rows[p];
+    float merged(float dkp, float dkq, float dpq, int k, int p, int q) const {
+        return toFloat(recurrence<S, Similarity>(dkp, dkq, dpq, m_size[k], m_size[p], m_size[q], m_alpha));
+    }
+
+    // D(k, p+q) for every active k < p, stored in p's place with the sizes from before the
+    // merge; row p's best pair is found on the way, as a scan of the row would find it. q's
+    // entries stay as they are; the row scans skip retired positions.
+    void updateRow(int p, int q, float dpq) {
+        RowBest& rp = m_rows[p];
         rp = RowBest{kStart<Similarity>, -1, false};
-        for (; a < count && active[a] < p; ++a) {
-            const int k = active[a];
-            const float v = toFloat(recurrence<S, Similarity>(rowP[k], rowQ[k], pq, size[k], sp, sq, alpha));
-            rowP[k] = v;
+        for (m_firstPast = 0; m_firstPast < m_active.size() && m_active[m_firstPast] < p; ++m_firstPast) {
+            const int k = m_active[m_firstPast];
+            float& dkp = m_quads.at(p, k);
+            const float v = merged(dkp, m_quads.at(q, k), dpq, k, p, q);
+            dkp = v;
             if (atLeastAsClose<Similarity>(v, rp.value)) {
                 rp.value = v;
                 rp.si = k;
             }
         }
-        // The rows past p, shared out among the team.
-        const std::size_t first = a + 1;
-        const auto updateRows = [&](std::size_t begin, std::size_t end, std::vector<int>& moved) {
-            constexpr std::size_t kAhead = 32;
-            for (std::size_t b = begin; b < end; ++b) {
-                const int k = active[b];
-                if (k == q) continue;
-                // The column entries of p and q lie one per row, far apart: fetch ahead.
-                if (b + kAhead < end) {
-                    float* ahead = rowOf(active[b + kAhead]);
-                    __builtin_prefetch(ahead + p, 1);
-                    __builtin_prefetch(ahead + q, 0);
-                }
-                float* rowK = rowOf(k);
-                const float dkq = k < q ? rowQ[k] : rowK[q];
-                const float v = toFloat(recurrence<S, Similarity>(rowK[p], dkq, pq, size[k], sp, sq, alpha));
-                rowK[p] = v;
+        ++m_firstPast;  // past p itself
+    }
 
-                // Row k's best pair after the change of its entry at p and the loss of q.
-                RowBest& r = rows[k];
-                const bool passes = atLeastAsClose<Similarity>(v, kStart<Similarity>);
-                if (r.stale) {
-                    // Nothing else in the row is closer than the bound, so a value beyond it wins.
-                    if (passes && closer<Similarity>(v, r.value)) {
-                        r = RowBest{v, p, false};
-                        moved.push_back(k);
-                    }
-                } else if (r.si == q) {
-                    if (passes && closer<Similarity>(v, r.value)) {
-                        r = RowBest{v, p, false};
-                        moved.push_back(k);
-                    } else {
-                        r.stale = true;  // the lost value still bounds the rest of the row
-                    }
-                } else if (r.si == p) {
-                    if (passes && atLeastAsClose<Similarity>(v, r.value)) {
-                        const bool nearer = closer<Similarity>(v, r.value);
-                        r.value = v;
-                        if (nearer) moved.push_back(k);
-                    } else {
-                        r.stale = true;
-                    }
-                } else if (passes && (r.si < 0 || closer<Similarity>(v, r.value) || (v == r.value && p > r.si))) {
+    // D(k, p+q) for the active rows k past p, and each row's best pair after the change of
+    // its entry at p and the loss of q; rows whose best moved are listed in moved.
+    void updateColumnRange(std::size_t begin, std::size_t end, int p, int q, float dpq, std::vector<int>& moved) {
+        constexpr std::size_t kAhead = 32;
+        for (std::size_t b = begin; b < end; ++b) {
+            const int k = m_active[b];
+            if (k == q) continue;
+            // The column entries of p and q lie one per block of rows, far apart: fetch ahead.
+            if (b + kAhead < end) {
+                const int ahead = m_active[b + kAhead];
+                __builtin_prefetch(&m_quads.at(ahead, p), 1);
+                __builtin_prefetch(ahead < q ? &m_quads.at(q, ahead) : &m_quads.at(ahead, q), 0);
+            }
+            float& dkp = m_quads.at(k, p);
+            const float dkq = k < q ? m_quads.at(q, k) : m_quads.at(k, q);
+            const float v = merged(dkp, dkq, dpq, k, p, q);
+            dkp = v;
+
+            RowBest& r = m_rows[k];
+            const bool passes = atLeastAsClose<Similarity>(v, kStart<Similarity>);
+            if (r.stale) {
+                // Nothing else in the row is closer than the bound, so a value beyond it wins.
+                if (passes && closer<Similarity>(v, r.value)) {
                     r = RowBest{v, p, false};
                     moved.push_back(k);
                 }
+            } else if (r.si == q) {
+                if (passes && closer<Similarity>(v, r.value)) {
+                    r = RowBest{v, p, false};
+                    moved.push_back(k);
+                } else {
+                    r.stale = true;  // the lost value still bounds the rest of the row
+                }
+            } else if (r.si == p) {
+                if (passes && atLeastAsClose<Similarity>(v, r.value)) {
+                    const bool nearer = closer<Similarity>(v, r.value);
+                    r.value = v;
+                    if (nearer) moved.push_back(k);
+                } else {
+                    r.stale = true;
+                }
+            } else if (passes && (r.si < 0 || closer<Similarity>(v, r.value) || (v == r.value && p > r.si))) {
+                r = RowBest{v, p, false};
+                moved.push_back(k);
             }
-        };
-        const std::size_t rest = count > first ? count - first : 0;
-        if (rest < shared || team.size() == 1) {
-            changed[0].clear();
-            updateRows(first, count, changed[0]);
-            for (int k : changed[0]) tournament.update(k);
-        } else {
-            // Chunks handed out as the threads come for them, so a thread that starts late
-            // only does less.
-            const std::size_t kChunk = std::max<std::size_t>(shared / 4, 1);
-            std::atomic<std::size_t> nextChunk{0};
-            for (auto& c : changed) c.clear();
-            auto share = [&](int part) {
-                std::vector<int>& moved = changed[static_cast<std::size_t>(part)];
-                for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * kChunk < rest;
-                     c = nextChunk.fetch_add(1, std::memory_order_relaxed))
-                    updateRows(first + c * kChunk, std::min(count, first + (c + 1) * kChunk), moved);
-            };
-            team.run(share);
-            for (const auto& c : changed)
-                for (int k : c) tournament.update(k);
         }
-        size[p] += size[q];
-        active.erase(std::lower_bound(active.begin(), active.end(), q));
-        alive[q] = 0;
-        rows[q] = RowBest{};
-        tournament.update(q);
-        tournament.update(p);
     }
-    return {};
-}
+
+    // The rows past p; from m_shared rows on they are shared out among the pool in chunks
+    // handed out as the threads come for them.
+    void updateColumns(int p, int q, float dpq) {
+        const std::size_t count = m_active.size();
+        const std::size_t first = m_firstPast;
+        const std::size_t rest = count > first ? count - first : 0;
+        if (rest < m_shared || m_pool.size() == 1) {
+            m_changed[0].clear();
+            updateColumnRange(first, count, p, q, dpq, m_changed[0]);
+            for (int k : m_changed[0]) m_tournament->update(k);
+            return;
+        }
+        const std::size_t chunk = std::max<std::size_t>(m_shared / 4, 1);
+        std::atomic<std::size_t> nextChunk{0};
+        for (auto& c : m_changed) c.clear();
+        auto share = [&](int part) {
+            std::vector<int>& moved = m_changed[static_cast<std::size_t>(part)];
+            for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * chunk < rest;
+                 c = nextChunk.fetch_add(1, std::memory_order_relaxed))
+                updateColumnRange(first + c * chunk, std::min(count, first + (c + 1) * chunk), p, q, dpq, moved);
+        };
+        m_pool.run(share);
+        for (const auto& c : m_changed)
+            for (int k : c) m_tournament->update(k);
+    }
+
+    void retire(int p, int q) {
+        m_size[p] += m_size[q];
+        m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), q));
+        m_alive[q] = 0;
+        m_rows[q] = RowBest{};
+        m_tournament->update(q);
+        m_tournament->update(p);
+    }
+
+    QuadRows m_quads;
+    int m_n;
+    double m_alpha;
+    ProgressTracker& m_tracker;
+    std::vector<MergeStep>& m_merges;
+    BlockScan m_scan;
+    std::size_t m_shared;  // rows past p from which a step's updates are shared out
+    std::vector<int> m_size;
+    std::vector<int> m_active;  // the active positions in ascending order
+    std::vector<RowBest> m_rows;
+    std::vector<signed char> m_alive;  // -1 active, 0 retired, as a lane mask
+    std::vector<std::vector<float>> m_buffers;  // one per part, for the first scan
+    std::vector<std::vector<int>> m_changed;    // one per part: rows whose best moved
+    RowTournament<Similarity>* m_tournament = nullptr;
+    std::size_t m_firstPast = 0;  // where the active rows past p begin in m_active
+    float m_total = 0.0f;
+    ThreadPool m_pool;
+};
 
 template <Strategy S>
 Result<void> mergeBoth(ResemblanceMatrix& matrix, int n, bool similarity, double alpha, ProgressTracker& tracker,
                        std::vector<MergeStep>& merges, const AgglomerationOptions& options) {
-    return similarity ? merge<S, true>(matrix, n, alpha, tracker, merges, options)
-                      : merge<S, false>(matrix, n, alpha, tracker, merges, options);
+    if (similarity) return Agglomeration<S, true>(matrix, n, alpha, tracker, merges, options).run();
+    return Agglomeration<S, false>(matrix, n, alpha, tracker, merges, options).run();
 }
 
 }  // namespace
@@ -456,30 +462,23 @@ Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selecti
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
     try {
+        if (auto fits = checkAgglomerationInput(matrix, selection, method); !fits) return fits.error();
         const int n = selection.objectCount;
-        if (n < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
-        if (n > std::numeric_limits<std::int16_t>::max() ||
-            selection.objectIndex.size() < static_cast<std::size_t>(n) || !matrix.isTriangle() ||
-            matrix.rows() != n || matrix.count() != HugeArray::pairIndex(0, n))
-            return Error{ErrorCode::Invalid, "The resemblance matrix does not fit the selection", 0};
-        if (method < static_cast<std::int16_t>(Strategy::Single) ||
-            method > static_cast<std::int16_t>(Strategy::Flexible))
-            return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(method), 0};
-
         const bool similarity = selection.similarity == 1;
         Dendrogram dendrogram;
         if (auto r = tryResize(dendrogram.merges, n - 1); !r) return r.error();
         ProgressTracker tracker(progress);
         Result<void> merged;
+        auto& m = dendrogram.merges;
         switch (static_cast<Strategy>(method)) {
-            case Strategy::Single: merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::Complete: merged = mergeBoth<Strategy::Complete>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::Average: merged = mergeBoth<Strategy::Average>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::WeightedAverage: merged = mergeBoth<Strategy::WeightedAverage>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::Centroid: merged = mergeBoth<Strategy::Centroid>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::Median: merged = mergeBoth<Strategy::Median>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::Ward: merged = mergeBoth<Strategy::Ward>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
-            case Strategy::Flexible: merged = mergeBoth<Strategy::Flexible>(matrix, n, similarity, alpha, tracker, dendrogram.merges, options); break;
+        case Strategy::Single: merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Complete: merged = mergeBoth<Strategy::Complete>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Average: merged = mergeBoth<Strategy::Average>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::WeightedAverage: merged = mergeBoth<Strategy::WeightedAverage>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Centroid: merged = mergeBoth<Strategy::Centroid>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Median: merged = mergeBoth<Strategy::Median>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Ward: merged = mergeBoth<Strategy::Ward>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Flexible: merged = mergeBoth<Strategy::Flexible>(matrix, n, similarity, alpha, tracker, m, options); break;
         }
         if (!merged) return merged.error();
         matrix.release();

@@ -5,23 +5,26 @@
 #include <cstdint>
 
 #include "core/cluster/agglomerate.h"
-#include "core/document/pair_schedule.h"
+#include "core/base/parallel.h"
 
 namespace tamix {
 
 // How agglomerateFast shares its work; the defaults suit the machine it runs on, tests choose.
 struct AgglomerationOptions {
-    ParallelOptions parallel;       // threads (at most six are used), the row scan's instructions
-    std::size_t sharedRows = 4096;  // a step's updates are shared out from this many rows on
+    ParallelOptions parallel;        // threads (at most six are used), the row scan's instructions
+    std::size_t sharedRows = 16384;  // a step's updates are shared out from this many rows on:
+                                     // below, waking the helpers costs more than they save
 };
 
-// As agglomerate: the same checks, errors, captions and result. Each row di of the triangle
-// keeps its best passing pair (si, di) under the scan's tie rule (the largest si among equal
-// values); a step takes the best row (the largest di among equal values) from a tournament
-// over the rows. A merge brings the new cluster's values up to date at once; a row whose best
-// pair got worse keeps that value as a bound and is rescanned only when the bound would win a
-// step. Pump points come once per step at most, as often as the plain scan's for fewer than
-// 4097 objects; larger matrices also pump while their rows are first scanned.
+// As agglomerate: the same checks, errors, captions and result. The triangle is first put into
+// a working form in its own memory, four rows interleaved column by column, so that a merge's
+// column of updates reads one cache line per four rows. Each row di keeps its best passing
+// pair (si, di) under the scan's tie rule (the largest si among equal values); a step takes the
+// best row (the largest di among equal values) from a tournament over the rows. A merge brings
+// the new cluster's values up to date at once; a row whose best pair got worse keeps that value
+// as a bound and is rescanned, with the three rows that share its block, only when the bound
+// would win a step. Pump points come once per step at most, as often as the plain scan's for
+// fewer than 4097 objects; larger matrices also pump while their rows are first scanned.
 Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
                                    double alpha, Progress* progress, const AgglomerationOptions& options = {});
 

@@ -1,22 +1,13 @@
 #include "core/document/pair_schedule.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "core/base/thread_pool.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
-
 
 namespace {
 
@@ -79,59 +70,21 @@ bool runPairTiles(int n, int tileCount, const std::function<std::int64_t(int)>& 
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> done{0};
-    std::mutex mutex;
-    std::condition_variable changed;
-    int helpersRunning = 0;
-
-    const auto work = [&] {
+    // The calling thread reports between its tiles; helpers only work.
+    auto work = [&](int part) {
         while (!stop.load(std::memory_order_relaxed)) {
             const int t = next.fetch_add(1, std::memory_order_relaxed);
             if (t >= tileCount) break;
             done.fetch_add(tile(t), std::memory_order_relaxed);
-            changed.notify_one();
+            if (part == 0 && !report.advance(done.load(std::memory_order_relaxed))) stop = true;
         }
     };
-
-    std::vector<std::thread> helpers;
-    const int wanted = std::clamp(threads, 1, std::max(1, tileCount));
-    for (int h = 1; h < wanted; ++h) {
-        try {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++helpersRunning;
-            }
-            helpers.emplace_back([&] {
-                work();
-                std::lock_guard<std::mutex> lock(mutex);
-                --helpersRunning;
-                changed.notify_one();
-            });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked: the work still gets done by those there are.
-            std::lock_guard<std::mutex> lock(mutex);
-            --helpersRunning;
-            break;
-        }
-    }
-
-    // The calling thread works too, reporting between its tiles.
-    while (!stop.load(std::memory_order_relaxed)) {
-        const int t = next.fetch_add(1, std::memory_order_relaxed);
-        if (t >= tileCount) break;
-        done.fetch_add(tile(t), std::memory_order_relaxed);
-        if (!report.advance(done.load(std::memory_order_relaxed))) stop = true;
-    }
     // Then it keeps reporting while the helpers finish their last tiles.
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (helpersRunning > 0) {
-            changed.wait_for(lock, std::chrono::milliseconds(10));
-            lock.unlock();
-            if (!stop && !report.advance(done.load(std::memory_order_relaxed))) stop = true;
-            lock.lock();
-        }
-    }
-    for (std::thread& h : helpers) h.join();
+    auto reportWhileWaiting = [&] {
+        if (!stop.load(std::memory_order_relaxed) && !report.advance(done.load(std::memory_order_relaxed))) stop = true;
+    };
+    ThreadPool pool(std::clamp(threads, 1, std::max(1, tileCount)) - 1);
+    pool.run(work, reportWhileWaiting, std::chrono::milliseconds(10));
     if (stop) return false;
     return report.advance(report.total());
 }

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "core/base/parallel.h"
+
 namespace tamix {
 namespace {
 
@@ -21,12 +23,11 @@ namespace baseline {
 #undef TAMIX_TARGET
 }  // namespace baseline
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAMIX_HAVE_AVX2 1
+#ifdef TAMIX_HAVE_AVX2
 namespace avx2 {
 #define TAMIX_LANES 8
 #define TAMIX_ROWS 4
-#define TAMIX_TARGET __attribute__((target("avx2")))
+#define TAMIX_TARGET TAMIX_AVX2_TARGET
 #include "core/document/resemblance_kernels.inc"
 #undef TAMIX_LANES
 #undef TAMIX_ROWS
@@ -36,13 +37,6 @@ namespace avx2 {
 
 using FillRows = void (*)(const float*, int, int, int, ResemblanceFamily, double, double, float*);
 
-FillRows kernelFor(SimdLevel level) {
-#ifdef TAMIX_HAVE_AVX2
-    if (level == SimdLevel::Avx2 && bestSimdLevel() == SimdLevel::Avx2) return avx2::fillRows;
-#endif
-    (void)level;
-    return baseline::fillRows;
-}
 
 // Rows of the triangle per tile: enough work to spread, few enough tiles to balance.
 constexpr int kTileRows = 32;
@@ -64,7 +58,7 @@ Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, doubl
             packed[(static_cast<std::int64_t>(o / kPackBlock) * m + j) * kPackBlock + o % kPackBlock] = src[o];
     }
 
-    const FillRows fill = kernelFor(options.simd);
+    const FillRows fill = TAMIX_PICK_KERNEL(options.simd, fillRows);
     const int groups = n > 1 ? (n - 1 + kTileRows - 1) / kTileRows : 0;
     float* triangle = r.data();
     const float* pack = packed.data();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/parallel.h"
+
 namespace tamix {
 namespace {
 
@@ -20,12 +22,11 @@ namespace baseline {
 #undef TAMIX_TARGET
 }  // namespace baseline
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAMIX_HAVE_AVX2 1
+#ifdef TAMIX_HAVE_AVX2
 namespace avx2 {
 #define TAMIX_LANES 4
 #define TAMIX_ROWS 4
-#define TAMIX_TARGET __attribute__((target("avx2")))
+#define TAMIX_TARGET TAMIX_AVX2_TARGET
 #include "core/ordination/cross_product_kernels.inc"
 #undef TAMIX_LANES
 #undef TAMIX_ROWS
@@ -35,13 +36,6 @@ namespace avx2 {
 
 using FillRows = void (*)(const float*, const float*, int, int, int, double, float*);
 
-FillRows kernelFor(SimdLevel level) {
-#ifdef TAMIX_HAVE_AVX2
-    if (level == SimdLevel::Avx2 && bestSimdLevel() == SimdLevel::Avx2) return avx2::fillRows;
-#endif
-    (void)level;
-    return baseline::fillRows;
-}
 
 constexpr int kTileRows = 16;
 
@@ -69,7 +63,7 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     }
 
     const double divisor = static_cast<double>(p - 1);
-    const FillRows fill = kernelFor(options.simd);
+    const FillRows fill = TAMIX_PICK_KERNEL(options.simd, fillRows);
     const int groups = n > 1 ? (n - 1 + kTileRows - 1) / kTileRows : 0;
     float* out = s.offDiagonal.data();
     const float* pack = packed.data();
