@@ -36,7 +36,7 @@ void runResemblance(benchmark::State& state, tamix::Coefficient id) {
             state.SkipWithError(r.error().message().c_str());
             return;
         }
-        benchmark::DoNotOptimize(r->data());
+        benchmark::DoNotOptimize(r->matrix.data());
     }
     state.counters["pairs/s"] = benchmark::Counter(static_cast<double>(n) * (n - 1) / 2,
                                                    benchmark::Counter::kIsIterationInvariantRate);

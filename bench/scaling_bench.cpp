@@ -52,7 +52,7 @@ void BM_Resemblance(benchmark::State& state) {
     Prepared p = prepare(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto r = tamix::computeResemblance(p.selection, p.settings, nullptr);
-        benchmark::DoNotOptimize(r->data());
+        benchmark::DoNotOptimize(r->matrix.data());
     }
 }
 
@@ -60,7 +60,7 @@ void BM_ResemblancePlain(benchmark::State& state) {
     Prepared p = prepare(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto r = tamix::computeResemblanceReference(p.selection, p.settings, nullptr);
-        benchmark::DoNotOptimize(r->data());
+        benchmark::DoNotOptimize(r->matrix.data());
     }
 }
 
@@ -70,7 +70,7 @@ void agglomeration(benchmark::State& state) {
     const auto method = static_cast<std::int16_t>(state.range(1));
     Prepared p = prepare(n);
     tamix::Selection s = p.selection;
-    const tamix::ResemblanceMatrix matrix = *tamix::computeResemblance(s, p.settings, nullptr);
+    const tamix::ResemblanceMatrix matrix = tamix::computeResemblance(s, p.settings, nullptr)->matrix;
     for (auto _ : state) {
         state.PauseTiming();
         tamix::ResemblanceMatrix copy = matrix;

@@ -88,7 +88,7 @@ Result<void> checkDrawOutput(const BatchOptions& options) {
 }
 
 Result<void> runDraw(const BatchOptions& options, const DataTable& table, const Selection& selection,
-                     OptionSettings& settings, Progress* progress) {
+                     const OptionSettings& settings, Progress* progress) {
     const auto format = outputFormatForPath(options.output);
     if (!format) return checkDrawOutput(options);
     DrawingApplication application;

@@ -18,6 +18,6 @@ Result<void> checkDrawOutput(const BatchOptions& options);
 // with the label font of --font (or the Font section of --ini) and writes the file in full or
 // not at all. The file is created before the analysis, so an unwritable path is known first.
 Result<void> runDraw(const BatchOptions& options, const DataTable& table, const Selection& selection,
-                     OptionSettings& settings, Progress* progress);
+                     const OptionSettings& settings, Progress* progress);
 
 }  // namespace tamix::batch

@@ -48,7 +48,7 @@ Result<std::unique_ptr<TextWriter>> openOutput(const std::string& output, std::o
     return TextWriter::create(output);
 }
 
-Result<void> runCommand(const BatchOptions& options, const Selection& selection, OptionSettings& settings,
+Result<void> runCommand(const BatchOptions& options, const Selection& selection, const OptionSettings& settings,
                         TextWriter& writer, Progress* progress) {
     switch (options.command) {
     case BatchCommand::Resemblance:

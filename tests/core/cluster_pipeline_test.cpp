@@ -42,7 +42,6 @@ TEST(ClusterPipeline, WardOnSquaredEuclidicOfThreePoints) {
     EXPECT_EQ(view->selection.labels, (std::vector<std::string>{"A", "C", "B"}));
     EXPECT_EQ(view->selection.similarity, 0);
     EXPECT_EQ(view->selection.level, 0.0);
-    EXPECT_EQ(settings.resemblanceCode, "Sq");
     // The resemblance captions come first, then the agglomeration's.
     ASSERT_FALSE(progress.captions.empty());
     EXPECT_EQ(progress.captions.front().rfind("TAMIX: Resemblance ", 0), 0u);

@@ -96,7 +96,6 @@ TEST(Reports, ResemblanceLeavesTheSelectionAndResetsTheCaption) {
     auto out = TextWriter::forStream(os);
     ASSERT_TRUE(writeResemblanceReport(sel, s, *out, &progress));
     EXPECT_EQ(sel.similarity, 0);
-    EXPECT_EQ(s.resemblanceCode, "Co");
     EXPECT_EQ(s.transformation, TransformBit::kLg);
     EXPECT_EQ(progress.captions,
               (std::vector<std::string>{"TAMIX: Resemblance 0%", "TAMIX: Resemblance 33%", "TAMIX"}));

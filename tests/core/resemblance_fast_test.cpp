@@ -92,15 +92,18 @@ TEST(ResemblanceFast, EveryCoefficientMatchesThePlainLoop) {
                         Selection sel = selectAll(t, orientation);
                         auto fast = computeResemblance(sel, s, nullptr, options);
                         ASSERT_TRUE(fast);
-                        ASSERT_EQ(fast->count(), plain->count());
+                        const ResemblanceMatrix& fastMatrix = fast->matrix;
+                        const ResemblanceMatrix& plainMatrix = plain->matrix;
+                        ASSERT_EQ(fastMatrix.count(), plainMatrix.count());
                         int differing = 0;
-                        for (std::int64_t e = 0; e < fast->count(); ++e)
-                            if (!sameValue((*fast)[e], (*plain)[e]) && ++differing < 4)
-                                ADD_FAILURE() << "pair " << e << ": " << (*fast)[e] << " against " << (*plain)[e];
+                        for (std::int64_t e = 0; e < fastMatrix.count(); ++e)
+                            if (!sameValue(fastMatrix[e], plainMatrix[e]) && ++differing < 4)
+                                ADD_FAILURE() << "pair " << e << ": " << fastMatrix[e] << " against " << plainMatrix[e];
                         EXPECT_EQ(differing, 0);
                         EXPECT_EQ(sel.similarity, plainSelection.similarity);
-                        EXPECT_EQ(s.resemblanceCode, plainSettings.resemblanceCode);
-                        EXPECT_EQ(s.firstParameter, plainSettings.firstParameter);
+                        EXPECT_EQ(fast->code, plain->code);
+                        EXPECT_EQ(fast->firstParameter, plain->firstParameter);
+                        EXPECT_EQ(fast->secondParameter, plain->secondParameter);
                     }
                 }
             }

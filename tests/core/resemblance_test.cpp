@@ -36,14 +36,18 @@ OptionSettings coefficient(Coefficient id, std::int16_t transformation = 0) {
 }
 
 // The value of the one pair of two objects.
-float pairValue(const std::vector<float>& a, const std::vector<float>& b, OptionSettings& s,
-                Selection* used = nullptr) {
+// The coefficient the computation reports goes to *result.
+float pairValue(const std::vector<float>& a, const std::vector<float>& b, const OptionSettings& s,
+                Selection* used = nullptr, Resemblance* result = nullptr) {
     const DataTable t = objectsAsRows({a, b});
     Selection sel = selectAll(t, 43);
     auto r = computeResemblance(sel, s, nullptr);
     EXPECT_TRUE(r) << (r ? "" : r.error().message());
     if (used) *used = sel;
-    return r ? r->AtPair(0, 1) : -12345.0f;
+    if (!r) return -12345.0f;
+    const float value = r->matrix.AtPair(0, 1);
+    if (result) *result = std::move(*r);
+    return value;
 }
 
 }  // namespace
@@ -63,10 +67,12 @@ TEST(Resemblance, PresenceAbsenceCoefficients) {
         SCOPED_TRACE(c.code);
         OptionSettings s = coefficient(c.id, TransformBit::kPa);
         Selection sel;
-        EXPECT_EQ(pairValue({1, 1, 0, 0}, {1, 0, 1, 0}, s, &sel), static_cast<float>(c.want));
-        EXPECT_EQ(s.resemblanceCode, c.code);
-        EXPECT_EQ(s.firstParameter, c.w);
-        EXPECT_EQ(s.secondParameter, c.v);
+        Resemblance used;
+        EXPECT_EQ(pairValue({1, 1, 0, 0}, {1, 0, 1, 0}, s, &sel, &used), static_cast<float>(c.want));
+        EXPECT_EQ(used.coefficient, c.id);
+        EXPECT_EQ(used.code, c.code);
+        EXPECT_EQ(used.firstParameter, c.w);
+        EXPECT_EQ(used.secondParameter, c.v);
         EXPECT_EQ(sel.similarity, 0);
         // identical 0/1 vectors with a 1 are at distance 0
         EXPECT_EQ(pairValue({0, 1, 1}, {0, 1, 1}, s), 0.0f);
@@ -105,11 +111,15 @@ TEST(Resemblance, QuantitativeCoefficients) {
         SCOPED_TRACE(c.code);
         OptionSettings s = coefficient(c.id, 0x0040);  // a bit without meaning survives
         Selection sel;
-        EXPECT_FLOAT_EQ(pairValue(c.a, c.b, s, &sel), c.want);
-        EXPECT_EQ(s.resemblanceCode, std::string(c.code).substr(0, 2));
-        EXPECT_EQ(s.transformation, 0x0040);  // the added transformation is gone again
+        Resemblance used;
+        EXPECT_FLOAT_EQ(pairValue(c.a, c.b, s, &sel, &used), c.want);
+        EXPECT_EQ(used.coefficient, c.id);
+        EXPECT_EQ(used.code, std::string(c.code).substr(0, 2));
+        EXPECT_EQ(s.transformation, 0x0040);  // the added transformation acts on the computation only
         EXPECT_EQ(sel.similarity, c.similarity);
-        EXPECT_EQ(s.firstParameter, 0.0);  // only presence/absence coefficients set the weights
+        // Only presence/absence coefficients have weights.
+        EXPECT_EQ(used.firstParameter, 0.0);
+        EXPECT_EQ(used.secondParameter, 0.0);
     }
     OptionSettings ps = coefficient(Coefficient::PercentageSimilarity);
     EXPECT_NEAR(pairValue({2, 0, 4}, {1, 3, 4}, ps), 71.43, 0.005);
@@ -121,10 +131,10 @@ TEST(Resemblance, PairsAreStoredInTriangleOrder) {
     OptionSettings s = coefficient(Coefficient::SquaredEuclidic);
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_TRUE(r);
-    ASSERT_EQ(r->count(), 3);
-    EXPECT_EQ((*r)[0], 1.0f);  // (0, 1)
-    EXPECT_EQ((*r)[1], 9.0f);  // (0, 2)
-    EXPECT_EQ((*r)[2], 4.0f);  // (1, 2)
+    ASSERT_EQ(r->matrix.count(), 3);
+    EXPECT_EQ(r->matrix[0], 1.0f);  // (0, 1)
+    EXPECT_EQ(r->matrix[1], 9.0f);  // (0, 2)
+    EXPECT_EQ(r->matrix[2], 4.0f);  // (1, 2)
 }
 
 TEST(Resemblance, AddedTransformationRunsAlongTheObjects) {
@@ -138,9 +148,9 @@ TEST(Resemblance, AddedTransformationRunsAlongTheObjects) {
     s.powerExponent = 1.0;
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->AtPair(0, 1), 2.0f);
+    EXPECT_EQ(r->matrix.AtPair(0, 1), 2.0f);
     EXPECT_EQ(s.transformation, TransformBit::kPo);
-    EXPECT_EQ(s.resemblanceCode, "Cv");
+    EXPECT_EQ(r->code, "Cv");
 }
 
 TEST(Resemblance, CaptionsCountTheOuterObjects) {
@@ -160,7 +170,7 @@ TEST(Resemblance, CaptionsCountTheOuterObjects) {
         RecordingProgress progress;
         auto r = computeResemblance(sel, s, &progress);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->count(), static_cast<std::int64_t>(c.n) * (c.n - 1) / 2);
+        EXPECT_EQ(r->matrix.count(), static_cast<std::int64_t>(c.n) * (c.n - 1) / 2);
         EXPECT_EQ(progress.captions, c.want);
     }
 }
@@ -228,11 +238,9 @@ TEST(Resemblance, RefusesAnUnknownCoefficient) {
     Selection sel = selectAll(t, 43);
     OptionSettings s = coefficient(Coefficient::SquaredEuclidic);
     s.resemblance = 29;
-    s.resemblanceCode = "Sq";
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::Invalid);
-    EXPECT_EQ(s.resemblanceCode, "Sq");
 }
 
 // computeResemblance may be made faster, but must give exactly the reference's bits.
@@ -262,8 +270,10 @@ TEST(Resemblance, MatchesThePlainReferenceBitForBit) {
                 auto plain = computeResemblanceReference(b, s2, nullptr);
                 ASSERT_TRUE(fast);
                 ASSERT_TRUE(plain);
-                ASSERT_EQ(fast->count(), plain->count());
-                EXPECT_EQ(std::memcmp(fast->data(), plain->data(), sizeof(float) * fast->count()), 0);
+                ASSERT_EQ(fast->matrix.count(), plain->matrix.count());
+                EXPECT_EQ(std::memcmp(fast->matrix.data(), plain->matrix.data(), sizeof(float) * fast->matrix.count()),
+                          0);
+                EXPECT_EQ(fast->code, plain->code);
                 EXPECT_EQ(a.similarity, b.similarity);
             }
         }

@@ -221,7 +221,6 @@ void TableWindowTest::writesTheReportsThroughTheFileDialog() {
     QCOMPARE(ShellSession::readFile(s.path("resemblance.txt")),
              QByteArray("3\r\n\r\n\tr1\tr2\t\r\nr2\t19\t\r\nr3\t8\t7\t\r\n"));
     QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
-    QCOMPARE(s.settings().resemblanceCode, std::string("Sq"));
 
     // Cancelled: nothing written. A path that cannot be written: the message names it, and the
     // earlier report stays as it was.

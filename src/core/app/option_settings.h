@@ -49,10 +49,7 @@ struct OptionSettings {
     double logConstant = 1.0;                // INI log_trans (read, never written)
     double powerExponent = 2.0;
     double alpha = 0.7;                      // INI alpha (read, never written)
-    double firstParameter = 0.0;             // weights of the last presence/absence coefficient
-    double secondParameter = 0.0;
     std::string clusterCode;                 // "Si".."Fl" of the last strategy chosen
-    std::string resemblanceCode;             // "Sn".."Ps" of the last coefficient computed
     std::string separator = "\t";            // data separator of the table reader: one character
     std::int16_t classicLayout = 0;          // INI [Display] ClassicLayout: 1 draws the classic layout
 

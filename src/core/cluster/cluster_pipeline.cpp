@@ -9,27 +9,27 @@
 
 namespace tamix {
 
-std::string clusterTitle(const Selection& selection, const OptionSettings& settings) {
+std::string clusterTitle(const Selection& selection, const OptionSettings& settings, std::string_view coefficientCode) {
     const std::string base = selection.document ? BaseName(selection.document->path) : std::string();
-    return base + ":" + OrientationLetter(settings) + settings.clusterCode + settings.resemblanceCode +
+    return base + ":" + OrientationLetter(settings) + settings.clusterCode + std::string(coefficientCode) +
            TransformationCode(settings.transformation);
 }
 
-Result<ClusterViewData> runClusterAnalysis(const Selection& source, OptionSettings& settings,
+Result<ClusterViewData> runClusterAnalysis(const Selection& source, const OptionSettings& settings,
                                            Progress* progress) {
     try {
         if (auto r = checkSelection(source); !r) return r.error();
         if (source.objectCount < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
         ClusterViewData view;
         view.selection = source;
-        auto matrix = computeResemblance(view.selection, settings, progress);
-        if (!matrix) return matrix.error();
-        auto dendrogram = agglomerate(std::move(*matrix), view.selection, settings.clusterMethod,
+        auto resemblance = computeResemblance(view.selection, settings, progress);
+        if (!resemblance) return resemblance.error();
+        auto dendrogram = agglomerate(std::move(resemblance->matrix), view.selection, settings.clusterMethod,
                                       settings.alpha, progress);
         if (!dendrogram) return dendrogram.error();
         view.dendrogram = std::move(*dendrogram);
         view.selection.level = 0.0;
-        view.title = clusterTitle(view.selection, settings);
+        view.title = clusterTitle(view.selection, settings, resemblance->code);
         return view;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();

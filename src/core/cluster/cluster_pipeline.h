@@ -3,6 +3,7 @@
 // source view, the resemblance matrix, the agglomeration, the objects in leaf order and the
 // title. Shared by the desktop program and the batch tool.
 #include <string>
+#include <string_view>
 
 #include "core/app/option_settings.h"
 #include "core/cluster/dendrogram.h"
@@ -18,17 +19,17 @@ struct ClusterViewData {
     std::string title;      // the frame window's title
 };
 
-// "%s:%s%s%s%s": the table's base name, the orientation letter, clusterCode, resemblanceCode
-// and the transformation code, for example "BIRDS:rAvEu-ScLg".
-std::string clusterTitle(const Selection& selection, const OptionSettings& settings);
+// "%s:%s%s%s%s": the table's base name, the orientation letter, clusterCode, the code of the
+// coefficient computed and the transformation code, for example "BIRDS:rAvEu-ScLg".
+std::string clusterTitle(const Selection& selection, const OptionSettings& settings, std::string_view coefficientCode);
 
 // The analysis of a cluster view with the settings in force when it opened (a snapshot: events
-// may run meanwhile). computeResemblance records the coefficient's code, and the weights of a
-// presence/absence coefficient, in settings; the title is made with them. Captions
+// may run meanwhile); the settings are only read. The title names the coefficient the
+// resemblance computation reports it used. Captions
 // "TAMIX: Resemblance %d%%" and then "TAMIX: Agglomeration %d%%" go to progress; setting the
 // caption back to "TAMIX" is left to the caller. Fewer than two objects give Error
 // TooFewObjects before anything is computed; any error leaves no result.
-Result<ClusterViewData> runClusterAnalysis(const Selection& selection, OptionSettings& settings,
+Result<ClusterViewData> runClusterAnalysis(const Selection& selection, const OptionSettings& settings,
                                            Progress* progress);
 
 }  // namespace tamix

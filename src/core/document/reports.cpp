@@ -25,16 +25,17 @@ Result<void> writeToPath(const std::string& path, Write write) {
 
 }  // namespace
 
-Result<void> writeResemblanceReport(const Selection& selection, OptionSettings& settings, TextWriter& out,
+Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings, TextWriter& out,
                                     Progress* progress) {
     try {
         if (auto ok = checkLabels(selection); !ok) return ok;
         // A copy takes the similarity flag the computation sets, so the view keeps its own.
         Selection working = selection;
-        auto matrix = computeResemblance(working, settings, progress);
+        auto resemblance = computeResemblance(working, settings, progress);
         const int n = selection.objectCount;
         if (progress && n >= 2) progress->caption("TAMIX");
-        if (!matrix) return matrix.error();
+        if (!resemblance) return resemblance.error();
+        const ResemblanceMatrix& matrix = resemblance->matrix;
 
         std::string text = formatInt(n) + "\n\n\t";
         for (int i = 0; i + 1 < n; ++i) text += selection.labels[i] + "\t";
@@ -42,7 +43,7 @@ Result<void> writeResemblanceReport(const Selection& selection, OptionSettings& 
         out.put(text);
         for (int i = 1; i < n; ++i) {
             text = selection.labels[i] + "\t";
-            for (int j = 0; j < i; ++j) text += formatG(static_cast<double>(matrix->AtPair(j, i)), 5) + "\t";
+            for (int j = 0; j < i; ++j) text += formatG(static_cast<double>(matrix.AtPair(j, i)), 5) + "\t";
             text += "\n";
             out.put(text);
         }
@@ -52,7 +53,7 @@ Result<void> writeResemblanceReport(const Selection& selection, OptionSettings& 
     }
 }
 
-Result<void> writeResemblanceReport(const Selection& selection, OptionSettings& settings,
+Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings,
                                     const std::string& path, Progress* progress) {
     return writeToPath(path, [&](TextWriter& out) { return writeResemblanceReport(selection, settings, out, progress); });
 }

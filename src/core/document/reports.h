@@ -14,15 +14,15 @@ namespace tamix {
 
 // Line 1 the object count n, line 2 empty, line 3 a tab and the labels of objects 0 .. n-2
 // each followed by a tab, then for i = 1 .. n-1 label i, a tab and its values to objects
-// 0 .. i-1 ("%.5g", each followed by a tab). Computes with computeResemblance, so settings
-// get its resemblanceCode (and presence/absence weights); the selection is not changed. The
+// 0 .. i-1 ("%.5g", each followed by a tab). Computes with computeResemblance; neither the
+// settings nor the selection is changed. The
 // caption goes back to "TAMIX" after the computation. Puts the whole report into out or
 // nothing at all (error or cancel); the caller commits.
-Result<void> writeResemblanceReport(const Selection& selection, OptionSettings& settings, TextWriter& out,
+Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings, TextWriter& out,
                                     Progress* progress);
 // Creates the file before computing, so that a path that cannot be written is refused at once;
 // an existing file is replaced only when the whole report was written.
-Result<void> writeResemblanceReport(const Selection& selection, OptionSettings& settings,
+Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings,
                                     const std::string& path, Progress* progress);
 
 // One line per object: its label, a tab and 100 times the share of its descriptors whose

@@ -129,31 +129,32 @@ std::string coefficientCode(std::int16_t id) {
 
 namespace {
 
-// What every form of the computation shares: the coefficient's code and weights in settings,
-// the empty triangle, and the prepared matrix with the coefficient's added transformation
-// applied to a copy of the settings, so that the caller's setting is never touched.
+// What every form of the computation shares: the result with the coefficient's code and
+// weights and the empty triangle, and the prepared matrix with the coefficient's added
+// transformation applied to a copy of the settings.
 struct Prepared {
     const CoefficientInfo* coefficient = nullptr;
-    ResemblanceMatrix matrix;
+    Resemblance result;
     HugeArray working;
 };
 
 // filled: the caller writes every pair, so the triangle's values need not be set first.
-Result<Prepared> prepare(const Selection& selection, OptionSettings& settings, bool filled) {
+Result<Prepared> prepare(const Selection& selection, const OptionSettings& settings, bool filled) {
     const CoefficientInfo* c = findCoefficient(settings.resemblance);
     if (!c)
         return Error{ErrorCode::Invalid, "Unknown resemblance coefficient " + formatInt(settings.resemblance), 0};
-    settings.resemblanceCode = c->code;
-    if (c->family == Family::PresenceAbsence) {
-        settings.firstParameter = c->w;
-        settings.secondParameter = c->v;
-    }
     Prepared p;
     p.coefficient = c;
+    p.result.coefficient = c->id;
+    p.result.code = c->code;
+    if (c->family == Family::PresenceAbsence) {
+        p.result.firstParameter = c->w;
+        p.result.secondParameter = c->v;
+    }
     auto made = filled ? ResemblanceMatrix::triangleToFill(selection.objectCount)
                        : ResemblanceMatrix::triangle(selection.objectCount);
     if (!made) return made.error();
-    p.matrix = std::move(*made);
+    p.result.matrix = std::move(*made);
 
     OptionSettings prepared = settings;
     prepared.transformation = static_cast<std::int16_t>(
@@ -167,13 +168,13 @@ Result<Prepared> prepare(const Selection& selection, OptionSettings& settings, b
 
 }  // namespace
 
-Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, OptionSettings& settings,
-                                                      Progress* progress) {
+Result<Resemblance> computeResemblanceReference(Selection& selection, const OptionSettings& settings,
+                                                Progress* progress) {
     try {
         auto prepared = prepare(selection, settings, false);
         if (!prepared) return prepared.error();
         const CoefficientInfo* c = prepared->coefficient;
-        ResemblanceMatrix& r = prepared->matrix;
+        ResemblanceMatrix& r = prepared->result.matrix;
         const HugeArray& x = prepared->working;
         const int n = selection.objectCount;
         const int m = selection.descriptorCount;
@@ -194,8 +195,8 @@ Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, Opti
                 done = fillPairs(r, n, tracker, [&](int i, int k) { return crossProductPair(x, i, k, m); });
                 break;
             case Family::PresenceAbsence: {
-                const double w = settings.firstParameter;
-                const double v = settings.secondParameter;
+                const double w = prepared->result.firstParameter;
+                const double v = prepared->result.secondParameter;
                 done = fillPairs(r, n, tracker,
                                  [&](int i, int k) { return presenceAbsencePair(x, i, k, m, w, v); });
                 break;
@@ -203,14 +204,14 @@ Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, Opti
         }
         if (!done) return cancelled();
         selection.similarity = c->similarity ? 1 : 0;
-        return std::move(r);
+        return std::move(prepared->result);
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
 }
 
-Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings, Progress* progress,
-                                             const ParallelOptions& options) {
+Result<Resemblance> computeResemblance(Selection& selection, const OptionSettings& settings, Progress* progress,
+                                       const ParallelOptions& options) {
     try {
         // Every pair is written by the vector kernels, so the triangle's memory is first
         // touched there, on all threads, instead of being cleared beforehand.
@@ -218,18 +219,18 @@ Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSetting
         if (!prepared) return prepared.error();
         const CoefficientInfo* c = prepared->coefficient;
         ProgressTracker tracker(progress);
-        auto filled = fillResemblance(prepared->working, c->family, settings.firstParameter,
-                                      settings.secondParameter, prepared->matrix, tracker, options);
+        Resemblance& result = prepared->result;
+        auto filled = fillResemblance(prepared->working, c->family, result.firstParameter, result.secondParameter,
+                                      result.matrix, tracker, options);
         if (!filled) return filled.error();
         selection.similarity = c->similarity ? 1 : 0;
-        return std::move(prepared->matrix);
+        return std::move(result);
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
 }
 
-Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings,
-                                             Progress* progress) {
+Result<Resemblance> computeResemblance(Selection& selection, const OptionSettings& settings, Progress* progress) {
     return computeResemblance(selection, settings, progress, ParallelOptions{});
 }
 

@@ -13,26 +13,34 @@ namespace tamix {
 // A triangle-form HugeArray of objectCount items: AtPair(i, k), i < k.
 using ResemblanceMatrix = HugeArray;
 
-// Computes with settings.resemblance over the Transform of the selection. Writes
-// resemblanceCode (and firstParameter/secondParameter for the presence/absence coefficients)
-// into settings; the transformation a coefficient adds (centring for Covariance, standardising
-// for Correlation, normalising for Chord, along the selection's objects) acts on this
-// computation only, so settings.transformation is unchanged afterwards. On success sets
-// selection.similarity (1 for Covariance to Percentage Similarity, else 0).
+// What a resemblance computation gives: the matrix and the coefficient it was computed with,
+// whose code names the analyses made from it.
+struct Resemblance {
+    ResemblanceMatrix matrix;
+    Coefficient coefficient = Coefficient::SquaredEuclidic;
+    std::string code;              // "Sn".."Ps"
+    double firstParameter = 0.0;   // the weights of a presence/absence coefficient; 0 for the others
+    double secondParameter = 0.0;
+};
+
+// Computes with settings.resemblance over the Transform of the selection. The transformation
+// a coefficient adds (centring for Covariance, standardising for Correlation, normalising for
+// Chord, along the selection's objects) acts on this computation only; the settings are only
+// read. On success sets selection.similarity (1 for Covariance to Percentage Similarity,
+// else 0).
 // The pairs are computed on every processor with vector kernels (resemblance_fast.h), each the
 // same bits as the plain loop below. Progress hears the plain loop's captions
 // "TAMIX: Resemblance %d%%", one per outer object, in its order, and pump points spread over
 // the work (as many as the plain loop's up to four million pairs), always from the calling
 // thread; a cancel gives Error Cancelled and no matrix. An unknown coefficient id is refused
 // before anything changes; a failed allocation gives "Not enough Memory".
-Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings,
-                                             Progress* progress);
+Result<Resemblance> computeResemblance(Selection& selection, const OptionSettings& settings, Progress* progress);
 
 // The same computation as one plain loop over the pairs, each pair summed over the
 // descriptors in index order in single precision. It is the reference that every faster form
 // of computeResemblance must match bit for bit; keep it plain.
-Result<ResemblanceMatrix> computeResemblanceReference(Selection& selection, OptionSettings& settings,
-                                                      Progress* progress);
+Result<Resemblance> computeResemblanceReference(Selection& selection, const OptionSettings& settings,
+                                                Progress* progress);
 
 // The two-letter code of a coefficient id ("Sq" for 37), empty for an unknown id.
 std::string coefficientCode(std::int16_t id);

@@ -19,7 +19,7 @@ Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, doubl
 
 // computeResemblance with a chosen thread count and instruction set (tests compare each with
 // the plain loop).
-Result<ResemblanceMatrix> computeResemblance(Selection& selection, OptionSettings& settings, Progress* progress,
-                                             const ParallelOptions& options);
+Result<Resemblance> computeResemblance(Selection& selection, const OptionSettings& settings, Progress* progress,
+                                       const ParallelOptions& options);
 
 }  // namespace tamix

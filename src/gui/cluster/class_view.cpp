@@ -70,7 +70,7 @@ void CClassView::computeAnalysis() {
     ViewHost& app = this->app();
     // The settings as they are now: menus stay usable while the analysis runs, and a choice
     // made meanwhile belongs to the next window.
-    OptionSettings settings = app.settings;
+    const OptionSettings settings = app.settings;
     // Closing the document meanwhile must not pull the table from under the computation.
     const std::shared_ptr<const DataTable> table = document().sharedTable();
     const AnalysisView* source = document().sourceView();
@@ -112,17 +112,12 @@ void CClassView::computeAnalysis() {
         showError(error);
         if (!self) return;
         // The window keeps the name of the analysis it could not make.
-        settings.resemblanceCode = coefficientCode(settings.resemblance);
-        setCaption(labelText(clusterTitle(*input, settings)));
+        setCaption(labelText(clusterTitle(*input, settings, coefficientCode(settings.resemblance))));
         if (error.code != ErrorCode::TooFewObjects) QApplication::beep();
         return;
     }
     m_data = std::move(*result);
     m_built = true;
-    // The coefficient computed last, as the resemblance computation records it.
-    app.settings.resemblanceCode = settings.resemblanceCode;
-    app.settings.firstParameter = settings.firstParameter;
-    app.settings.secondParameter = settings.secondParameter;
     setCaption(labelText(m_data.title));
     resetCaption();
     QApplication::beep();
