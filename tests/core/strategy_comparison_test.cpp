@@ -1,0 +1,285 @@
+// The strategy comparison against brute force written here on its own: the plain agglomeration
+// over a full symmetric matrix that counts, at every step, the passing pairs holding the
+// winning value; the cophenetic height of every pair from replaying the merges with one
+// cluster number per object; Pearson's r by the textbook two-pass formula. Small integer
+// matrices force ties, and centroid and median make inversions on them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/app/option_commands.h"
+#include "core/cluster/agglomerate.h"
+#include "core/cluster/strategy_comparison.h"
+#include "core/document/resemblance.h"
+#include "cluster_fixture.h"
+
+namespace tamix {
+namespace {
+
+using Matrix = std::vector<std::vector<float>>;
+
+double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq, int nk,
+                  int np, int nq) {
+    const double k = nk, p = np, q = nq;
+    switch (method) {
+    case 60: return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
+    case 61: return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
+    case 62: return (p * kp + q * kq) / (p + q);
+    case 63: return (kp + kq) * 0.5;
+    case 64: return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
+    case 65: return (kp + kq) * 0.5 - 0.25 * pq;
+    case 66: return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
+    case 67: return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
+    }
+    ADD_FAILURE() << "no strategy " << method;
+    return 0.0;
+}
+
+// The number of steps at which more than one passing pair held the winning value, replaying
+// the given merges (checked to be a closest pair) on the full matrix.
+int bruteTies(int n, Matrix d, const std::vector<MergeStep>& merges, std::int16_t method, bool similarity,
+              double alpha) {
+    std::vector<int> size(static_cast<std::size_t>(n), 1);
+    std::vector<bool> alive(static_cast<std::size_t>(n), true);
+    const auto passes = [&](float v) { return similarity ? v >= 1e-36f : v <= 1e38f; };
+    int tied = 0;
+    for (const MergeStep& m : merges) {
+        const int p = m.first, q = m.second;
+        const float value = d[p][q];
+        int equal = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                if (!alive[i] || !alive[j] || !passes(d[i][j])) continue;
+                if (passes(value)) {
+                    EXPECT_FALSE(similarity ? d[i][j] > value : d[i][j] < value) << "not the closest pair";
+                }
+                if (d[i][j] == value) ++equal;
+            }
+        if (passes(value) && equal >= 2) ++tied;
+        for (int k = 0; k < n; ++k) {
+            if (!alive[k] || k == p || k == q) continue;
+            d[k][p] = d[p][k] = toFloat(recurrence(method, similarity, alpha, d[k][p], d[k][q], d[p][q], size[k],
+                                                   size[p], size[q]));
+        }
+        size[p] += size[q];
+        alive[q] = false;
+    }
+    return tied;
+}
+
+double bruteCophenetic(int n, const Matrix& d, const std::vector<MergeStep>& merges) {
+    std::vector<int> cluster(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) cluster[i] = i;
+    Matrix height(static_cast<std::size_t>(n), std::vector<float>(static_cast<std::size_t>(n), NAN));
+    for (const MergeStep& m : merges) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (cluster[i] == m.first && cluster[j] == m.second) height[i][j] = height[j][i] = m.height;
+        for (int i = 0; i < n; ++i)
+            if (cluster[i] == m.second) cluster[i] = m.first;
+    }
+    std::vector<double> x, y;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            x.push_back(d[i][j]);
+            y.push_back(height[i][j]);
+        }
+    double mx = 0, my = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        mx += x[k];
+        my += y[k];
+    }
+    mx /= static_cast<double>(x.size());
+    my /= static_cast<double>(y.size());
+    double sxy = 0, sxx = 0, syy = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        sxy += (x[k] - mx) * (y[k] - my);
+        sxx += (x[k] - mx) * (x[k] - mx);
+        syy += (y[k] - my) * (y[k] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+}
+
+int bruteInversions(const std::vector<MergeStep>& merges, bool similarity) {
+    int count = 0;
+    for (std::size_t s = 1; s < merges.size(); ++s)
+        if (similarity ? merges[s].height > merges[s - 1].height : merges[s].height < merges[s - 1].height) ++count;
+    return count;
+}
+
+TEST(StrategyComparison, CopheneticInversionsAndTiesMatchBruteForce) {
+    constexpr int kTrials = 60;
+    int sawTies = 0, sawInversions = 0, sawUntied = 0;
+    for (std::int16_t method = 60; method <= 67; ++method) {
+        for (std::int16_t similarity : {0, 1}) {
+            for (int trial = 0; trial < kTrials; ++trial) {
+                const unsigned seed = 7000u + 1000u * static_cast<unsigned>(method) + 500u * similarity + trial;
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << method << " similarity "
+                                                << similarity);
+                std::mt19937 random(seed);
+                const int n = 3 + static_cast<int>(random() % 12);
+                // Few values force ties; every third matrix has many distinct values, with few ties.
+                const int spread = trial % 3 == 0 ? 1000 : 5;
+                const int low = similarity ? 1 : 0;
+                Matrix d(static_cast<std::size_t>(n), std::vector<float>(static_cast<std::size_t>(n), 0.0f));
+                for (int j = 1; j < n; ++j)
+                    for (int i = 0; i < j; ++i)
+                        d[i][j] = d[j][i] = static_cast<float>(low + static_cast<int>(random() % spread));
+                const double alpha = trial % 2 ? 0.7 : 0.4;
+                const auto triangle = [&] { return test::triangleOf(n, [&](int si, int di) { return d[si][di]; }); };
+
+                test::ObjectsFixture f(n, similarity);
+                auto tree = agglomerate(triangle(), f.selection, method, alpha, nullptr);
+                ASSERT_TRUE(tree.has_value()) << tree.error().message();
+                const bool sim = similarity == 1;
+
+                const int wantTies = bruteTies(n, d, tree->merges, method, sim, alpha);
+                auto ties = countTiedMerges(triangle(), tree->merges, method, sim, alpha, nullptr);
+                ASSERT_TRUE(ties.has_value()) << ties.error().message();
+                EXPECT_EQ(*ties, wantTies);
+
+                const int wantInversions = bruteInversions(tree->merges, sim);
+                EXPECT_EQ(countInversions(tree->merges, sim), wantInversions);
+
+                const double want = bruteCophenetic(n, d, tree->merges);
+                const double got = copheneticCorrelation(triangle(), *tree);
+                if (std::isnan(want)) {
+                    EXPECT_TRUE(std::isnan(got));
+                } else {
+                    EXPECT_NEAR(got, want, 1e-9);
+                }
+
+                sawTies += wantTies > 0;
+                sawUntied += wantTies == 0;
+                sawInversions += wantInversions > 0;
+            }
+        }
+    }
+    // The cases above are only worth their time if they hold both kinds of step.
+    EXPECT_GT(sawTies, 100);
+    EXPECT_GT(sawUntied, 50);
+    EXPECT_GT(sawInversions, 20);
+}
+
+TEST(StrategyComparison, CentroidInversionAndKnownTies) {
+    // Squared distances 4, 4.41, 4.41: centroid merges 0 and 1 at 4, then 2 joins at
+    // 0.5 * 4.41 + 0.5 * 4.41 - 0.25 * 4 = 3.41, closer than the merge before it.
+    const Matrix d = {{0, 4, 4.41f}, {4, 0, 4.41f}, {4.41f, 4.41f, 0}};
+    const auto triangle = [&] { return test::triangleOf(3, [&](int si, int di) { return d[si][di]; }); };
+    test::ObjectsFixture f(3);
+    auto tree = agglomerate(triangle(), f.selection, 64, 0.7, nullptr);
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(countInversions(tree->merges, false), 1);
+    // Heights 4 for the pair (0,1) and 3.41 for the two others: r of (4, 4.41, 4.41) and
+    // (4, 3.41, 3.41) is -1.
+    EXPECT_NEAR(copheneticCorrelation(triangle(), *tree), -1.0, 1e-12);
+    auto ties = countTiedMerges(triangle(), tree->merges, 64, false, 0.7, nullptr);
+    ASSERT_TRUE(ties.has_value());
+    EXPECT_EQ(*ties, 0);
+
+    // All four distances equal: every single-linkage step has rivals but the last.
+    test::ObjectsFixture g(4);
+    const auto flat = [] { return test::triangleOf(4, [](int, int) { return 1.0f; }); };
+    auto tree2 = agglomerate(flat(), g.selection, 60, 0.7, nullptr);
+    ASSERT_TRUE(tree2.has_value());
+    auto ties2 = countTiedMerges(flat(), tree2->merges, 60, false, 0.7, nullptr);
+    ASSERT_TRUE(ties2.has_value());
+    EXPECT_EQ(*ties2, 2);
+    EXPECT_TRUE(std::isnan(copheneticCorrelation(flat(), *tree2)));
+
+    // Merges that do not fit the matrix are refused.
+    std::vector<MergeStep> bad = tree2->merges;
+    bad[1].second = bad[0].second;
+    EXPECT_FALSE(countTiedMerges(flat(), bad, 60, false, 0.7, nullptr).has_value());
+}
+
+TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
+    // Five objects on two descriptors; d and e are the same object.
+    DataTable table = test::makeTable(5, 2, {1, 2, 2, 2, 4, 3, 8, 1, 8, 1}, {"a", "b", "c", "d", "e"});
+    table.path = "/some/where/line.tab";
+    struct Case {
+        const char* name;
+        std::int16_t coefficient;
+        std::vector<std::string> codes;
+    };
+    const Case kCases[] = {
+        {"distance", 37, {"Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl"}},
+        {"similarity", 42, {"Si", "Co", "Av", "Aw"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        OptionSettings settings;
+        settings.resemblance = c.coefficient;
+        if (c.coefficient == 37) settings.transformation = TransformBit::kSc;
+        Selection selection = test::selectAll(table, 43);
+        test::RecordingProgress progress;
+        auto fits = compareStrategies(selection, settings, &progress);
+        ASSERT_TRUE(fits.has_value()) << fits.error().message();
+        ASSERT_EQ(fits->size(), c.codes.size());
+        const std::string text = comparisonReportText(comparisonTitle(selection, settings), *fits);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        ASSERT_EQ(lines.size(), c.codes.size() + 2);
+        EXPECT_EQ(lines[0], std::string("line:rCmp") + (c.coefficient == 37 ? "Sq-Sc" : "Ps"));
+        EXPECT_EQ(lines[1], "strategy\tcophenetic\tinversions\ttied");
+
+        // Each line against its own agglomeration of the same matrix.
+        Selection measured = selection;
+        OptionSettings again = settings;
+        auto matrix = computeResemblance(measured, again, nullptr);
+        ASSERT_TRUE(matrix.has_value());
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE(c.codes[i]);
+            const std::int16_t method = (*fits)[i].method;
+            EXPECT_EQ(strategyCode(method), c.codes[i]);
+            Selection s = measured;
+            auto tree = agglomerate(ResemblanceMatrix(*matrix), s, method, settings.alpha, nullptr);
+            ASSERT_TRUE(tree.has_value());
+            const double r = copheneticCorrelation(*matrix, *tree);
+            char expected[80];
+            std::snprintf(expected, sizeof expected, "%s\t%.6f\t%d\t%d", c.codes[i].c_str(), r,
+                          countInversions(tree->merges, measured.similarity == 1), (*fits)[i].tiedMerges);
+            EXPECT_EQ(lines[i + 2], expected);
+        }
+        // Captions name each strategy's agglomeration.
+        bool named = false;
+        for (const std::string& caption : progress.captions)
+            named = named || caption == "TAMIX: Agglomeration 100% (" + c.codes.back() + ", " +
+                                            std::to_string(c.codes.size()) + " of " + std::to_string(c.codes.size()) +
+                                            ")";
+        EXPECT_TRUE(named);
+    }
+}
+
+TEST(StrategyComparison, CancelStopsTheComparison) {
+    DataTable table = test::makeTable(6, 1, {0, 1, 3, 7, 8, 20});
+    Selection selection = test::selectAll(table, 43);
+    OptionSettings settings;
+    test::RecordingProgress progress;
+    progress.cancelAtCaption = 3;
+    auto fits = compareStrategies(selection, settings, &progress);
+    ASSERT_FALSE(fits.has_value());
+    EXPECT_EQ(fits.error().code, ErrorCode::Cancelled);
+}
+
+TEST(StrategyComparison, AnalysisOrderUndoesTheLeafOrder) {
+    DataTable table = test::makeTable(4, 1, {0, 10, 1, 11}, {"a", "b", "c", "d"});
+    OptionSettings settings;
+    settings.clusterMethod = 60;
+    settings.clusterCode = "Si";
+    auto view = runClusterAnalysis(test::selectAll(table, 43), settings, nullptr);
+    ASSERT_TRUE(view.has_value());
+    ASSERT_NE(view->selection.objectIndex, (std::vector<std::int16_t>{0, 1, 2, 3}));
+    auto start = analysisOrder(*view);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->objectIndex, (std::vector<std::int16_t>{0, 1, 2, 3}));
+    EXPECT_EQ(start->labels, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+}  // namespace
+}  // namespace tamix
