@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/document/selection_ops.h"
+#include "core/document/transform.h"
+#include "core/ordination/axes_report.h"
+#include "core/ordination/scatter_pipeline.h"
 #include "core/output/number_format.h"
 
 using namespace tamix;
@@ -421,4 +425,110 @@ TEST(SortByFirstAxis, SortsLargeRangesAndSubranges) {
     sortByFirstAxis(0, count - 1, ascending, comp, index);
     sortByFirstAxis(0, count - 1, same, comp, index);
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+}
+
+// The Axes report of a whole scatter analysis against the Jacobi decomposition of the cross
+// products of the analysed (standardised) table: eigenvalues within 1 %, shares of the trace
+// within 0.1 points, loadings the eigenvectors times the square root of their eigenvalues up to
+// sign, each descriptor found by its label whatever order the view put it in.
+TEST(PrincipalComponents, AxesReportMatchesTheEigenDecomposition) {
+    const int objects = 40, descriptors = 5;
+    std::uint32_t state = 777;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5;
+    };
+    DataTable table;
+    ASSERT_TRUE(table.allocate(objects, descriptors));
+    for (int o = 0; o < objects; ++o) {
+        const double a = next(), b = next();
+        // Two underlying directions and noise, so that two axes carry most of the trace.
+        for (int d = 0; d < descriptors; ++d)
+            table.values.At(o, d) = static_cast<float>((d + 1) * a + (d % 2 ? b : -b) * 0.6 + 0.15 * next());
+        table.rowLabels[o] = "O" + std::to_string(o);
+    }
+    for (int d = 0; d < descriptors; ++d) table.columnLabels[d] = "D" + std::to_string(d);
+    table.path = "/tmp/axes.tab";
+    OptionSettings settings;
+    settings.transformation = TransformBit::kSc;
+    ScatterViewData view;
+    view.selection = *makeFullSelection(table, settings);
+    const Selection unsorted = view.selection;
+    ASSERT_TRUE(runScatterAnalysis(view, settings, nullptr));
+    auto text = axesReportText(view);
+    ASSERT_TRUE(text.has_value()) << text.error().message();
+
+    const HugeArray x = *Transform(unsorted, settings);
+    std::vector<std::vector<double>> c(descriptors, std::vector<double>(descriptors, 0.0));
+    double trace = 0.0;
+    for (int d = 0; d < descriptors; ++d) {
+        for (int e = 0; e < descriptors; ++e) {
+            double sum = 0.0;
+            for (int o = 0; o < objects; ++o) sum += double(x.At(d, o)) * double(x.At(e, o));
+            c[d][e] = sum / (objects - 1);
+        }
+        trace += c[d][d];
+    }
+    std::vector<double> values;
+    std::vector<std::vector<double>> vectors;
+    jacobi(c, values, vectors);
+    std::vector<int> order(descriptors);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return values[a] > values[b]; });
+
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t at = 0, end; (end = text->find('\n', at)) != std::string::npos; at = end + 1) {
+        std::vector<std::string> fields;
+        const std::string line = text->substr(at, end - at);
+        for (std::size_t f = 0, tab;; f = tab + 1) {
+            tab = line.find('\t', f);
+            fields.push_back(line.substr(f, tab == std::string::npos ? std::string::npos : tab - f));
+            if (tab == std::string::npos) break;
+        }
+        lines.push_back(fields);
+    }
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(6 + descriptors));
+    EXPECT_EQ(lines[0], std::vector<std::string>{"axes:rPC-Sc"});
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"axis", "eigenvalue", "percent", "cumulative"}));
+    EXPECT_EQ(lines[4][0], "trace");
+    EXPECT_NEAR(std::stod(lines[4][1]), trace, 1e-6 * trace);
+    EXPECT_EQ(lines[5], (std::vector<std::string>{"descriptor", "axis 1", "axis 2"}));
+    double cumulative = 0.0;
+    double sign[2] = {0.0, 0.0};
+    for (int axis = 0; axis < 2; ++axis) {
+        SCOPED_TRACE(axis);
+        const std::vector<std::string>& row = lines[2 + axis];
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(row[0], std::to_string(axis + 1));
+        const double lambda = values[order[axis]];
+        EXPECT_NEAR(std::stod(row[1]), lambda, 0.01 * lambda);
+        EXPECT_EQ(row[1], formatG(view.ordination.eigenvalue[axis], 7));
+        cumulative += lambda / trace * 100.0;
+        EXPECT_NEAR(std::stod(row[2]), lambda / trace * 100.0, 0.1);
+        EXPECT_NEAR(std::stod(row[3]), cumulative, 0.1);
+        // The largest component fixes the eigenvector's free sign.
+        int big = 0;
+        for (int d = 1; d < descriptors; ++d)
+            if (std::fabs(vectors[d][order[axis]]) > std::fabs(vectors[big][order[axis]])) big = d;
+        for (int l = 6; l < 6 + descriptors; ++l)
+            if (lines[l][0] == "D" + std::to_string(big))
+                sign[axis] = (std::stod(lines[l][1 + axis]) < 0) == (vectors[big][order[axis]] < 0) ? 1.0 : -1.0;
+    }
+    EXPECT_GT(cumulative, 80.0);  // the table is built so that the two axes matter
+    for (int l = 6; l < 6 + descriptors; ++l) {
+        SCOPED_TRACE(lines[l][0]);
+        ASSERT_EQ(lines[l].size(), 3u);
+        const int d = std::stoi(lines[l][0].substr(1));
+        EXPECT_EQ(lines[l][0], table.columnLabels[view.selection.descriptorIndex[l - 6]]);
+        for (int axis = 0; axis < 2; ++axis) {
+            const double lambda = values[order[axis]];
+            EXPECT_NEAR(sign[axis] * std::stod(lines[l][1 + axis]), vectors[d][order[axis]] * std::sqrt(lambda),
+                        2e-3 * std::sqrt(lambda) + 5e-5);
+        }
+    }
+
+    // A zoom window's ordination holds no loadings: no report.
+    ScatterViewData zoom = view;
+    zoom.ordination.hasLoadings = false;
+    EXPECT_FALSE(axesReportText(zoom).has_value());
 }
