@@ -112,7 +112,8 @@ Result<int> groupCount(const std::string& text) {
 // refused elsewhere, so that a mistyped command line does not quietly do something else.
 enum Target : unsigned {
     kSave = 1u << 0, kResemblance = 1u << 1, kFrequency = 1u << 2, kCluster = 1u << 3, kPca = 1u << 4,
-    kDrawTable = 1u << 5, kDrawCluster = 1u << 6, kDrawPca = 1u << 7, kGroups = 1u << 8,
+    kDrawTable = 1u << 5, kDrawCluster = 1u << 6, kDrawPca = 1u << 7, kGroups = 1u << 8, kCompare = 1u << 9,
+    kAxes = 1u << 10,
 };
 constexpr unsigned kDrawTargets = kDrawTable | kDrawCluster | kDrawPca;
 
@@ -133,6 +134,8 @@ unsigned targetOf(const BatchOptions& o) {
     case BatchCommand::Cluster: return kCluster;
     case BatchCommand::Pca: return kPca;
     case BatchCommand::Groups: return kGroups;
+    case BatchCommand::Compare: return kCompare;
+    case BatchCommand::Axes: return kAxes;
     case BatchCommand::Draw: break;
     }
     return o.drawKind == DrawKind::Table ? kDrawTable : o.drawKind == DrawKind::Cluster ? kDrawCluster : kDrawPca;
@@ -375,6 +378,10 @@ std::string makeFullUsage() {
             "                extension of -o\n"
             "  groups        every object in leaf order with the number of its group when the\n"
             "                dendrogram is cut (groups numbered from the top)\n"
+            "  compare       for every strategy the Graph menu allows with the coefficient: the\n"
+            "                cophenetic correlation, the inversions and the tied merges\n"
+            "  axes          the eigenvalues and shares of the two principal axes, the trace and\n"
+            "                the loadings of every descriptor\n"
             "\n"
             "Options:\n";
     text += optionLines();
@@ -427,7 +434,8 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
     static const struct { const char* name; BatchCommand command; } kCommands[] = {
         {"save", BatchCommand::Save}, {"resemblance", BatchCommand::Resemblance},
         {"frequency", BatchCommand::Frequency}, {"cluster", BatchCommand::Cluster}, {"pca", BatchCommand::Pca},
-        {"draw", BatchCommand::Draw}, {"groups", BatchCommand::Groups},
+        {"draw", BatchCommand::Draw}, {"groups", BatchCommand::Groups}, {"compare", BatchCommand::Compare},
+        {"axes", BatchCommand::Axes},
     };
     bool found = false;
     for (const auto& c : kCommands)

@@ -10,7 +10,7 @@
 
 namespace tamix::batch {
 
-enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups };
+enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups, Compare, Axes };
 
 // The window a `draw` command draws.
 enum class DrawKind { Table, Cluster, Pca };

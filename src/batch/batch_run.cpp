@@ -6,11 +6,13 @@
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/cluster_report.h"
+#include "core/cluster/strategy_comparison.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
 #include "core/document/table_reader.h"
 #include "core/document/table_writer.h"
 #include "core/document/transform.h"
+#include "core/ordination/axes_report.h"
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_report.h"
 #include "core/output/text_writer.h"
@@ -86,6 +88,21 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
             threshold = *found;
         }
         auto text = groupsReportText(*view, threshold);
+        if (!text) return text.error();
+        writer.put(*text);
+        return {};
+    }
+    case BatchCommand::Compare: {
+        auto fits = compareStrategies(selection, settings, progress);
+        if (!fits) return fits.error();
+        writer.put(comparisonReportText(comparisonTitle(selection, settings), *fits));
+        return {};
+    }
+    case BatchCommand::Axes: {
+        ScatterViewData view;
+        view.selection = selection;
+        if (auto r = runScatterAnalysis(view, settings, progress); !r) return r;
+        auto text = axesReportText(view);
         if (!text) return text.error();
         writer.put(*text);
         return {};

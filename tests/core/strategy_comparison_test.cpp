@@ -15,6 +15,7 @@
 #include "core/cluster/agglomerate.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/document/resemblance.h"
+#include "core/output/number_format.h"
 #include "cluster_fixture.h"
 
 namespace tamix {
@@ -198,8 +199,10 @@ TEST(StrategyComparison, CentroidInversionAndKnownTies) {
 }
 
 TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
-    // Five objects on two descriptors; d and e are the same object.
-    DataTable table = test::makeTable(5, 2, {1, 2, 2, 2, 4, 3, 8, 1, 8, 1}, {"a", "b", "c", "d", "e"});
+    // Five objects at 0, 1, 2, 10 and 11 on the first descriptor, 1 on the second. Squared
+    // Euclidic distances a-b, b-c and d-e are all 1: single linkage merges d-e and b-c with a
+    // rival at 1 each, and then a with b-c alone at 1: two tied merges.
+    DataTable table = test::makeTable(5, 2, {0, 1, 1, 1, 2, 1, 10, 1, 11, 1}, {"a", "b", "c", "d", "e"});
     table.path = "/some/where/line.tab";
     struct Case {
         const char* name;
@@ -214,7 +217,6 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
         SCOPED_TRACE(c.name);
         OptionSettings settings;
         settings.resemblance = c.coefficient;
-        if (c.coefficient == 37) settings.transformation = TransformBit::kSc;
         Selection selection = test::selectAll(table, 43);
         test::RecordingProgress progress;
         auto fits = compareStrategies(selection, settings, &progress);
@@ -225,7 +227,7 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
         for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
             lines.push_back(text.substr(at, end - at));
         ASSERT_EQ(lines.size(), c.codes.size() + 2);
-        EXPECT_EQ(lines[0], std::string("line:rCmp") + (c.coefficient == 37 ? "Sq-Sc" : "Ps"));
+        EXPECT_EQ(lines[0], std::string("line:rCmp") + (c.coefficient == 37 ? "Sq" : "Ps"));
         EXPECT_EQ(lines[1], "strategy\tcophenetic\tinversions\ttied");
 
         // Each line against its own agglomeration of the same matrix.
@@ -241,10 +243,15 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
             auto tree = agglomerate(ResemblanceMatrix(*matrix), s, method, settings.alpha, nullptr);
             ASSERT_TRUE(tree.has_value());
             const double r = copheneticCorrelation(*matrix, *tree);
+            auto ties = countTiedMerges(*matrix, tree->merges, method, measured.similarity == 1, settings.alpha, nullptr);
+            ASSERT_TRUE(ties.has_value());
             char expected[80];
             std::snprintf(expected, sizeof expected, "%s\t%.6f\t%d\t%d", c.codes[i].c_str(), r,
-                          countInversions(tree->merges, measured.similarity == 1), (*fits)[i].tiedMerges);
+                          countInversions(tree->merges, measured.similarity == 1), *ties);
             EXPECT_EQ(lines[i + 2], expected);
+        }
+        if (c.coefficient == 37) {
+            EXPECT_EQ(lines[2], "Si\t" + formatFixed((*fits)[0].cophenetic, 6) + "\t0\t2");
         }
         // Captions name each strategy's agglomeration.
         bool named = false;
@@ -279,6 +286,45 @@ TEST(StrategyComparison, AnalysisOrderUndoesTheLeafOrder) {
     ASSERT_TRUE(start.has_value());
     EXPECT_EQ(start->objectIndex, (std::vector<std::int16_t>{0, 1, 2, 3}));
     EXPECT_EQ(start->labels, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+}  // namespace
+}  // namespace tamix
+
+namespace tamix {
+namespace {
+
+// Above a million pairs the cophenetic pass is shared out in blocks of rows; against the sums
+// taken merge by merge over the members of the two clusters joined.
+TEST(StrategyComparison, CopheneticOfALargeTreeMatchesTheMergeByMergeSums) {
+    const int n = 1600;
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> value(0.0f, 50.0f);
+    ResemblanceMatrix m = test::triangleOf(n, [&](int, int) { return value(random); });
+    test::ObjectsFixture f(n);
+    auto tree = agglomerate(ResemblanceMatrix(m), f.selection, 62, 0.7, nullptr);
+    ASSERT_TRUE(tree.has_value());
+
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) members[i] = {i};
+    const double pairs = n * (n - 1) / 2.0;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (const MergeStep& s : tree->merges) {
+        const double h = s.height;
+        for (int a : members[s.first])
+            for (int b : members[s.second]) {
+                const double x = m.AtPair(std::min(a, b), std::max(a, b));
+                sx += x;
+                sy += h;
+                sxx += x * x;
+                syy += h * h;
+                sxy += x * h;
+            }
+        members[s.first].insert(members[s.first].end(), members[s.second].begin(), members[s.second].end());
+        members[s.second].clear();
+    }
+    const double want = (sxy - sx * sy / pairs) / std::sqrt((sxx - sx * sx / pairs) * (syy - sy * sy / pairs));
+    EXPECT_NEAR(copheneticCorrelation(m, *tree), want, 1e-9);
 }
 
 }  // namespace

@@ -85,15 +85,14 @@ private:
     std::int64_t m_work = 0;
 };
 
-// Runs work(b) for b = 0 .. blocks - 1 on a few threads (the calling one among them), or on the
-// calling thread alone where no thread can be started.
-void forBlocks(int blocks, const std::function<void(int)>& work) {
+// Runs work(b) for b = 0 .. blocks - 1 on up to `threads` threads (the calling one among them),
+// or on the calling thread alone where no thread can be started.
+void forBlocks(int blocks, int threads, const std::function<void(int)>& work) {
     std::atomic<int> next{0};
     const auto run = [&] {
         for (int b; (b = next.fetch_add(1)) < blocks;) work(b);
     };
     std::vector<std::thread> helpers;
-    const int threads = std::min(threadCount(ParallelOptions{}), 8);
     try {
         for (int t = 1; t < threads; ++t) helpers.emplace_back(run);
     } catch (const std::system_error&) {
@@ -165,7 +164,9 @@ double copheneticCorrelation(const ResemblanceMatrix& resemblance, const Dendrog
     };
     double partXX[kBlocks] = {};
     double partXY[kBlocks] = {};
-    forBlocks(kBlocks, [&](int b) {
+    // Small trees are not worth starting threads for.
+    const int threads = pairs < 1e6 ? 1 : std::min(threadCount(ParallelOptions{}), 8);
+    forBlocks(kBlocks, threads, [&](int b) {
         std::vector<int> joinedBy(static_cast<std::size_t>(n));
         double sxx = 0.0;
         double sxy = 0.0;
@@ -319,7 +320,9 @@ void runFitJob(FitJob& job, const ResemblanceMatrix& resemblance, const Dendrogr
                double alpha, StopFlag& stop) {
     try {
         job.tied = countTiedMerges(resemblance, tree.merges, job.fit.method, similarity, alpha, &stop);
-        if (job.tied) job.fit.cophenetic = copheneticCorrelation(resemblance, tree);
+        if (!job.tied) return;
+        job.fit.tiedMerges = *job.tied;
+        job.fit.cophenetic = copheneticCorrelation(resemblance, tree);
     } catch (const std::bad_alloc&) {
         job.tied = notEnoughMemory();
     }
