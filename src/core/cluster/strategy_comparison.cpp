@@ -1,20 +1,19 @@
 #include "core/cluster/strategy_comparison.h"
 
-#include <cmath>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <numeric>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "core/app/option_commands.h"
 #include "core/base/caption.h"
 #include "core/base/parallel.h"
+#include "core/base/thread_pool.h"
 #include "core/cluster/agglomerate.h"
 #include "core/output/number_format.h"
 
@@ -85,21 +84,18 @@ private:
     std::int64_t m_work = 0;
 };
 
-// Runs work(b) for b = 0 .. blocks - 1 on up to `threads` threads (the calling one among them),
-// or on the calling thread alone where no thread can be started.
+// Runs work(b) for b = 0 .. blocks - 1 on up to `threads` threads (the calling one among them).
 void forBlocks(int blocks, int threads, const std::function<void(int)>& work) {
     std::atomic<int> next{0};
-    const auto run = [&] {
+    auto run = [&](int) {
         for (int b; (b = next.fetch_add(1)) < blocks;) work(b);
     };
-    std::vector<std::thread> helpers;
-    try {
-        for (int t = 1; t < threads; ++t) helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-        // Fewer helpers: the blocks are shared among those that started.
+    if (threads <= 1) {
+        run(0);
+        return;
     }
-    run();
-    for (std::thread& t : helpers) t.join();
+    ThreadPool pool(threads - 1);
+    pool.run(run);
 }
 
 }  // namespace
@@ -332,71 +328,54 @@ void runFitJob(FitJob& job, const ResemblanceMatrix& resemblance, const Dendrogr
 
 Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, OptionSettings& settings,
                                                    Progress* progress) {
-    // The replay of one strategy runs on a thread of its own while the next one agglomerates;
-    // only this thread talks to progress.
-    StopFlag stop;
-    std::atomic<bool> done{true};
-    FitJob job;
-    Dendrogram jobTree;
-    bool pending = false;  // job holds a strategy not yet in the result
-    ResemblanceMatrix resemblance;
-    // Declared after everything the worker reads, so that it is joined before they go.
-    struct Joiner {
-        StopFlag& stop;
-        std::thread thread;
-        ~Joiner() {
-            stop.stop = true;
-            if (thread.joinable()) thread.join();
-        }
-    } worker{stop, {}};
-    const auto finish = [&]() -> Result<void> {
-        while (!done.load()) {
-            if (progress && !progress->pump()) stop.stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (worker.thread.joinable()) worker.thread.join();
-        if (stop.stop) return cancelled();
-        if (pending && !job.tied) return job.tied.error();
-        return {};
-    };
     try {
         if (auto r = checkSelection(source); !r) return r.error();
         if (source.objectCount < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
         Selection selection = source;
-        auto computed = computeResemblance(selection, settings, progress);
-        if (!computed) return computed.error();
-        resemblance = std::move(*computed);
+        auto resemblance = computeResemblance(selection, settings, progress);
+        if (!resemblance) return resemblance.error();
         const bool similarity = selection.similarity == 1;
-        const double alpha = settings.alpha;
         const std::vector<std::int16_t> methods = comparableStrategies(settings);
+        const int m = static_cast<int>(methods.size());
         std::vector<StrategyFit> fits;
-        for (std::size_t i = 0; i < methods.size(); ++i) {
-            const std::int16_t method = methods[i];
-            StrategyProgress named(progress, " (" + strategyCode(method) + ", " + formatInt(static_cast<long long>(i + 1)) +
-                                                 " of " + formatInt(static_cast<long long>(methods.size())) + ")");
-            Selection ordered = selection;
-            auto tree = agglomerate(ResemblanceMatrix(resemblance), ordered, method, alpha, progress ? &named : nullptr);
-            if (!tree) return tree.error();
-            if (auto r = finish(); !r) return r.error();
-            if (pending) fits.push_back(job.fit);
-            job = FitJob{};
-            job.fit.method = method;
-            job.fit.inversions = countInversions(tree->merges, similarity);
-            jobTree = std::move(*tree);
-            pending = true;
-            done = false;
-            const auto work = [&job, &resemblance, &jobTree, &stop, &done, similarity, alpha] {
-                runFitJob(job, resemblance, jobTree, similarity, alpha, stop);
-                done = true;
+        // Round i agglomerates strategy i on this thread, which alone talks to progress, while
+        // the helper replays strategy i - 1 (or this thread does, after its agglomeration, when
+        // the helper does not come).
+        ThreadPool pool(1);
+        StopFlag stop;
+        FitJob job;
+        Dendrogram replayed;
+        for (int i = 0; i <= m; ++i) {
+            const bool replay = i > 0;
+            Result<Dendrogram> tree = Dendrogram{};
+            std::atomic<bool> claimed{false};
+            auto work = [&](int part) {
+                if (part == 0 && i < m) {
+                    StrategyProgress named(progress, " (" + strategyCode(methods[i]) + ", " + formatInt(i + 1) + " of " +
+                                                         formatInt(m) + ")");
+                    Selection ordered = selection;
+                    tree = agglomerate(ResemblanceMatrix(*resemblance), ordered, methods[i], settings.alpha,
+                                       progress ? &named : nullptr);
+                    if (!tree) stop.stop = true;
+                }
+                if (replay && !claimed.exchange(true)) runFitJob(job, *resemblance, replayed, similarity, settings.alpha, stop);
             };
-            try {
-                worker.thread = std::thread(work);
-            } catch (const std::system_error&) {
-                work();
+            auto wait = [&] {
+                if (progress && !progress->pump()) stop.stop = true;
+            };
+            pool.run(work, wait, std::chrono::milliseconds(20));
+            if (!tree) return tree.error();
+            if (stop.stop) return cancelled();
+            if (replay) {
+                if (!job.tied) return job.tied.error();
+                fits.push_back(job.fit);
             }
+            if (i == m) break;
+            job = FitJob{};
+            job.fit.method = methods[i];
+            job.fit.inversions = countInversions(tree->merges, similarity);
+            replayed = std::move(*tree);
         }
-        if (auto r = finish(); !r) return r.error();
-        if (pending) fits.push_back(job.fit);
         return fits;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();

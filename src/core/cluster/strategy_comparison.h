@@ -53,7 +53,7 @@ Result<int> countTiedMerges(ResemblanceMatrix working, const std::vector<MergeSt
 // comparable strategy an agglomeration (the fast one, with alpha for the flexible strategy),
 // its cophenetic correlation, inversions and ties. Captions: "TAMIX: Resemblance %d%%", then
 // each agglomeration's with the strategy and its number appended, "TAMIX: Agglomeration 40%
-// (Av, 3 of 8)". One strategy's replay and cophenetic pass run on a thread of their own while
+// (Av, 3 of 8)". One strategy's replay and cophenetic pass run on a thread pool's helper while
 // the next strategy agglomerates; only the calling thread talks to progress, which is pumped
 // while it waits for them. computeResemblance records the coefficient's code in settings.
 // Errors as runClusterAnalysis's; a cancel gives Error Cancelled and no result.
