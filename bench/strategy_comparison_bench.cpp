@@ -59,7 +59,8 @@ void BM_ComparePart(benchmark::State& state) {
     const auto part = state.range(2);
     OptionSettings settings = p.settings;
     Selection selection = p.selection;
-    auto matrix = computeResemblance(selection, settings, nullptr);
+    auto resemblance = computeResemblance(selection, settings, nullptr);
+    const ResemblanceMatrix* matrix = &resemblance->matrix;
     Selection ordered = selection;
     auto tree = agglomerate(ResemblanceMatrix(*matrix), ordered, method, 0.7, nullptr);
     for (auto _ : state) {

@@ -233,8 +233,9 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
         // Each line against its own agglomeration of the same matrix.
         Selection measured = selection;
         OptionSettings again = settings;
-        auto matrix = computeResemblance(measured, again, nullptr);
-        ASSERT_TRUE(matrix.has_value());
+        auto computed = computeResemblance(measured, again, nullptr);
+        ASSERT_TRUE(computed.has_value());
+        const ResemblanceMatrix* matrix = &computed->matrix;
         for (std::size_t i = 0; i < c.codes.size(); ++i) {
             SCOPED_TRACE(c.codes[i]);
             const std::int16_t method = (*fits)[i].method;

@@ -326,7 +326,7 @@ void runFitJob(FitJob& job, const ResemblanceMatrix& resemblance, const Dendrogr
 
 }  // namespace
 
-Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, OptionSettings& settings,
+Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, const OptionSettings& settings,
                                                    Progress* progress) {
     try {
         if (auto r = checkSelection(source); !r) return r.error();
@@ -354,11 +354,11 @@ Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, Opti
                     StrategyProgress named(progress, " (" + strategyCode(methods[i]) + ", " + formatInt(i + 1) + " of " +
                                                          formatInt(m) + ")");
                     Selection ordered = selection;
-                    tree = agglomerate(ResemblanceMatrix(*resemblance), ordered, methods[i], settings.alpha,
+                    tree = agglomerate(ResemblanceMatrix(resemblance->matrix), ordered, methods[i], settings.alpha,
                                        progress ? &named : nullptr);
                     if (!tree) stop.stop = true;
                 }
-                if (replay && !claimed.exchange(true)) runFitJob(job, *resemblance, replayed, similarity, settings.alpha, stop);
+                if (replay && !claimed.exchange(true)) runFitJob(job, resemblance->matrix, replayed, similarity, settings.alpha, stop);
             };
             auto wait = [&] {
                 if (progress && !progress->pump()) stop.stop = true;
@@ -404,7 +404,7 @@ Result<Selection> analysisOrder(const ClusterViewData& view) {
 std::string comparisonTitle(const Selection& selection, const OptionSettings& settings) {
     OptionSettings named = settings;
     named.clusterCode = "Cmp";
-    return clusterTitle(selection, named);
+    return clusterTitle(selection, named, coefficientCode(settings.resemblance));
 }
 
 std::string comparisonReportText(const std::string& title, const std::vector<StrategyFit>& fits) {

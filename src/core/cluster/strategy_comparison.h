@@ -55,9 +55,9 @@ Result<int> countTiedMerges(ResemblanceMatrix working, const std::vector<MergeSt
 // each agglomeration's with the strategy and its number appended, "TAMIX: Agglomeration 40%
 // (Av, 3 of 8)". One strategy's replay and cophenetic pass run on a thread pool's helper while
 // the next strategy agglomerates; only the calling thread talks to progress, which is pumped
-// while it waits for them. computeResemblance records the coefficient's code in settings.
+// while it waits for them.
 // Errors as runClusterAnalysis's; a cancel gives Error Cancelled and no result.
-Result<std::vector<StrategyFit>> compareStrategies(const Selection& selection, OptionSettings& settings,
+Result<std::vector<StrategyFit>> compareStrategies(const Selection& selection, const OptionSettings& settings,
                                                    Progress* progress);
 
 // The selection of a cluster view put back into the order its agglomeration started from
