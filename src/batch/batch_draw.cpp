@@ -1,6 +1,10 @@
 #include "batch/batch_draw.h"
 
+#include <QBuffer>
 #include <QFont>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <cmath>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QtGlobal>
@@ -100,7 +104,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     auto fontSetting = chosenFont(options);
     if (!fontSetting) return fontSetting.error();
     // The view's labelFont, made from the font setting as every view makes it.
-    const FontSetting labelFont = makeLabelFont(*fontSetting);
+    FontSetting labelFont = makeLabelFont(*fontSetting);
 
     // Each kind computes what its window computes when it opens on the whole table, and draws in
     // the layout the settings name, as the window would.
@@ -129,7 +133,8 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         cluster = std::move(*view);
         if (options.cut) cluster.selection.level = *options.cut;
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawDendrogram(cluster.dendrogram, cluster.selection, inLayout(request), labelFont, *fontSetting, 0, canvas);
+            drawDendrogram(cluster.dendrogram, cluster.selection, inLayout(request), labelFont, *fontSetting, 0, canvas,
+                           measureTitle(cluster.coefficient, cluster.selection.similarity == 1));
         };
         break;
     }
@@ -143,7 +148,37 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     }
     }
 
-    auto bytes = renderPageToBytes(*format, draw, settings.pageRect, kFigureDpi);
+    PageRect page = settings.pageRect;
+    int unit = 1;
+    if (options.heightAuto) {
+        // Measured as the SVG measures (0.1 mm units at its resolution); the height holds a
+        // line to spare for devices that round font sizes otherwise.
+        QSvgGenerator measure;
+        measure.setResolution(static_cast<int>(kPageUnitsPerInch));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        measure.setOutputDevice(&sink);
+        QPainter painter(&measure);
+        QPainterCanvas canvas(painter, pageTransform(kPageUnitsPerInch, kPageUnitsPerInch), LogicalWindow{});
+        const long long need = options.drawKind == DrawKind::Cluster
+                                   ? readableDendrogramHeight(canvas, labelFont, cluster.selection.objectCount)
+                                   : readableTableHeight(canvas, labelFont, graphic.selection.objectCount);
+        painter.end();
+        // Beyond the 16-bit page coordinates the drawing is made in coarser units.
+        const long long bottom = page.top + need;
+        while (page.top / unit + need / unit + 2 > kCoordMax || page.right / unit > kCoordMax) ++unit;
+        if (unit > 64) return Error{ErrorCode::Invalid, "draw: --height auto would need a drawing " +
+                                                            std::to_string(need / 10) + " mm high", 0};
+        page.bottom = clampToCoord((bottom + unit - 1) / unit);
+        page.top = static_cast<std::int16_t>(page.top / unit);
+        page.left = static_cast<std::int16_t>(page.left / unit);
+        page.right = static_cast<std::int16_t>(page.right / unit);
+    }
+    if (unit > 1) {
+        labelFont.height = clampToCoord(std::lround(static_cast<double>(labelFont.height) / unit));
+        fontSetting->height = clampToCoord(std::lround(static_cast<double>(fontSetting->height) / unit));
+    }
+    auto bytes = renderPageToBytes(*format, draw, page, kFigureDpi, unit);
     if (!bytes) return bytes.error();
     if (file.write(*bytes) != bytes->size() || !file.commit()) return cannotWrite(options.output, file);
     return {};

@@ -160,6 +160,16 @@ Result<void> setMillimetres(BatchOptions& o, const std::string& name, const std:
     return {};
 }
 
+Result<void> setHeight(BatchOptions& o, const std::string& name, const std::string& v) {
+    if (v == "auto") {
+        o.heightAuto = true;
+        o.heightMm.reset();
+        return {};
+    }
+    o.heightAuto = false;
+    return setMillimetres<&BatchOptions::heightMm>(o, name, v);
+}
+
 Result<void> setOutput(BatchOptions& o, const std::string&, const std::string& v) {
     if (v.empty()) return usage("-o needs a file name, or - for standard output");
     o.output = v;
@@ -271,9 +281,10 @@ const OptionRow kOptions[] = {
      "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font and Display\nsections)",
      setIni},
     {"--progress", nullptr, kEveryCommand, "print the progress captions on standard error", setProgress},
-    {"--width", "MM", kDraw, "draw: the size of the drawing in millimetres (1 to 3000)",
+    {"--width", "MM", kDraw,
+     "draw: the size of the drawing in millimetres (1 to 3000);\n--height auto: as tall as every label needs at the label font",
      setMillimetres<&BatchOptions::widthMm>},
-    {"--height", "MM", kDraw, "", setMillimetres<&BatchOptions::heightMm>},
+    {"--height", "MM|auto", kDraw, "", setHeight},
     {"--font", "FAMILY,SIZE", kDraw, "draw: the label font, SIZE in points, as chosen with Font...", setFont},
     {"--layout", "readable|classic", kDraw,
      "draw: the readable layout (default), where no text overlaps\nanother or leaves the page, or the classic one",
@@ -302,6 +313,9 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
     // The cluster view shows its cut line only at a level above 0.
     if (draw && o.cut && *o.cut <= 0.0) return usage("--cut: the cut line is drawn only at a height above 0");
     if (draw && o.output == "-") return usage("draw needs -o FILE.svg, FILE.pdf or FILE.png");
+    // A scatter plot has no rows of labels to make room for.
+    if (draw && o.heightAuto && o.drawKind == DrawKind::Pca)
+        return usage("--height auto belongs to the commands draw table and draw cluster");
     return {};
 }
 

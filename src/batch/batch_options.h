@@ -43,6 +43,7 @@ struct BatchOptions {
     DrawKind drawKind = DrawKind::Table;
     std::optional<double> widthMm;
     std::optional<double> heightMm;
+    bool heightAuto = false;  // --height auto: as tall as every label needs (readable layout)
     std::optional<FontChoice> font;
     // --layout readable|classic: the "Classic Layout" setting of the window drawn (readable
     // unless given, or unless the Display section of --ini says classic).

@@ -199,8 +199,9 @@ void BatchDrawTest::cutLineAndFont() {
     QVERIFY(b.fontFamilies.count(QStringLiteral("DejaVu Serif")));
 }
 
-// The tool's SVG is byte for byte what the cluster view's layout draws on the page rectangle
-// through the same pipeline, canvas and page file, here in the test's own process.
+// The tool's SVG is byte for byte what the cluster view's layout (the readable one, titled by
+// its coefficient) draws on the page rectangle through the same pipeline, canvas and page file,
+// here in the test's own process.
 void BatchDrawTest::sameDrawingAsTheLayout() {
     const QString path = m_dir.filePath("same.svg");
     QCOMPARE(runBatch({"draw", "cluster", kDune, "-o", path, "--method", "Co", "--cut", "0.5"}).code, 0);
@@ -215,9 +216,10 @@ void BatchDrawTest::sameDrawingAsTheLayout() {
     const FontSetting none;
     const FontSetting labelFont = makeLabelFont(none);
     auto bytes = renderPageToBytes(OutputFormat::Svg,
-                                   [&](Canvas& canvas, const DrawRequest& request) {
+                                   [&](Canvas& canvas, DrawRequest request) {
+                                       request.layout = Layout::Readable;
                                        drawDendrogram(view->dendrogram, view->selection, request, labelFont, none, 0,
-                                                      canvas);
+                                                      canvas, measureTitle(view->coefficient, false));
                                    },
                                    settings.pageRect);
     QVERIFY(bytes.has_value());

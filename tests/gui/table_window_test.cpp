@@ -267,7 +267,9 @@ void TableWindowTest::closingTheWindowStopsTheResemblanceReport() {
 
 void TableWindowTest::printsOnThePageRectangle() {
     ShellSession s;
-    s.start("[MenuSettings]\r\nPageX=100\r\nPageY=200\r\nPageRight=1100\r\nPageBottom=800\r\nScrolling=1\r\n");
+    // The classic layout, whose geometry is stated.
+    s.start("[MenuSettings]\r\nPageX=100\r\nPageY=200\r\nPageRight=1100\r\nPageBottom=800\r\nScrolling=1\r\n"
+            "[Display]\r\nClassicLayout=1\r\n");
     QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
     AnalysisView* v = s.activeView();
     QCOMPARE(v->displayMode(), 1);  // the scrolling setting shows the page in 0.1 mm

@@ -84,6 +84,7 @@ Result<ClusterViewData> buildZoomView(const ClusterViewData& source, const std::
 
         ClusterViewData zoom;
         zoom.title = captionHead(source.title) + "(Zoom)";
+        zoom.coefficient = source.coefficient;
 
         Selection& t = zoom.selection;
         t.document = s.document;

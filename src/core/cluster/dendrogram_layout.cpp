@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/cluster/dendrogram_readable.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
@@ -22,6 +23,8 @@ double powerOfTen(int p) { return std::pow(10.0, p); }
 // The axis ends: the first and last merge as they are, inversions included. An end that is not
 // a finite number would leave the axis without a scale, so it is replaced by the extreme of the
 // finite heights on its side.
+}  // namespace
+
 void axisEnds(const std::vector<MergeStep>& merges, bool similarity, float& axisMax, float& axisMin) {
     if (merges.empty()) {
         axisMax = axisMin = kNaN;
@@ -42,8 +45,6 @@ void axisEnds(const std::vector<MergeStep>& merges, bool similarity, float& axis
     if (!std::isfinite(axisMax)) axisMax = high;
     if (!std::isfinite(axisMin)) axisMin = low;
 }
-
-}  // namespace
 
 std::optional<AxisTicks> chooseAxisTicks(float range) {
     if (!(range > 0.0f) || !std::isfinite(range)) return std::nullopt;
@@ -115,7 +116,10 @@ void trackCut(Canvas& canvas, DendrogramGeometry& g, Point p) {
 
 DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection,
                                   const DrawRequest& request, const FontSetting& labelFont,
-                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas) {
+                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
+                                  std::string_view axisTitle) {
+    if (request.layout == Layout::Readable)
+        return drawReadableDendrogram(dendrogram, selection, request, labelFont, fontSetting, cutX, canvas, axisTitle);
     DendrogramGeometry g;
     g.frame = computeDrawingFrame(request, canvas);
     g.similarity = selection.similarity;

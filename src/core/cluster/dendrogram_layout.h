@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/cluster/dendrogram.h"
 #include "core/document/selection.h"
@@ -47,6 +48,11 @@ struct DendrogramGeometry {
     float leafStep = 0.0f;    // vertical distance between neighbouring leaves
     float axisScale = 0.0f;   // logical units per unit of height
     std::int16_t similarity = 0;  // 1: larger heights are closer and lie at the left
+    // The readable layout's additions; the classic layout leaves them as they are here.
+    Layout layout = Layout::Classic;
+    double leafOrigin = 0.0;      // y of the first leaf, which scrolling may put beyond 16 bits
+    double contentHeight = 0.0;   // on screen: the height all rows and the axis need (scroll range)
+    int labelsEvery = 1;          // one label in labelsEvery is drawn
 };
 
 // Draws the dendrogram for request.displayMode and returns its geometry. cutX is the view's
@@ -58,9 +64,26 @@ struct DendrogramGeometry {
 // the end it points to; when the first or last merge is such a height, the axis spans the
 // finite heights instead. A strategy with inversions whose last merge is closer than its first
 // draws the axis reversed. Merges that name a position outside the leaves are skipped.
+//
+// The readable layout (request.layout) measures everything from the font: the label column is
+// as wide as the widest label, the leaves get rows the labels fit in (fitLabelRows: shrinking,
+// then one label in k, on a fixed page; on screen rows one line high that scroll by
+// request.scrollY, painting only the rows in view, with the axis kept at the window's bottom),
+// the axis has ticks whose numbers never overlap and stay inside the frame, and axisTitle
+// under it ("Squared Euclidic distance").
 DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection,
                                   const DrawRequest& request, const FontSetting& labelFont,
-                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas);
+                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
+                                  std::string_view axisTitle = {});
+
+// The readable axis title: the coefficient's name and whether it measures distance or
+// similarity, "Squared Euclidic distance", "Jaccard similarity"; empty for an unknown id.
+std::string measureTitle(std::int16_t coefficient, bool similarity);
+
+// The page height, in logical units of the page mode, that the readable dendrogram of n leaves
+// needs to give every label a row at labelFont on this canvas (tamix-batch draw --height auto).
+int readableDendrogramHeight(Canvas& canvas, const FontSetting& labelFont, int n);
+
 
 // heightToX(h) = axisLeft + roundHalfAway(axisScale * (t + axisMargin)), t = axisMax - h for
 // similarities and h - axisMin for distances. NaN goes to axisRight; a height beyond the

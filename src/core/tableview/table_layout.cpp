@@ -1,6 +1,9 @@
 #include "core/tableview/table_layout.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/output/label_rows.h"
 
 namespace tamix {
 
@@ -18,9 +21,119 @@ void findValueRange(const HugeArray& values, int descriptorCount, int objectCoun
     }
 }
 
+namespace {
+
+// The readable table graphic. Distances run downward from the frame's top ("down"
+// coordinates) and become the frame's y only when drawn, for the page mode's upward y.
+DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,
+                               const FontSetting& fontSetting, Canvas& canvas, TableLayoutInfo* info) {
+    const DrawingFrame frame = computeDrawingFrame(request, canvas);
+    const Selection& s = graphic.selection;
+    const int objects = s.objectCount;
+    const int descriptors = s.descriptorCount;
+    if (objects <= 0) return frame;
+
+    CanvasState keep(canvas);
+    canvas.setBackgroundMode(BackgroundMode::Transparent);
+    const double sy = frame.height < 0 ? -1.0 : 1.0;
+    const double height = std::fabs(static_cast<double>(frame.height));
+    const auto toY = [&](double d) { return static_cast<double>(frame.originY) + sy * d; };
+    const bool screen = request.displayMode == DisplayMode::kFit;
+
+    FontSetting base = labelFont;
+    if (screen) base = screenLabelFont(fontSetting, frame, effectiveClient(request.client));
+    else if (request.displayMode != DisplayMode::kPage) base = metafileLabelFont(request, frame, fontSetting);
+    const int baseLine = lineHeightOf(canvas, base);
+    const int pad = std::max(1, baseLine / 4);
+
+    LabelRows rows;
+    double room = height - 2 * pad;
+    double rowStep = 0.0;
+    if (screen) {
+        rows.font = base;
+        canvas.selectFont(base);
+        rows.metrics = canvas.textMetrics();
+        rowStep = std::max<double>(baseLine, room / objects);
+    } else {
+        rows = fitLabelRows(canvas, base, objects, room, minimumLabelHeight(request, frame));
+        if (rows.every > 1) {
+            room -= baseLine + pad;  // the note's line
+            rows = fitLabelRows(canvas, base, objects, room, minimumLabelHeight(request, frame));
+        }
+        rowStep = room / objects;
+    }
+    const double scroll = screen ? std::max(0.0, request.scrollY) : 0.0;
+    const double bandTop = pad;
+    const double bandBottom = screen ? height - pad : pad + room;
+    if (info) {
+        info->contentHeight = 2 * pad + objects * rowStep;
+        info->labelsEvery = rows.every;
+    }
+
+    canvas.selectFont(rows.font);
+    const int widest = widestText(canvas, s.labels, objects);
+    const int gap = std::max(1, canvas.textMetrics().averageCharWidth / 2);
+    const int labelRight = frame.originX + widest;
+    const int barsLeft = labelRight + gap;
+    const double columnWidth = (static_cast<double>(frame.originX) + frame.width - barsLeft) / (descriptors + 1);
+    const bool bars = graphic.valueMax > graphic.valueMin &&
+                      graphic.transformed.count() >= static_cast<std::int64_t>(descriptors) * objects;
+    const double barScale = bars ? (rowStep * 7.0 / 8.0) / (static_cast<double>(graphic.valueMax) - graphic.valueMin) : 0.0;
+    const double ascent = rows.metrics.ascent;
+    const double half = (rows.metrics.ascent + rows.metrics.descent) / 2.0;
+
+    canvas.setTextAlign(TextAlign::kBaseline | TextAlign::kRight);
+    canvas.setBrush(kBlackBrush);
+    const int first = std::max(0, static_cast<int>(std::floor((bandTop + scroll) / rowStep)) - 1);
+    const int last = std::min(objects - 1, static_cast<int>(std::ceil((bandBottom + scroll) / rowStep)) + 1);
+    for (int o = first; o <= last; ++o) {
+        const double rowTop = bandTop + o * rowStep - scroll;
+        const double rowBottom = rowTop + rowStep;
+        if (rowTop < bandTop - 1e-9 || rowBottom > bandBottom + 1e-9) continue;
+        const double c = rowTop + rowStep / 2.0;
+        if (rows.shows(o) && o < static_cast<int>(s.labels.size()))
+            canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(c - half + ascent)), s.labels[o]);
+        if (!bars) continue;
+        const Coord y = truncToCoord(toY(rowBottom));
+        for (int d = 0; d < descriptors; ++d) {
+            const float v = graphic.transformed.At(d, o);
+            if (!std::isfinite(v)) continue;
+            const double h = (static_cast<double>(v) - graphic.valueMin) * barScale;
+            if (!(h > 0.0)) continue;
+            canvas.rectangle(truncToCoord(barsLeft + d * columnWidth), truncToCoord(toY(rowBottom - h)),
+                             truncToCoord(barsLeft + (d + 1) * columnWidth), y);
+        }
+    }
+
+    canvas.setPen(Pen{PenStyle::Dot, kBlack});
+    const double top = std::max(bandTop, bandTop - scroll);
+    const double bottom = std::min(bandBottom, bandTop + objects * rowStep - scroll);
+    for (int k = 5; k <= descriptors; k += 5) {
+        const Coord x = truncToCoord(barsLeft + k * columnWidth);
+        canvas.polyline({{x, truncToCoord(toY(top))}, {x, truncToCoord(toY(bottom))}});
+    }
+    if (rows.every > 1) {
+        canvas.selectFont(base);
+        canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
+        canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad)), labelsShownNote(rows.every));
+    }
+    return frame;
+}
+
+}  // namespace
+
+int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n) {
+    CanvasState keep(canvas);
+    const int line = lineHeightOf(canvas, labelFont);
+    const int pad = std::max(1, line / 4);
+    return 2 * pad + std::max(1, n) * line + line;
+}
+
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
                               const FontSetting& labelFont, const FontSetting& fontSetting,
-                              Canvas& canvas) {
+                              Canvas& canvas, TableLayoutInfo* info) {
+    if (request.layout == Layout::Readable)
+        return drawReadableTable(graphic, request, labelFont, fontSetting, canvas, info);
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     const Selection& s = graphic.selection;
     const int objects = s.objectCount;

@@ -44,11 +44,26 @@ void findValueRange(const HugeArray& values, int descriptorCount, int objectCoun
 // The caption "%s:%sTb%s", e.g. DATA:rTb or DATA:cTb-CrLg. Long base names are kept whole.
 std::string tableCaption(const std::string& path, const OptionSettings& settings);
 
+// What the readable layout tells its view besides the frame.
+struct TableLayoutInfo {
+    double contentHeight = 0.0;  // on screen: the height all lines need (the scroll range)
+    int labelsEvery = 1;         // one label in labelsEvery is drawn
+};
+
 // Draws the table graphic for request.displayMode and returns the frame it filled. A view
 // without objects draws nothing; when all values are equal the labels and separators are drawn
 // and no bars; an element that is not a finite number draws no bar.
+//
+// The readable layout (request.layout) gives the lines rows its labels fit in, by the
+// dendrogram's rules (fitLabelRows: shrinking, then one label in k with a note, on a fixed
+// page; on screen rows one line high that scroll by request.scrollY, only those in view
+// painted), and a label column as wide as the widest label.
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
                               const FontSetting& labelFont, const FontSetting& fontSetting,
-                              Canvas& canvas);
+                              Canvas& canvas, TableLayoutInfo* info = nullptr);
+
+// The page height, in logical units of the page mode, that the readable table graphic of n
+// lines needs to give every label a row at labelFont (tamix-batch draw --height auto).
+int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n);
 
 }  // namespace tamix

@@ -154,7 +154,8 @@ void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
     const double level = m_data.selection.level;
     if (dragLine) m_data.selection.level = 0.0;
     DendrogramGeometry g =
-        drawDendrogram(m_data.dendrogram, m_data.selection, inLayout(request), m_labelFont, app().fontSetting, cutX, canvas);
+        drawDendrogram(m_data.dendrogram, m_data.selection, inLayout(request), m_labelFont, app().fontSetting, cutX, canvas,
+                       measureTitle(m_data.coefficient, m_data.selection.similarity == 1));
     m_data.selection.level = level;
     if (dragLine && g.cutX != 0) drawCutLine(canvas, g, g.cutX);
     rememberFrame(g.frame);

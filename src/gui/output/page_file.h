@@ -19,9 +19,18 @@ namespace tamix {
 
 inline constexpr double kFigureDpi = 300.0;
 
+// The tallest page a PDF holds (200 inches, the limit its readers keep) and the longest side of
+// a PNG made here, in pixels.
+inline constexpr double kMaxPdfMm = 5080.0;
+inline constexpr double kMaxPngPixels = 1e5;
+
 // Refused (Invalid) when the page rectangle has no area, or `dpi` is not a positive number;
-// "Not enough Memory" when the image cannot be made.
+// refused (Invalid, the size and the limit named) when the picture is larger than its file
+// type holds; "Not enough Memory" when the image cannot be made.
+// `unit` is the size of one logical unit in 0.1 mm: a drawing too tall for the 16-bit page
+// coordinates (tamix-batch draw --height auto) is drawn on a page rectangle `unit` times
+// smaller, with fonts `unit` times smaller, and comes out at its full size.
 Result<QByteArray> renderPageToBytes(OutputFormat format, const DrawFunction& draw, const PageRect& pageRect,
-                                     double dpi = kFigureDpi);
+                                     double dpi = kFigureDpi, int unit = 1);
 
 }  // namespace tamix

@@ -1,0 +1,301 @@
+// The readable dendrogram. Every distance is worked out downward from the frame's top in
+// logical units ("down" coordinates, d) and turned into the frame's own y only when drawn, so
+// the same code serves the page mode, whose y grows upward, and the screen.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/cluster/dendrogram_readable.h"
+#include "core/output/label_rows.h"
+
+namespace tamix {
+
+namespace {
+
+// The blank share of the heights' span left at each end of the axis.
+constexpr float kAxisMarginShare = 0.03f;
+// Steps of the tick sequence 1, 2, 5, 10, ...: a crowded axis takes the next one.
+double nextStep(double step) {
+    const double p = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double m = step / p;
+    if (m < 1.5) return 2 * p;
+    if (m < 3.5) return 5 * p;
+    return 10 * p;
+}
+
+struct Metrics {
+    int ascent = 0;
+    int descent = 0;
+    int line() const { return ascent + descent; }
+};
+
+Metrics metricsOf(Canvas& canvas) {
+    const TextMetrics m = canvas.textMetrics();
+    return Metrics{m.ascent, m.descent};
+}
+
+// The axis's room below the axis line, measured from its font: the tick, a gap, the numbers, a
+// gap, the title, a gap, and the note's line when labels are left out.
+struct AxisRoom {
+    int pad = 1;
+    int tick = 2;
+    int total = 0;
+};
+
+AxisRoom axisRoomFor(const Metrics& m, bool title, bool note) {
+    AxisRoom a;
+    a.pad = std::max(1, m.line() / 4);
+    a.tick = std::max(2, m.line() / 3);
+    a.total = a.tick + a.pad + m.line() + a.pad;
+    if (title) a.total += m.line() + a.pad;
+    if (note) a.total += m.line() + a.pad;
+    return a;
+}
+
+}  // namespace
+
+std::string measureTitle(std::int16_t coefficient, bool similarity) {
+    static const char* const kNames[] = {"Sneath", "Rogers", "Pirktl", "Jaccard", "Sokal", "Soerensen", "Euclidic",
+                                         "Squared Euclidic", "Covariance", "Correlation", "Chord", "Crossproduct",
+                                         "Percentage Similarity"};
+    if (coefficient < 30 || coefficient > 42) return {};
+    const std::string name = kNames[coefficient - 30];
+    // The percentage similarity names its kind already.
+    if (coefficient == 42) return name;
+    return name + (similarity ? " similarity" : " distance");
+}
+
+int readableDendrogramHeight(Canvas& canvas, const FontSetting& labelFont, int n) {
+    CanvasState keep(canvas);
+    const int line = lineHeightOf(canvas, labelFont);
+    const Metrics m = metricsOf(canvas);
+    const AxisRoom room = axisRoomFor(m, true, false);
+    const double rows = static_cast<double>(std::max(1, n)) * line;
+    // The rows, the half row above the axis, the top gap and the axis; a line's worth more so
+    // that the rounding of a device's font sizes cannot take a row away.
+    return static_cast<int>(std::ceil(room.pad + rows + m.line() / 2.0 + room.total + m.line()));
+}
+
+DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Selection& selection,
+                                          const DrawRequest& request, const FontSetting& labelFont,
+                                          const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
+                                          std::string_view axisTitle) {
+    DendrogramGeometry g;
+    g.layout = Layout::Readable;
+    g.frame = computeDrawingFrame(request, canvas);
+    g.similarity = selection.similarity;
+    g.cutX = cutX;
+    const int n = selection.objectCount;
+    if (n <= 0 || dendrogram.leafCount() < n) return g;
+
+    try {
+        CanvasState keep(canvas);
+        const DrawingFrame& f = g.frame;
+        const double sy = f.height < 0 ? -1.0 : 1.0;  // down the page, in the frame's y
+        const double height = std::fabs(static_cast<double>(f.height));
+        const auto toY = [&](double d) { return static_cast<double>(f.originY) + sy * d; };
+        const bool screen = request.displayMode == DisplayMode::kFit;
+        canvas.setBackgroundMode(BackgroundMode::Transparent);
+
+        // The fonts: on screen a fixed pixel size, on a page the label font of the mode.
+        FontSetting base = labelFont;
+        if (screen) base = screenLabelFont(fontSetting, f, effectiveClient(request.client));
+        else if (request.displayMode != DisplayMode::kPage) base = metafileLabelFont(request, f, fontSetting);
+        canvas.selectFont(base);
+        const Metrics axisMetrics = metricsOf(canvas);
+        const bool titled = !axisTitle.empty();
+
+        // Rows: first without a note, then, when labels must be left out, with its line.
+        AxisRoom room = axisRoomFor(axisMetrics, titled, false);
+        const auto rowsRoom = [&](const AxisRoom& a) { return height - a.pad - a.total - axisMetrics.line() / 2.0; };
+        LabelRows rows;
+        double rowStep = 0.0;
+        if (screen) {
+            rows.font = base;
+            const int line = lineHeightOf(canvas, base);
+            rows.metrics = canvas.textMetrics();
+            rowStep = std::max<double>(line, rowsRoom(room) / n);
+        } else {
+            rows = fitLabelRows(canvas, base, n, rowsRoom(room), minimumLabelHeight(request, f));
+            if (rows.every > 1) {
+                room = axisRoomFor(axisMetrics, titled, true);
+                rows = fitLabelRows(canvas, base, n, rowsRoom(room), minimumLabelHeight(request, f));
+            }
+            rowStep = rowsRoom(room) / n;
+        }
+        g.labelsEvery = rows.every;
+        const Metrics labelMetrics{rows.metrics.ascent, rows.metrics.descent};
+
+        // The band the rows show in: from the top gap to half a row above the axis. On screen
+        // the axis stays at the window's bottom and the rows scroll behind the band.
+        const double bandTop = room.pad;
+        const double axisD = height - room.total;
+        const double bandBottom = axisD - std::min(rowStep / 2.0, axisMetrics.line() / 2.0);
+        const double scroll = screen ? std::max(0.0, request.scrollY) : 0.0;
+        g.contentHeight = room.pad + n * rowStep + (height - bandBottom);
+        const auto rowCentre = [&](int k) { return bandTop + (k + 0.5) * rowStep - scroll; };
+        g.axisY = truncToCoord(toY(axisD));
+        g.leafOrigin = toY(rowCentre(0));
+        g.leafTop = truncToCoord(toY(std::max(bandTop, rowCentre(0))));
+        g.leafStep = static_cast<float>(sy * rowStep);
+
+        // The label column: as wide as the widest label drawn, and a gap.
+        canvas.selectFont(rows.font);
+        const int widest = widestText(canvas, selection.labels, n);
+        const int gap = std::max(1, canvas.textMetrics().averageCharWidth / 2);
+
+        // The height axis and its ticks.
+        const std::vector<MergeStep>& merges = dendrogram.merges;
+        axisEnds(merges, g.similarity == 1, g.axisMax, g.axisMin);
+        const float spread = g.axisMax - g.axisMin;
+        float range = 0.0f;
+        bool ranged = spread != 0.0f && std::isfinite(spread);
+        if (ranged) {
+            g.axisMargin = spread * kAxisMarginShare;
+            range = spread + 2.0f * g.axisMargin;
+            ranged = std::isfinite(range) && range != 0.0f;
+        }
+        if (!ranged) {
+            const float only = std::isfinite(g.axisMin) ? g.axisMin : g.axisMax;
+            g.axisMax = g.axisMin = only;
+            g.axisMargin = 0.5f;
+            range = 1.0f;
+        }
+
+        // Tick values and their texts (the widest sets the margins that keep them inside).
+        canvas.selectFont(base);
+        std::vector<double> ticks;
+        int decimals = 1;
+        const double low = std::min(g.axisMin, g.axisMax) - std::fabs(g.axisMargin);
+        const double high = std::max(g.axisMin, g.axisMax) + std::fabs(g.axisMargin);
+        double step = 0.0;
+        if (ranged) {
+            if (const auto t = chooseAxisTicks(std::fabs(range))) {
+                step = t->step;
+                decimals = t->decimals;
+            }
+        } else if (std::isfinite(g.axisMin)) {
+            const auto t = chooseAxisTicks(std::fabs(g.axisMin));
+            decimals = t ? t->decimals : 1;
+            ticks.push_back(g.axisMin);
+        }
+        const auto ticksFor = [&](double s) {
+            std::vector<double> v;
+            if (!(s > 0.0)) return v;
+            const double first = std::ceil(low / s) * s;
+            for (int k = 0; k < 64; ++k) {
+                const double value = first + k * s;
+                if (value > high + s * 1e-6) break;
+                v.push_back(value);
+            }
+            return v;
+        };
+        if (step > 0.0) ticks = ticksFor(step);
+        int tickWidest = 0;
+        for (double t : ticks) tickWidest = std::max(tickWidest, canvas.textExtent(formatTickLabel(t, decimals)).width);
+
+        const int labelRight = f.originX + widest;
+        g.axisLeft = clampToCoord(std::max<long long>(labelRight + gap, f.originX + tickWidest / 2 + gap));
+        g.axisRight = clampToCoord(static_cast<long long>(f.originX) + f.width - tickWidest / 2 - gap);
+        if (g.axisRight <= g.axisLeft) g.axisRight = clampToCoord(g.axisLeft + 1);
+        const int plotWidth = g.axisRight - g.axisLeft;
+        g.axisScale = static_cast<float>(plotWidth) / range;
+        g.treeRight = merges.empty() ? g.axisLeft : heightToX(g, merges.back().height);
+
+        // Fewer ticks while neighbouring numbers would touch.
+        const auto crowded = [&](const std::vector<double>& v) {
+            for (std::size_t i = 1; i < v.size(); ++i) {
+                const int a = canvas.textExtent(formatTickLabel(v[i - 1], decimals)).width;
+                const int b = canvas.textExtent(formatTickLabel(v[i], decimals)).width;
+                if (std::abs(heightToX(g, v[i]) - heightToX(g, v[i - 1])) < (a + b) / 2 + 2 * gap) return true;
+            }
+            return false;
+        };
+        for (int guard = 0; step > 0.0 && guard < 12 && ticks.size() > 1 && crowded(ticks); ++guard) {
+            step = nextStep(step);
+            ticks = ticksFor(step);
+        }
+
+        // Leaves: every row's centre, the visible band's rows labelled.
+        std::vector<double> ys(static_cast<std::size_t>(n));
+        std::vector<int> xs(static_cast<std::size_t>(n));
+        const auto& leafOrder = dendrogram.leafOrder;
+        const auto isPosition = [n](int p) { return p >= 0 && p < n; };
+        for (int k = 0; k < n; ++k) {
+            const int p = leafOrder[k];
+            if (!isPosition(p)) continue;
+            ys[p] = rowCentre(k);
+            xs[p] = g.axisLeft;
+        }
+        canvas.selectFont(rows.font);
+        canvas.setTextAlign(TextAlign::kBaseline | TextAlign::kRight);
+        const double half = labelMetrics.line() / 2.0;
+        const int labelCount = std::min(n, static_cast<int>(selection.labels.size()));
+        // Only the rows in view: on screen a scrolled tree of any size paints a window's worth.
+        const int firstRow = std::max(0, static_cast<int>(std::floor((bandTop + scroll) / rowStep - 0.5)) - 1);
+        const int lastRow = std::min(labelCount - 1, static_cast<int>(std::ceil((bandBottom + scroll) / rowStep)) + 1);
+        for (int k = firstRow; k <= lastRow; ++k) {
+            if (!rows.shows(k) || !isPosition(leafOrder[k])) continue;
+            const double c = rowCentre(k);
+            if (c - half < bandTop - 1e-9 || c + half > bandBottom + 1e-9) continue;
+            const double baseline = c - half + labelMetrics.ascent;
+            canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(baseline)), selection.labels[k]);
+        }
+
+        // Brackets, clipped to the band so that a scrolled tree stays within 16 bits.
+        const auto inBand = [&](double d) { return d >= bandTop - 1e-9 && d <= bandBottom + 1e-9; };
+        const auto clip = [&](double d) { return std::clamp(d, bandTop, bandBottom); };
+        for (const MergeStep& s : merges) {
+            const int a = s.first;
+            const int b = s.second;
+            if (!isPosition(a) || !isPosition(b)) continue;
+            const Coord mx = heightToX(g, s.height);
+            const double da = ys[a];
+            const double db = ys[b];
+            if (inBand(da) && inBand(db)) {
+                const Coord ya = truncToCoord(toY(da));
+                const Coord yb = truncToCoord(toY(db));
+                canvas.polyline({{clampToCoord(xs[a]), ya}, {mx, ya}, {mx, yb}, {clampToCoord(xs[b]), yb}});
+            } else if (std::max(da, db) >= bandTop && std::min(da, db) <= bandBottom) {
+                if (inBand(da)) canvas.polyline({{clampToCoord(xs[a]), truncToCoord(toY(da))}, {mx, truncToCoord(toY(da))}});
+                canvas.polyline({{mx, truncToCoord(toY(clip(da)))}, {mx, truncToCoord(toY(clip(db)))}});
+                if (inBand(db)) canvas.polyline({{mx, truncToCoord(toY(db))}, {clampToCoord(xs[b]), truncToCoord(toY(db))}});
+            }
+            ys[a] = (da + db) * 0.5;
+            xs[a] = mx;
+        }
+
+        // The axis, its ticks and numbers, its title, and the note.
+        canvas.selectFont(base);
+        canvas.setTextAlign(TextAlign::kCenter | TextAlign::kTop);
+        canvas.polyline({{g.axisRight, g.axisY}, {g.axisLeft, g.axisY}});
+        const Coord tickY = truncToCoord(toY(axisD + room.tick));
+        const Coord numberY = truncToCoord(toY(axisD + room.tick + room.pad));
+        for (double t : ticks) {
+            const Coord x = heightToX(g, t);
+            canvas.polyline({{x, tickY}, {x, g.axisY}});
+            canvas.drawText(x, numberY, formatTickLabel(t, decimals));
+        }
+        double d = axisD + room.tick + room.pad + axisMetrics.line() + room.pad;
+        if (titled) {
+            const int w = canvas.textExtent(axisTitle).width;
+            long long x = (static_cast<long long>(g.axisLeft) + g.axisRight) / 2;
+            x = std::clamp<long long>(x, f.originX + w / 2 + 1, std::max<long long>(f.originX + w / 2 + 1, f.originX + f.width - w / 2 - 1));
+            canvas.drawText(clampToCoord(x), truncToCoord(toY(d)), axisTitle);
+            d += axisMetrics.line() + room.pad;
+        }
+        if (rows.every > 1) {
+            canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
+            canvas.drawText(f.originX, truncToCoord(toY(d)), labelsShownNote(rows.every));
+        }
+
+        if (selection.level > 0) {
+            g.cutX = heightToX(g, selection.level);
+            drawCutLine(canvas, g, g.cutX);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return g;
+}
+
+}  // namespace tamix

@@ -1,0 +1,20 @@
+#pragma once
+// The readable dendrogram, drawn by drawDendrogram when the request asks for the readable
+// layout (dendrogram_layout.h says what it draws).
+#include <string_view>
+#include <vector>
+
+#include "core/cluster/dendrogram_layout.h"
+
+namespace tamix {
+
+DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Selection& selection,
+                                          const DrawRequest& request, const FontSetting& labelFont,
+                                          const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
+                                          std::string_view axisTitle);
+
+// The axis ends both layouts use: the first and last merge as they are, an end that is not a
+// finite number replaced by the extreme finite height on its side.
+void axisEnds(const std::vector<MergeStep>& merges, bool similarity, float& axisMax, float& axisMin);
+
+}  // namespace tamix

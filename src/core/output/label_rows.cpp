@@ -1,0 +1,86 @@
+#include "core/output/label_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tamix {
+
+namespace {
+
+// 1.5 mm in 0.1 mm; the copy's frame has 100 units to the millimetre (16000 on 160 mm).
+constexpr int kMinimumPageHeight = 15;
+constexpr int kMinimumCopyHeight = 150;
+
+FontSetting withHeight(const FontSetting& f, int characterHeight) {
+    FontSetting g = f;
+    g.height = clampToCoord(-std::max(1, characterHeight));
+    return g;
+}
+
+// A pixel height of the label font on a 96 dpi screen when none has been chosen: 3 mm.
+constexpr double kScreenLabelPixels = 30.0 * 96.0 / 254.0;
+
+}  // namespace
+
+FontSetting screenLabelFont(const FontSetting& fontSetting, const DrawingFrame& frame, PixelSize client) {
+    FontSetting f = fontSetting;
+    const double pixels =
+        fontSetting.height != 0 ? std::abs(static_cast<int>(fontSetting.height)) : kScreenLabelPixels;
+    const double perPixel =
+        client.height > 0 ? std::abs(static_cast<int>(frame.height)) / static_cast<double>(client.height) : 1.0;
+    f.height = clampToCoord(-std::max(1L, std::lround(pixels * perPixel)));
+    return f;
+}
+
+int minimumLabelHeight(const DrawRequest& request, const DrawingFrame&) {
+    return request.displayMode == DisplayMode::kMetafile ? kMinimumCopyHeight : kMinimumPageHeight;
+}
+
+int lineHeightOf(Canvas& canvas, const FontSetting& font) {
+    canvas.selectFont(font);
+    const TextMetrics m = canvas.textMetrics();
+    // One unit more than the rounded metrics: at coarse units (a very tall drawing) the
+    // rounding could otherwise take more than a row gives.
+    return std::max(1, m.ascent + m.descent + 1);
+}
+
+LabelRows fitLabelRows(Canvas& canvas, const FontSetting& base, int rows, double room, int minHeight) {
+    LabelRows r;
+    r.font = base;
+    const double step = rows > 0 ? std::fabs(room) / rows : 0.0;
+    int line = lineHeightOf(canvas, base);
+    const int baseHeight = std::abs(static_cast<int>(base.height));
+    if (line <= step || rows <= 1) {
+        r.metrics = canvas.textMetrics();
+        return r;
+    }
+    // The character height is about a fixed share of the line; start from that share and step
+    // down until the canvas's own measure of the line fits.
+    const int smallest = std::min(minHeight, baseHeight > 0 ? baseHeight : minHeight);
+    int h = baseHeight > 0 ? static_cast<int>(baseHeight * step / line) : smallest;
+    h = std::max(h, smallest);
+    FontSetting f = withHeight(base, h);
+    line = lineHeightOf(canvas, f);
+    while (line > step && h > smallest) {
+        --h;
+        f = withHeight(base, h);
+        line = lineHeightOf(canvas, f);
+    }
+    r.font = f;
+    r.metrics = canvas.textMetrics();
+    if (line > step) r.every = std::max(2, static_cast<int>(std::ceil(line / std::max(step, 1e-9))));
+    return r;
+}
+
+std::string labelsShownNote(int every) { return "1 label in " + std::to_string(every) + " shown"; }
+
+int widestText(const Canvas& canvas, const std::vector<std::string>& texts, int count) {
+    int widest = 0;
+    const int n = std::min(count, static_cast<int>(texts.size()));
+    for (int i = 0; i < n; ++i) widest = std::max(widest, canvas.textExtent(texts[i]).width);
+    // The canvas rounds each width to whole units; one more keeps a text rounded down inside.
+    return n > 0 ? widest + 1 : 0;
+}
+
+}  // namespace tamix

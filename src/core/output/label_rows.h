@@ -1,0 +1,59 @@
+#pragma once
+// Rows of labels that never overlap, for the readable layouts (the dendrogram's leaves, the
+// table graphic's lines, any list of labels one above the other).
+//
+// On a fixed page (print, preview, copy, tamix-batch draw) the rows share the height they are
+// given: the labels keep their font while a line of it fits a row, shrink to fit down to a
+// smallest character height (1.5 mm), and below that only every k-th label is drawn, with a
+// note saying so. On screen the rows are at least one line of the font high and the window
+// scrolls instead.
+//
+//   LabelRows rows = fitLabelRows(canvas, labelFont, n, roomHeight, minimumLabelHeight(request, frame));
+//   canvas.selectFont(rows.font);
+//   for (int k = 0; k < n; ++k) if (rows.shows(k)) ... draw label k centred on its row ...
+//   if (rows.every > 1) canvas.drawText(x, y, labelsShownNote(rows.every));
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/output/canvas.h"
+#include "core/output/drawing_frame.h"
+#include "core/output/font_setting.h"
+
+namespace tamix {
+
+struct LabelRows {
+    FontSetting font;      // the font the labels are drawn in
+    TextMetrics metrics;   // its metrics on the canvas
+    int every = 1;         // 1: every label is drawn; k: one in k
+    // The first label drawn is every / 2, so that the drawn labels stand in the middle of
+    // their group of k rows and the first one keeps inside the rows' room.
+    bool shows(int row) const { return every <= 1 || row % every == every / 2; }
+};
+
+// The smallest character height a fixed page shrinks labels to, 1.5 mm, in the logical units of
+// the display mode (0.1 mm on the page; the copy's frame is 160 mm on its longer side).
+int minimumLabelHeight(const DrawRequest& request, const DrawingFrame& frame);
+
+// The font for `rows` rows sharing `room` logical units: `base` when a line of it (ascent plus
+// descent, as the canvas measures it) fits one row; otherwise the largest smaller character
+// height whose line fits, down to `minHeight`; below that `minHeight` with every k-th label,
+// k the smallest that gives each drawn label a line. Leaves the chosen font selected.
+LabelRows fitLabelRows(Canvas& canvas, const FontSetting& base, int rows, double room, int minHeight);
+
+// The readable screen's label font: the Font dialog's pixel height, or 3 mm on a 96 dpi screen
+// when no font is chosen, in logical units of a frame shown on `client` pixels.
+FontSetting screenLabelFont(const FontSetting& fontSetting, const DrawingFrame& frame, PixelSize client);
+
+// The line height of `font` on the canvas, ascent plus descent and one unit for the
+// rounding of the metrics (selects it).
+int lineHeightOf(Canvas& canvas, const FontSetting& font);
+
+// "1 label in 3 shown".
+std::string labelsShownNote(int every);
+
+// The width of the widest of the first `count` texts in the selected font, one unit more than
+// the canvas's rounded width so that no text drawn in it reaches past it.
+int widestText(const Canvas& canvas, const std::vector<std::string>& texts, int count);
+
+}  // namespace tamix

@@ -1,0 +1,180 @@
+// The readable layout of tamix-batch draw, read back from its SVG: for tables of 2, 10, 150 and
+// 2,000 objects the dendrogram and the table graphic have no two texts that overlap (boxes from
+// the font metrics Qt reports) and none outside the page, so the axis numbers are inside too;
+// with --height auto every label is shown; on the default 180 x 100 mm page the iris
+// dendrogram shows at least 30 labels, its axis numbered and titled.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "support/svg_texts.h"
+
+using namespace tamix::test;
+
+namespace {
+
+// A table of n objects whose labels differ in length (one letter to 29 characters) and whose
+// values spread them into groups, written in the table format.
+QString writeTable(const QString& dir, int n) {
+    const QString path = dir + QStringLiteral("/objects_%1.tab").arg(n);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    QByteArray text = QByteArray::number(n) + "\t3\r\n\r\n\tA\tB\tC\t\r\n";
+    for (int i = 0; i < n; ++i) {
+        QByteArray label = i % 7 == 0 ? QByteArray("a long object label ") + QByteArray::number(i)
+                                      : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
+        text += label + "\t" + QByteArray::number(i % 5) + "\t" + QByteArray::number((i * 37) % 101) + "\t" +
+                QByteArray::number((i * 11) % 13 + 0.5) + "\t\r\n";
+    }
+    f.write(text);
+    return path;
+}
+
+QStringList labelsOf(const QString& path) {
+    QFile f(path);
+    QStringList labels;
+    if (!f.open(QIODevice::ReadOnly)) return labels;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 3; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.isEmpty()) labels << QString::fromUtf8(line.left(line.indexOf('\t')));
+    }
+    return labels;
+}
+
+struct Drawing {
+    int code = -1;
+    QByteArray err;
+    SvgTexts svg;
+};
+
+Drawing draw(const QStringList& args, const QString& out) {
+    QProcess p;
+    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{"draw"} + args + QStringList{"-o", out});
+    Drawing d;
+    if (!p.waitForFinished(120000)) return d;
+    d.code = p.exitCode();
+    d.err = p.readAllStandardError();
+    QFile f(out);
+    if (f.open(QIODevice::ReadOnly)) d.svg = parseSvgTexts(f.readAll());
+    return d;
+}
+
+bool isNumber(const QString& s) {
+    bool ok = false;
+    s.toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+class ReadableLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noOverlapsAndNothingOutside_data();
+    void noOverlapsAndNothingOutside();
+    void irisOnTheDefaultPage();
+    void heightAutoRefusesWhatTheFileCannotHold();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void ReadableLayoutTest::noOverlapsAndNothingOutside_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("kind");
+    for (const int n : {2, 10, 150, 2000})
+        for (const char* kind : {"cluster", "table"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(kind).arg(n))) << n << QString::fromLatin1(kind);
+}
+
+void ReadableLayoutTest::noOverlapsAndNothingOutside() {
+    QFETCH(int, n);
+    QFETCH(QString, kind);
+    const QString table = n == 150 ? QStringLiteral(TAMIX_EXAMPLES "/iris.tab") : writeTable(m_dir.path(), n);
+    QVERIFY(!table.isEmpty());
+    const QStringList labels = labelsOf(table);
+    QCOMPARE(labels.size(), n);
+    const QStringList method{"--method", "Wa"};
+
+    struct Page {
+        const char* name;
+        QStringList args;
+        bool everyLabel;
+    };
+    const Page pages[] = {
+        {"default page", {}, n <= 10},
+        {"auto height", {"--height", "auto"}, true},
+        {"small page", {"--width", "60", "--height", "40"}, n <= 2},
+    };
+    for (const Page& page : pages) {
+        const QString out = m_dir.filePath(QStringLiteral("%1_%2_%3.svg").arg(kind).arg(n).arg(page.name));
+        const Drawing d = draw(QStringList{kind, table} + method + page.args, out);
+        QVERIFY2(d.code == 0, d.err.constData());
+        QVERIFY2(d.svg.valid, page.name);
+        const auto overlaps = d.svg.overlaps();
+        QVERIFY2(overlaps.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(overlaps)));
+        const auto outside = d.svg.outside();
+        QVERIFY2(outside.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(outside)));
+        int shown = 0;
+        for (const QString& label : labels) shown += d.svg.count(label) > 0;
+        if (page.everyLabel) QVERIFY2(shown == n, qPrintable(QStringLiteral("%1: %2 of %3").arg(page.name).arg(shown).arg(n)));
+        // Labels left out are said to be.
+        const bool noted = std::any_of(d.svg.texts.begin(), d.svg.texts.end(),
+                                       [](const SvgText& t) { return t.text.endsWith(QLatin1String(" shown")); });
+        QCOMPARE(noted, shown < n);
+        if (kind == QLatin1String("cluster")) {
+            const int numbers = static_cast<int>(std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
+                                                               [](const SvgText& t) { return isNumber(t.text) && !t.text.isEmpty(); }));
+            QVERIFY2(numbers >= 1, page.name);
+            QVERIFY(d.svg.count(QStringLiteral("Squared Euclidic distance")) == 1);
+        }
+    }
+}
+
+void ReadableLayoutTest::irisOnTheDefaultPage() {
+    const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
+    const QStringList labels = labelsOf(iris);
+    const Drawing d = draw({"cluster", iris, "--method", "Wa", "--transform", "Sc"}, m_dir.filePath("iris.svg"));
+    QCOMPARE(d.code, 0);
+    int shown = 0;
+    for (const QString& label : labels) shown += d.svg.count(label);
+    QVERIFY2(shown >= 30, qPrintable(QString::number(shown)));
+    QVERIFY(d.svg.overlaps().empty());
+    QVERIFY(d.svg.outside().empty());
+    int numbers = 0;
+    for (const SvgText& t : d.svg.texts) numbers += isNumber(t.text);
+    QVERIFY2(numbers >= 3, qPrintable(QString::number(numbers)));
+    QVERIFY(d.svg.count(QStringLiteral("1 label in %1 shown").arg((150 + shown - 1) / shown)) == 1 ||
+            d.svg.count(QStringLiteral("1 label in %1 shown").arg(150 / shown)) == 1);
+    // The title names what the heights are: the presence/absence coefficients are computed as
+    // distances, the correlation as a similarity.
+    const QString dune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
+    const Drawing j = draw({"cluster", dune, "--coefficient", "Ja", "--transform", "Pa", "--method", "Av"},
+                           m_dir.filePath("dune.svg"));
+    QCOMPARE(j.code, 0);
+    QCOMPARE(j.svg.count(QStringLiteral("Jaccard distance")), 1);
+    const Drawing c = draw({"cluster", dune, "--coefficient", "Co", "--method", "Av"}, m_dir.filePath("dune_co.svg"));
+    QCOMPARE(c.code, 0);
+    QCOMPARE(c.svg.count(QStringLiteral("Correlation similarity")), 1);
+    QVERIFY(c.svg.overlaps().empty());
+    QVERIFY(c.svg.outside().empty());
+}
+
+// 2,000 labels at 3 mm need a page about 7 m tall: an SVG holds it, a PDF page does not.
+void ReadableLayoutTest::heightAutoRefusesWhatTheFileCannotHold() {
+    const QString table = writeTable(m_dir.path(), 2000);
+    const QString pdf = m_dir.filePath("tall.pdf");
+    QProcess p;
+    p.start(QStringLiteral(TAMIX_BATCH_EXE), {"draw", "table", table, "--height", "auto", "-o", pdf});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.contains("PDF page holds at most 5080 mm"), err.constData());
+    QVERIFY(!QFile::exists(pdf));
+}
+
+QTEST_MAIN(ReadableLayoutTest)
+#include "readable_layout_test.moc"

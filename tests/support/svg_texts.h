@@ -1,0 +1,44 @@
+#pragma once
+// The texts of an SVG picture as QSvgGenerator writes them, with the boxes their glyphs take,
+// for tests that check a drawing is readable: no two texts overlap, none leaves the page.
+//
+//   const SvgTexts svg = parseSvgTexts(bytes);
+//   QVERIFY(svg.valid);
+//   QVERIFY2(svg.overlaps().empty(), qPrintable(svg.describe(svg.overlaps())));
+//   QVERIFY2(svg.outside().empty(), ...);
+//
+// A text's box is measured with Qt's font metrics for its family, weight and size (the size in
+// the picture's user units taken as pixels): from its x to x plus its advance, from its
+// baseline minus the ascent to the baseline plus the descent, mapped by the transform of the
+// group around it.
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tamix::test {
+
+struct SvgText {
+    QString text;
+    QRectF box;
+    double fontSize = 0.0;
+};
+
+struct SvgTexts {
+    bool valid = false;
+    QRectF page;  // the viewBox
+    std::vector<SvgText> texts;
+
+    // Pairs of texts whose boxes overlap by more than `tolerance` user units both ways.
+    std::vector<std::pair<int, int>> overlaps(double tolerance = 0.5) const;
+    // Texts whose box reaches more than `tolerance` outside the page.
+    std::vector<int> outside(double tolerance = 0.5) const;
+    int count(const QString& text) const;
+    QString describe(const std::vector<std::pair<int, int>>& pairs, int most = 5) const;
+    QString describe(const std::vector<int>& items, int most = 5) const;
+};
+
+SvgTexts parseSvgTexts(const QByteArray& svg);
+
+}  // namespace tamix::test
