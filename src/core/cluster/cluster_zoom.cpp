@@ -42,6 +42,12 @@ Result<MemberLists> cutDendrogram(const Dendrogram& dendrogram, double threshold
 
 std::optional<int> leafRowAt(const DendrogramGeometry& geometry, int y, int n) {
     if (n < 1) return std::nullopt;
+    if (geometry.layout == Layout::Readable) {
+        // The leaf nearest to the point: rows are centred on their leaves.
+        const double row = std::round((y - geometry.leafOrigin) / geometry.leafStep);
+        if (!std::isfinite(row)) return std::nullopt;
+        return static_cast<int>(std::clamp(row, 0.0, static_cast<double>(n - 1)));
+    }
     // The classic arithmetic: the integer distance divided by the float step, in float.
     const float row = static_cast<float>(y - geometry.leafTop) / geometry.leafStep;
     if (!std::isfinite(row)) return std::nullopt;

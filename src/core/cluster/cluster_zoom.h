@@ -25,6 +25,8 @@ Result<MemberLists> cutDendrogram(const Dendrogram& dendrogram, double threshold
 
 // The leaf row under y in the drawing the geometry describes, trunc((y - leafTop) / leafStep),
 // held within 0 .. n - 1 (a point between the last leaf and the axis belongs to the last leaf).
+// In the readable layout, whose rows are centred on their leaves, the row of the leaf nearest
+// to y (a click on a label's text picks that label's leaf).
 // Nothing when the drawing has no leaf step to divide by or there are no leaves.
 std::optional<int> leafRowAt(const DendrogramGeometry& geometry, int y, int n);
 

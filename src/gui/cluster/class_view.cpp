@@ -160,7 +160,10 @@ void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (dragLine && g.cutX != 0) drawCutLine(canvas, g, g.cutX);
     rememberFrame(g.frame);
     // A print or a copy has coordinates of its own; the mouse works in the screen's.
-    if (m_screenPaint) m_geometry = g;
+    if (m_screenPaint) {
+        m_geometry = g;
+        setContentHeight(g.layout == Layout::Readable ? g.contentHeight : 0.0);
+    }
 }
 
 void CClassView::paintEvent(QPaintEvent* event) {

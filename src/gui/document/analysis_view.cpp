@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
+#include <cmath>
 
 #include "gui/services/command_table.h"
 #include "gui/services/ui_services.h"
@@ -72,9 +73,17 @@ void AnalysisView::applyScrollMapping() {
 void AnalysisView::updateScrollBars() {
     if (m_mapping.fit) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         horizontalScrollBar()->setRange(0, 0);
-        verticalScrollBar()->setRange(0, 0);
+        // The readable layout's rows, when they are taller than the window, scroll; the page
+        // stays fitted to the window's width.
+        const int port = viewport()->height();
+        const double perUnit = m_mapping.pageHeight > 0 ? port / static_cast<double>(m_mapping.pageHeight) : 0.0;
+        const int hidden = static_cast<int>(std::ceil((m_contentHeight - m_mapping.pageHeight) * perUnit));
+        const bool scrolls = layoutFor(m_app.settings.classicLayout) == Layout::Readable && hidden > 0;
+        setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        verticalScrollBar()->setRange(0, scrolls ? hidden : 0);
+        verticalScrollBar()->setPageStep(std::max(1, port));
+        verticalScrollBar()->setSingleStep(std::max(1, port / 20));
         return;
     }
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -106,10 +115,25 @@ void AnalysisView::endPrinting() {
     applyScrollMapping();
 }
 
+double AnalysisView::scrollY() const {
+    if (!m_mapping.fit || viewport()->height() <= 0) return 0.0;
+    return verticalScrollBar()->value() * m_mapping.pageHeight / static_cast<double>(viewport()->height());
+}
+
+void AnalysisView::setContentHeight(double logical) {
+    if (std::fabs(logical - m_contentHeight) < 0.5) return;
+    m_contentHeight = logical;
+    updateScrollBars();
+}
+
 void AnalysisView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
-    drawView(canvas, DrawRequest{m_displayMode, m_app.settings.pageRect, clientPixels()});
+    DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
+    request.scrollY = scrollY();
+    m_paintingScreen = true;
+    drawView(canvas, request);
+    m_paintingScreen = false;
 }
 
 void AnalysisView::resizeEvent(QResizeEvent* event) {

@@ -81,17 +81,26 @@ protected:
     // The request in the layout the "Classic Layout" setting names: screen, print, preview and
     // copy all draw the window in the layout it shows.
     DrawRequest inLayout(const DrawRequest& request) const;
+    // True while paintEvent draws the window itself (not a print or a copy).
+    bool paintingScreen() const { return m_paintingScreen; }
+    // The readable layout on screen: the height, in logical units of the fit mode's frame, that
+    // all rows need; taller than the window, it gives the window a vertical scroll bar.
+    void setContentHeight(double logical);
 
     std::int16_t m_displayMode = 0;
     FontSetting m_labelFont;
 
 private:
     void updateScrollBars();
+    // The fit mode's vertical scroll bar in logical units of the frame.
+    double scrollY() const;
 
     ViewHost& m_app;
     CTamixDoc& m_document;
     ScrollMapping m_mapping;
     DrawingFrame m_frame;
+    bool m_paintingScreen = false;
+    double m_contentHeight = 0.0;
 };
 
 }  // namespace tamix

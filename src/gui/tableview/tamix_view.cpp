@@ -34,7 +34,9 @@ void CTamixView::initialUpdate() {
 
 void CTamixView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
-    rememberFrame(drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas));
+    TableLayoutInfo info;
+    rememberFrame(drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas, &info));
+    if (paintingScreen()) setContentHeight(info.contentHeight);
 }
 
 }  // namespace tamix
