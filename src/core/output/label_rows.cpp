@@ -1,6 +1,7 @@
 #include "core/output/label_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,11 +77,49 @@ LabelRows fitLabelRows(Canvas& canvas, const FontSetting& base, int rows, double
 std::string labelsShownNote(int every) { return "1 label in " + std::to_string(every) + " shown"; }
 
 int widestText(const Canvas& canvas, const std::vector<std::string>& texts, int count) {
-    int widest = 0;
     const int n = std::min(count, static_cast<int>(texts.size()));
-    for (int i = 0; i < n; ++i) widest = std::max(widest, canvas.textExtent(texts[i]).width);
+    if (n <= 0) return 0;
+    // Measuring every text costs a shaping each, too slow for a screen's paint of thousands of
+    // labels. Each character's advance is measured once instead (ten in a row, for the
+    // fractions) and each text estimated as the sum of its characters'; texts that are not
+    // plain ASCII are measured as they are.
+    constexpr int kRepeat = 10;
+    std::array<double, 128> advance{};
+    std::array<bool, 128> known{};
+    std::vector<double> estimate(static_cast<std::size_t>(n));
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double e = 0.0;
+        for (const char ch : texts[i]) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 128) {
+                e = -1.0;  // measured as it is
+                break;
+            }
+            if (!known[c]) {
+                advance[c] = canvas.textExtent(std::string(kRepeat, ch)).width / static_cast<double>(kRepeat);
+                known[c] = true;
+            }
+            e += advance[c];
+        }
+        estimate[static_cast<std::size_t>(i)] = e;
+        largest = std::max(largest, e);
+    }
+    // The estimate is a sum of advances without the kerning that shaping applies, so it rarely
+    // falls short of the width; the few largest are measured as they are, and 2 % more than the
+    // largest estimate covers what kerning and hinting can add elsewhere.
+    constexpr std::size_t kMeasured = 16;
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    const std::size_t top = std::min(order.size(), kMeasured);
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(top), order.end(),
+                      [&](int x, int y) { return estimate[x] > estimate[y]; });
+    int widest = static_cast<int>(std::ceil(largest * 1.02));
+    for (std::size_t k = 0; k < top; ++k) widest = std::max(widest, canvas.textExtent(texts[order[k]]).width);
+    for (int i = 0; i < n; ++i)
+        if (estimate[static_cast<std::size_t>(i)] < 0.0) widest = std::max(widest, canvas.textExtent(texts[i]).width);
     // The canvas rounds each width to whole units; one more keeps a text rounded down inside.
-    return n > 0 ? widest + 1 : 0;
+    return widest + 1;
 }
 
 }  // namespace tamix

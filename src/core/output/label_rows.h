@@ -52,8 +52,11 @@ int lineHeightOf(Canvas& canvas, const FontSetting& font);
 // "1 label in 3 shown".
 std::string labelsShownNote(int every);
 
-// The width of the widest of the first `count` texts in the selected font, one unit more than
-// the canvas's rounded width so that no text drawn in it reaches past it.
+// A width no narrower than the widest of the first `count` texts in the selected font, for a
+// label column no label reaches past: the largest of the sixteen widest by their characters'
+// advances measured exactly, every text that is not ASCII measured, and 2 % more than the
+// largest estimate; one unit added for the canvas's rounding. A paint of 32,767 labels costs
+// a few dozen measurements.
 int widestText(const Canvas& canvas, const std::vector<std::string>& texts, int count);
 
 }  // namespace tamix

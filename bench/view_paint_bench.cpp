@@ -1,0 +1,128 @@
+// One repaint of a window's visible part, as the screen makes it: the dendrogram and the table
+// graphic drawn through QPainterCanvas on a 1000 x 700 pixel image in the fit mode, in either
+// layout, for trees and tables of many objects. The readable layout paints only the rows in
+// view of a window scrolled to the middle of its content; the classic layout draws everything
+// squeezed into the window.
+//
+//   build/bench/view_paint_bench [--benchmark_filter=Readable]
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <string>
+
+#include "core/cluster/dendrogram_layout.h"
+#include "core/tableview/table_layout.h"
+#include "gui/output/qpainter_canvas.h"
+
+using namespace tamix;
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+
+// A balanced tree over n leaves in their own order: at each level a cluster joins the one
+// `step` positions on, its height the level.
+Dendrogram balancedTree(int n) {
+    Dendrogram d;
+    d.leafOrder.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) d.leafOrder[i] = static_cast<std::int16_t>(i);
+    int level = 1;
+    for (int step = 1; step < n; step *= 2, ++level)
+        for (int p = 0; p + step < n; p += 2 * step)
+            d.merges.push_back(MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + step),
+                                         static_cast<float>(level)});
+    return d;
+}
+
+Selection labelled(int n) {
+    Selection s;
+    s.objectCount = n;
+    for (int i = 0; i < n; ++i) s.labels.push_back("object " + std::to_string(i + 1));
+    s.maxLabelLength = static_cast<int>(s.labels.back().size());
+    return s;
+}
+
+struct Screen {
+    QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+    ScrollMapping mapping = applyScrollMapping(DisplayMode::kFit, PageRect{});
+    QTransform transform = screenTransform(mapping, QSize(kWidth, kHeight), QPoint(), 96, 96);
+    DrawRequest request(Layout layout, double scrollY) const {
+        DrawRequest r{DisplayMode::kFit, PageRect{}, PixelSize{kWidth, kHeight}};
+        r.layout = layout;
+        r.scrollY = scrollY;
+        return r;
+    }
+};
+
+void BM_Dendrogram(benchmark::State& state, Layout layout) {
+    const int n = static_cast<int>(state.range(0));
+    const Dendrogram tree = balancedTree(n);
+    const Selection selection = labelled(n);
+    Screen screen;
+    const FontSetting none;
+    const FontSetting labelFont = makeLabelFont(none);
+    // The middle of the content: the readable rows are about 11 pixels (a 3 mm font on a 96 dpi
+    // screen) of the fit mode's 1000 units over 700 pixels.
+    double scroll = 0.0;
+    {
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        const DendrogramGeometry g = drawDendrogram(tree, selection, screen.request(layout, 0.0), labelFont, none, 0,
+                                                    canvas, "Squared Euclidic distance");
+        scroll = g.contentHeight / 2;
+    }
+    for (auto _ : state) {
+        screen.image.fill(Qt::white);
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        benchmark::DoNotOptimize(drawDendrogram(tree, selection, screen.request(layout, scroll), labelFont, none, 0,
+                                                canvas, "Squared Euclidic distance"));
+    }
+}
+
+void BM_TableGraphic(benchmark::State& state, Layout layout) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kDescriptors = 50;
+    TableGraphic g;
+    g.selection = labelled(n);
+    g.selection.descriptorCount = kDescriptors;
+    g.transformed = *HugeArray::matrix(kDescriptors, n);
+    for (int d = 0; d < kDescriptors; ++d)
+        for (int o = 0; o < n; ++o) g.transformed.At(d, o) = static_cast<float>((o * 7 + d * 13) % 97);
+    findValueRange(g.transformed, kDescriptors, n, g.valueMin, g.valueMax);
+    Screen screen;
+    const FontSetting none;
+    const FontSetting labelFont = makeLabelFont(none);
+    TableLayoutInfo info;
+    {
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        drawTableGraphic(g, screen.request(layout, 0.0), labelFont, none, canvas, &info);
+    }
+    for (auto _ : state) {
+        screen.image.fill(Qt::white);
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        benchmark::DoNotOptimize(
+            drawTableGraphic(g, screen.request(layout, info.contentHeight / 2), labelFont, none, canvas));
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableGraphic, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableGraphic, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
