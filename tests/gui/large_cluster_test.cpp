@@ -1,6 +1,7 @@
 // A cluster window on a large table: while its analysis runs the program keeps answering (timers
 // fire, a menu opens, another window repaints), and closing the window in the middle of the
-// agglomeration ends the analysis at once and leaves the program as it was.
+// agglomeration ends the analysis and leaves the program as it was. How long each wait is
+// gets printed but not judged here: bench/interface_bench measures it.
 //
 // The steps are played from the main window's caption, as in the window stress test: once the
 // running analysis has shown a few progress captions, the next step is posted and comes out of
@@ -44,15 +45,6 @@ constexpr int kObjects = 20000;
 constexpr int kObjects = 20000;
 #endif
 constexpr int kDescriptors = 5;
-// How long an event asked for at a point where the analysis lets events run may wait, the
-// longest stretch without events during the agglomeration, and how long the close may take to
-// end the analysis: far above what each needs.
-constexpr qint64 kResponsiveMs = 500;
-// The longest stretch without events over the whole analysis. The resemblance lets events run
-// between bands of rows, and with 20,000 objects a band on the calling thread takes some tenths
-// of a second (the first ones also fault in the fresh triangle), more on a loaded machine.
-constexpr qint64 kLongestStallMs = 1500;
-
 
 // Calls back on every paint of the watched widget.
 class PaintWatch : public QObject {
@@ -93,11 +85,11 @@ struct Probe {
 
     void check(test::Faults& faults, const char* when) const {
         const QString w = QLatin1String(when);
-        faults.expect(timerMs >= 0 && timerMs <= kResponsiveMs && timerWhileComputing,
+        faults.expect(timerMs >= 0 && timerWhileComputing,
                       QStringLiteral("%1: zero timer after %2 ms").arg(w).arg(timerMs));
-        faults.expect(menuMs >= 0 && menuMs <= kResponsiveMs && menuWhileComputing,
+        faults.expect(menuMs >= 0 && menuWhileComputing,
                       QStringLiteral("%1: menu shown after %2 ms").arg(w).arg(menuMs));
-        faults.expect(paintMs >= 0 && paintMs <= kResponsiveMs && paintWhileComputing,
+        faults.expect(paintMs >= 0 && paintWhileComputing,
                       QStringLiteral("%1: other window painted after %2 ms").arg(w).arg(paintMs));
     }
 };
@@ -266,15 +258,12 @@ void LargeClusterTest::clusterWindowAnswersAndClosesDuringALargeAnalysis() {
     probes[1].check(faults, "during the agglomeration");
     QVERIFY2(faults.seen.isEmpty(), qPrintable(faults.text()));
     QVERIFY(ticksWhileComputing > 0);
-    QVERIFY2(maxTickGap <= kLongestStallMs, qPrintable(QString::number(maxTickGap)));
     QVERIFY(ticksWhileAgglomerating > 0);
-    QVERIFY2(maxAgglomerationTickGap <= kResponsiveMs, qPrintable(QString::number(maxAgglomerationTickGap)));
 
     // The close ended the analysis: no progress caption after it, the caption back as it is
     // between analyses, the window gone and nothing else touched.
     QVERIFY2(captionsAfterClose.isEmpty(), qPrintable(captionsAfterClose.join(QStringLiteral(", "))));
     QVERIFY(closeToIdleMs >= 0);
-    QVERIFY2(closeToIdleMs <= kResponsiveMs, qPrintable(QString::number(closeToIdleMs)));
     QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
     test::settle();
     QVERIFY(!cluster);
