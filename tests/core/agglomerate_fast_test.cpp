@@ -19,7 +19,9 @@
 namespace tamix {
 namespace {
 
-enum class Values { FewIntegers, Reals, Undefined, Extremes, AllEqual };
+// Ties64 and Ties4096: whole numbers from 1, so that single linkage on them takes its
+// spanning tree, with equal tree values often (64) or now and then (4096).
+enum class Values { FewIntegers, Reals, Undefined, Extremes, AllEqual, Ties64, Ties4096 };
 
 float draw(Values kind, bool similarity, std::mt19937& random) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -43,6 +45,10 @@ float draw(Values kind, bool similarity, std::mt19937& random) {
             return static_cast<float>(random() % 5) * 1e37f;
         case Values::AllEqual:
             return 2.0f;
+        case Values::Ties64:
+            return static_cast<float>(1 + random() % 64);
+        case Values::Ties4096:
+            return static_cast<float>(1 + random() % 4096);
     }
     return 0.0f;
 }
@@ -114,6 +120,18 @@ TEST(AgglomerateFast, LargerMatrices) {
                 for (Values kind : {Values::FewIntegers, Values::Reals}) {
                     const unsigned seed = 7u * static_cast<unsigned>(method) + 3u * similarity + static_cast<unsigned>(n);
                     expectSame(n, method, similarity, 0.7, kind, seed);
+                    if (HasFatalFailure()) return;
+                }
+            }
+}
+
+TEST(AgglomerateFast, SingleLinkageFromTheSpanningTreeKeepsTheScansOrderOfTies) {
+    for (std::int16_t similarity : {0, 1})
+        for (int n : {12, 40, 150, 400})
+            for (Values kind : {Values::Ties64, Values::Ties4096}) {
+                for (unsigned trial = 0; trial < (n < 100 ? 40u : 3u); ++trial) {
+                    const unsigned seed = 1000u * static_cast<unsigned>(n) + 10u * trial + similarity;
+                    expectSame(n, 60, similarity, 0.7, kind, seed);
                     if (HasFatalFailure()) return;
                 }
             }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,6 +218,11 @@ public:
                      : 0) {}
 
     Result<void> run() {
+        if constexpr (S == Strategy::Single) {
+            auto tree = singleLinkageFromSpanningTree();
+            if (!tree) return tree.error();
+            if (*tree) return {};
+        }
         if (auto r = allocate(); !r) return r;
         if (!firstScan()) return cancelled();
         RowTournament<Similarity> tournament(m_rows);
@@ -240,6 +247,254 @@ public:
     }
 
 private:
+    // Single linkage as a minimum spanning tree (a maximum one for similarities), one pass over
+    // the triangle instead of one per merge. The scan merges, at each step, the closest pair of
+    // clusters, and with single linkage D(A, B) is the closest value between their members.
+    // When every value passes the scan's test and none is a negative zero, a tree edge whose
+    // value no other tree edge has is the only closest pair of clusters at its step: the scan
+    // merges in the order of the tree's values. Its merges are then
+    // the tree's edges in that order, named by each cluster's smallest position, with the same
+    // heights to the bit. Runs of tree edges with equal values are settled by tiedEdges. Where
+    // that cannot be done, or a value does not qualify, the triangle is left untouched and
+    // false returned: the general agglomeration runs instead.
+    // A run of tree edges [e, f) with one value h, met when every cluster is a component of the
+    // tree's closer edges. Every pair of clusters is then at h or beyond, and those at h are
+    // the ones joined by a member pair of value h. When no such pair joins two of the run's
+    // clusters that no edge of the run joins (checked on the members, within budget), the
+    // clusters at h are exactly those the run's edges join, and the scan merges them one by
+    // one, the pair with the largest di (then si) of the clusters' names first. The merges in
+    // that order, by a member of each cluster; nothing when the run cannot be settled so.
+    template <typename Edge, typename Find>
+    std::optional<std::vector<std::pair<int, int>>> tiedEdges(const std::vector<Edge>& edges, std::size_t e,
+                                                             std::size_t f, Find& find, const std::vector<int>& name,
+                                                             const std::vector<int>& ring,
+                                                             const std::vector<int>& members, const float* tri,
+                                                             std::int64_t& budget) {
+        constexpr std::size_t kLongestRun = 64;
+        if (f - e > kLongestRun) return std::nullopt;
+        const float h = edges[e].value;
+        // The run's clusters, and its edges between them.
+        std::vector<int> clusters;
+        std::vector<std::pair<int, int>> joined;
+        for (std::size_t i = e; i < f; ++i) {
+            const int ra = find(edges[i].a);
+            const int rb = find(edges[i].b);
+            joined.emplace_back(ra, rb);
+            clusters.push_back(ra);
+            clusters.push_back(rb);
+        }
+        std::sort(clusters.begin(), clusters.end());
+        clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+        const auto adjacent = [&](int x, int y) {
+            for (const auto& [a, b] : joined)
+                if ((a == x && b == y) || (a == y && b == x)) return true;
+            return false;
+        };
+        const auto indexOf = [&](int cluster) {
+            return static_cast<int>(std::lower_bound(clusters.begin(), clusters.end(), cluster) - clusters.begin());
+        };
+        // The parts of the run: its clusters as its edges connect them.
+        std::vector<int> part(clusters.size());
+        for (std::size_t i = 0; i < part.size(); ++i) part[i] = static_cast<int>(i);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& [a, b] : joined) {
+                const int i = indexOf(a);
+                const int j = indexOf(b);
+                const int low = std::min(part[i], part[j]);
+                if (part[i] != low || part[j] != low) {
+                    part[i] = part[j] = low;
+                    changed = true;
+                }
+            }
+        }
+        // No member pair of value h between two clusters of a part that the run does not join.
+        // Pairs in different parts cannot be at h: the tree would join them.
+        for (std::size_t i = 0; i < clusters.size(); ++i)
+            for (std::size_t j = i + 1; j < clusters.size(); ++j) {
+                const int x = clusters[i];
+                const int y = clusters[j];
+                if (part[i] != part[j] || adjacent(x, y)) continue;
+                budget -= static_cast<std::int64_t>(members[x]) * members[y];
+                if (budget < 0) return std::nullopt;
+                int a = x;
+                do {
+                    int b = y;
+                    do {
+                        const int lo = std::min(a, b);
+                        const int hi = std::max(a, b);
+                        if (tri[static_cast<std::int64_t>(hi) * (hi - 1) / 2 + lo] == h) return std::nullopt;
+                        b = ring[b];
+                    } while (b != y);
+                    a = ring[a];
+                } while (a != x);
+            }
+        // The scan's order on the run: each time the joined pair of clusters whose names give
+        // the largest (di, si). local maps each cluster to the one it has joined so far.
+        std::vector<int> local(clusters.size());
+        std::vector<int> localName(clusters.size());
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            local[i] = static_cast<int>(i);
+            localName[i] = name[clusters[i]];
+        }
+        const auto at = [&](int cluster) {
+            int i = indexOf(cluster);
+            while (local[i] != i) i = local[i];
+            return i;
+        };
+        std::vector<std::pair<int, int>> order;
+        for (std::size_t step = 0; step < joined.size(); ++step) {
+            int bestEdge = -1;
+            int bestSi = -1;
+            int bestDi = -1;
+            for (std::size_t i = 0; i < joined.size(); ++i) {
+                const int x = at(joined[i].first);
+                const int y = at(joined[i].second);
+                if (x == y) continue;
+                const int si = std::min(localName[x], localName[y]);
+                const int di = std::max(localName[x], localName[y]);
+                if (di > bestDi || (di == bestDi && si > bestSi)) {
+                    bestEdge = static_cast<int>(i);
+                    bestSi = si;
+                    bestDi = di;
+                }
+            }
+            const int x = at(joined[static_cast<std::size_t>(bestEdge)].first);
+            const int y = at(joined[static_cast<std::size_t>(bestEdge)].second);
+            local[y] = x;
+            localName[x] = bestSi;
+            order.push_back(joined[static_cast<std::size_t>(bestEdge)]);
+        }
+        return order;
+    }
+
+    Result<bool> singleLinkageFromSpanningTree() {
+        const float* tri = m_quads.block(0);
+        const int n = m_n;
+        struct Edge {
+            float value;
+            int a;
+            int b;
+        };
+        std::vector<Edge> edges;
+        std::vector<float> best;
+        std::vector<int> from;
+        std::vector<int> open;  // the positions not yet in the tree, ascending
+        if (auto r = tryResize(best, n); !r) return r.error();
+        if (auto r = tryResize(from, n); !r) return r.error();
+        if (auto r = tryResize(open, n - 1); !r) return r.error();
+        edges.reserve(static_cast<std::size_t>(n - 1));
+        for (int k = 1; k < n; ++k) {
+            open[static_cast<std::size_t>(k - 1)] = k;
+            from[k] = -1;
+        }
+        // The same first caption as the steps below and as the general agglomeration.
+        if (!m_tracker.caption(agglomerationCaption(0, n))) return cancelled();
+        const auto qualifies = [](float x) {
+            return atLeastAsClose<Similarity>(x, kStart<Similarity>) && !(x == 0.0f && std::signbit(x));
+        };
+        // Prim: each position joining the tree offers its values to every open position, and
+        // the open position nearest to the tree joins next. Every pair is read once.
+        int v = 0;
+        std::int64_t pumpCount = 0;
+        for (int step = 0; step < n - 1; ++step) {
+            const float* rowV = tri + static_cast<std::int64_t>(v) * (v - 1) / 2;
+            const std::size_t count = open.size();
+            const std::size_t split = static_cast<std::size_t>(std::lower_bound(open.begin(), open.end(), v) - open.begin());
+            float nearest = 0.0f;
+            std::size_t next = count;
+            const auto offer = [&](std::size_t i, int w, float x) {
+                if (from[w] < 0 || closer<Similarity>(x, best[w])) {
+                    best[w] = x;
+                    from[w] = v;
+                }
+                if (next == count || closer<Similarity>(best[w], nearest)) {
+                    nearest = best[w];
+                    next = i;
+                }
+            };
+            for (std::size_t i = 0; i < split; ++i) {
+                const int w = open[i];
+                const float x = rowV[w];
+                if (!qualifies(x)) return false;
+                offer(i, w, x);
+            }
+            // Positions past v hold their value with v in their own rows, far apart: fetch ahead.
+            constexpr std::size_t kAhead = 96;
+            for (std::size_t i = split; i < count; ++i) {
+                if (i + kAhead < count) {
+                    const int ahead = open[i + kAhead];
+                    __builtin_prefetch(tri + static_cast<std::int64_t>(ahead) * (ahead - 1) / 2 + v, 0);
+                }
+                const int w = open[i];
+                const float x = tri[static_cast<std::int64_t>(w) * (w - 1) / 2 + v];
+                if (!qualifies(x)) return false;
+                offer(i, w, x);
+            }
+            const int joining = open[next];
+            edges.push_back(Edge{best[joining], std::min(from[joining], joining), std::max(from[joining], joining)});
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(next));
+            v = joining;
+            pumpCount += static_cast<std::int64_t>(count);
+            if (pumpCount >= 4096) {
+                pumpCount %= 4096;
+                if (!m_tracker.pumpNow()) return cancelled();
+            }
+        }
+        std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return closer<Similarity>(x.value, y.value); });
+
+        // The merges in the tree's order; a cluster is named by its smallest position and its
+        // members are kept in a ring.
+        std::vector<int> root;
+        std::vector<int> name;
+        std::vector<int> ring;
+        std::vector<int> members;
+        if (auto r = tryResize(root, n); !r) return r.error();
+        if (auto r = tryResize(name, n); !r) return r.error();
+        if (auto r = tryResize(ring, n); !r) return r.error();
+        if (auto r = tryResize(members, n); !r) return r.error();
+        for (int k = 0; k < n; ++k) {
+            root[k] = name[k] = ring[k] = k;
+            members[k] = 1;
+        }
+        const auto find = [&root](int k) {
+            while (root[k] != k) {
+                root[k] = root[root[k]];
+                k = root[k];
+            }
+            return k;
+        };
+        int s = 0;
+        const auto join = [&](int ra, int rb, float value) -> bool {
+            if (!m_tracker.caption(agglomerationCaption(s, n))) return false;
+            const int p = std::min(name[ra], name[rb]);
+            const int q = std::max(name[ra], name[rb]);
+            root[rb] = ra;
+            name[ra] = p;
+            members[ra] += members[rb];
+            std::swap(ring[ra], ring[rb]);
+            record(s++, p, q, value);
+            return true;
+        };
+        // Pairs of members looked at for ties; beyond this the general agglomeration is cheaper.
+        std::int64_t tieBudget = 32 * static_cast<std::int64_t>(n);
+        for (std::size_t e = 0; e < edges.size();) {
+            std::size_t f = e + 1;
+            while (f < edges.size() && edges[f].value == edges[e].value) ++f;
+            if (f == e + 1) {
+                if (!join(find(edges[e].a), find(edges[e].b), edges[e].value)) return cancelled();
+                e = f;
+                continue;
+            }
+            auto run = tiedEdges(edges, e, f, find, name, ring, members, tri, tieBudget);
+            if (!run) return false;
+            for (const auto& [ra, rb] : *run)
+                if (!join(find(ra), find(rb), edges[e].value)) return cancelled();
+            e = f;
+        }
+        return true;
+    }
+
     Result<void> allocate() {
         if (auto r = tryResize(m_alive, m_n); !r) return r;
         if (auto r = tryResize(m_size, m_n); !r) return r;
