@@ -125,6 +125,7 @@ constexpr Scope kEveryCommand{~0u, ""};
 constexpr Scope kDraw{kDrawTargets, "the draw command"};
 constexpr Scope kDrawClusterAndGroups{kDrawCluster | kGroups, "the commands draw cluster and groups"};
 constexpr Scope kGroupsOnly{kGroups, "the groups command"};
+constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
 
 unsigned targetOf(const BatchOptions& o) {
     switch (o.command) {
@@ -221,6 +222,11 @@ Result<void> setProgress(BatchOptions& o, const std::string&, const std::string&
     return {};
 }
 
+Result<void> setDescriptors(BatchOptions& o, const std::string&, const std::string&) {
+    o.descriptors = true;
+    return {};
+}
+
 Result<void> setCut(BatchOptions& o, const std::string& name, const std::string& v) {
     auto h = number(name, v);
     if (!h) return h.error();
@@ -291,6 +297,8 @@ const OptionRow kOptions[] = {
      setLayout},
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
      "draw cluster: the dotted cut line at HEIGHT (above 0);\ngroups: the height to cut the dendrogram at", setCut},
+    {"--descriptors", nullptr, kDrawPcaOnly,
+     "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)", setDescriptors},
     {"--groups", "K", kGroupsOnly, "groups: cut where the dendrogram falls into K groups", setGroups},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);

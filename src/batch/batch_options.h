@@ -48,6 +48,7 @@ struct BatchOptions {
     // --layout readable|classic: the "Classic Layout" setting of the window drawn (readable
     // unless given, or unless the Display section of --ini says classic).
     std::optional<std::int16_t> classicLayout;
+    bool descriptors = false;        // draw pca: the descriptors' arrows (--descriptors)
     // draw cluster and groups: the cut height (the cluster view's level); groups: the number
     // of groups wanted instead.
     std::optional<double> cut;

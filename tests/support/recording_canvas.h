@@ -53,6 +53,8 @@ public:
 
     LogicalWindow window() const override { return m_window; }
     void setWindow(LogicalWindow window) { m_window = window; }
+    double unitAspect() const override { return m_aspect; }
+    void setUnitAspect(double aspect) { m_aspect = aspect; }
 
     void save() override;
     void restore() override;
@@ -96,6 +98,7 @@ private:
     void record(CanvasCall::Op op, std::vector<int> args, std::string text = {});
 
     LogicalWindow m_window;
+    double m_aspect = 1.0;
     State m_state;
     std::vector<State> m_stack;
     std::vector<CanvasCall> m_log;

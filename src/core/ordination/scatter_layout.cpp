@@ -65,7 +65,15 @@ PlotMapping plotMapping(const ScatterGeometry& geometry) {
 
 ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
                             const FontSetting& labelFont, const FontSetting& fontSetting,
-                            Canvas& canvas) {
+                            Canvas& canvas, const ScatterOptions& options) {
+    if (request.layout == Layout::Readable)
+        return drawReadableScatter(view, request, labelFont, fontSetting, options, canvas);
+    return drawClassicScatter(view, request, labelFont, fontSetting, canvas);
+}
+
+ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawRequest& request,
+                                   const FontSetting& labelFont, const FontSetting& fontSetting,
+                                   Canvas& canvas) {
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     const Ordination& o = view.ordination;
     const int count = drawableCount(view);

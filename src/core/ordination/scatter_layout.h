@@ -1,7 +1,9 @@
 #pragma once
-// The scatter plot: every object drawn as its label, centred on the point of its axis-1 score
-// (x) and axis-2 score (y), with the zero line of each axis where it falls inside the plotted
-// range. No point symbols, ticks, axis labels or frame.
+// The scatter plot in two layouts. Classic (drawScatter): every object drawn as its label,
+// centred on the point of its axis-1 score (x) and axis-2 score (y), with the zero line of each
+// axis where it falls inside the plotted range; no point symbols, ticks, axis labels or frame.
+// Readable (drawReadableScatter): markers, labels placed beside them without overlaps, equal
+// scales, ticks, numbers and axis titles.
 //
 // How the scatter view uses it:
 //   paint, print, preview, copy (one call for all of them, the display mode is in the request):
@@ -14,6 +16,8 @@
 //
 // In the page mode (y upward) the frame height, the layout unit and yScale are negative; the
 // plot still runs down the page with larger axis-2 scores higher up.
+#include <string>
+
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_zoom.h"
 #include "core/output/canvas.h"
@@ -22,7 +26,9 @@
 
 namespace tamix {
 
-// The layout of one drawing.
+// The layout of one drawing. The readable layout fills the same record: its plot edges are the
+// frame around the points and xAtMin, yAtMin, xScale and yScale map a score pair exactly where
+// its marker was drawn, so the rectangle zoom reads either layout alike.
 struct ScatterGeometry {
     DrawingFrame frame;
     int unit = 0;          // frame height div objectCount; 0 for a view without objects
@@ -36,14 +42,45 @@ struct ScatterGeometry {
     // scores are all equal, which has scale 0 and puts every label at its middle.
     Coord xAtMin = 0;
     Coord yAtMin = 0;
+    // Readable layout: how many objects have a marker, and how many of them got their label.
+    int labelCount = 0;
+    int labelsShown = 0;
 };
 
-// Draws the ordination of view for request.displayMode and returns its layout. A label whose
-// position is not a finite number (a NaN score) is not drawn; a view without objects draws
-// nothing.
+// What the readable layout draws besides the objects.
+struct ScatterOptions {
+    // Each descriptor as an arrow from the origin to its loadings, scaled to the plot, with its
+    // label; only where the ordination has loadings (not in a zoom view).
+    bool showDescriptors = false;
+};
+
+// Draws the ordination of view for request.displayMode in request.layout and returns its
+// layout; the classic layout ignores options. Classic: a label whose position is not a finite
+// number (a NaN score) is not drawn; a view without objects draws nothing.
 ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
                             const FontSetting& labelFont, const FontSetting& fontSetting,
-                            Canvas& canvas);
+                            Canvas& canvas, const ScatterOptions& options = {});
+
+// The classic layout alone.
+ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawRequest& request,
+                                   const FontSetting& labelFont, const FontSetting& fontSetting,
+                                   Canvas& canvas);
+
+// The readable scatter plot. Every object is a small square marker at its scores, both axes on
+// the same scale (true to the device's proportions, see Canvas::unitAspect), inside a frame
+// with ticks and numbers on the left and bottom edges and the axis titles with their shares
+// ("Axis 1 (72.96 %)"). Each label goes beside its marker at the first of eight places around
+// it that overlaps no other label, no marker and no edge of the frame; a label without such a
+// place is left out and the top right corner says "97 of 150 labels shown". The margins come
+// from the font's metrics, so nothing is drawn outside the drawing frame. Zero lines are grey
+// and dashed. Objects with crowded surroundings are placed last, so as many labels as possible
+// find room.
+ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
+                                    const FontSetting& labelFont, const FontSetting& fontSetting,
+                                    const ScatterOptions& options, Canvas& canvas);
+
+// The text of the corner note: "97 of 150 labels shown".
+std::string labelsShownNote(int shown, int total);
 
 // The plot edges and scales of a frame for the ordination's score ranges, without drawing.
 ScatterGeometry layoutScatter(const DrawingFrame& frame, const Ordination& ordination, int objectCount);

@@ -123,7 +123,12 @@ public:
     // The logical window of the mapping (fit mode: (0, 0) and the page size).
     virtual LogicalWindow window() const = 0;
 
-    // save() pushes pen, brush, font, text colour, alignment, background mode, raster operation
+    // The device length of one logical unit along x over that of one along y: 1 where the
+    // mapping keeps proportions (paper, files, copies), the window's stretch in the fit mode.
+    // A layout that must keep distances true on both axes (the scatter plot) reads it.
+    virtual double unitAspect() const { return 1.0; }
+
+        // save() pushes pen, brush, font, text colour, alignment, background mode, raster operation
     // and the current position; restore() pops them. Use CanvasState rather than calling these.
     virtual void save() = 0;
     virtual void restore() = 0;

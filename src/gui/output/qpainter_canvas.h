@@ -45,6 +45,7 @@ public:
     using Canvas::polyline;
 
     LogicalWindow window() const override { return m_window; }
+    double unitAspect() const override { return m_scaleX / m_scaleY; }
     void save() override;
     void restore() override;
     void selectFont(const FontSetting& font) override;

@@ -1,0 +1,485 @@
+// The readable scatter plot (scatter_layout.h). The layout works in "down" coordinates: x as
+// the canvas has it, v measured from the frame's top edge toward its bottom edge, so the page
+// mode (y upward, negative frame height) and the other modes share every step; a point is
+// handed to the canvas at y = originY + sign * v.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/ordination/scatter_layout.h"
+#include "core/output/box_grid.h"
+#include "core/output/number_format.h"
+
+namespace tamix {
+namespace {
+
+constexpr Rgb kZeroLineGrey{128, 128, 128};
+// Up to this many objects, labels without room beside their marker look a few lines further.
+constexpr int kMaxObjectsWithLeaders = 5000;
+// The descriptor arrows: a blue that stays apart from black text and from the grey zero lines.
+constexpr Rgb kArrowBlue{0, 90, 181};
+
+struct Range {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    bool valid() const { return lo <= hi; }
+    double span() const { return hi - lo; }
+    double mid() const { return (lo + hi) / 2.0; }
+    void offer(double v) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+};
+
+int drawableCount(const ScatterViewData& view) {
+    return std::max(0, std::min({view.selection.objectCount, view.ordination.objectCount(),
+                                 static_cast<int>(view.ordination.scores[1].size()),
+                                 static_cast<int>(view.selection.labels.size())}));
+}
+
+// The descriptor labels in the view's descriptor order, or none when there is nothing to draw.
+std::vector<std::string> descriptorLabels(const Selection& s, const Ordination& o) {
+    std::vector<std::string> out;
+    if (!s.document || !o.hasLoadings) return out;
+    const int n = std::min({s.descriptorCount, o.descriptorCount(), static_cast<int>(o.loadings[1].size()),
+                            static_cast<int>(s.descriptorIndex.size())});
+    const std::vector<std::string>& names = s.columnAnalysis() ? s.document->rowLabels : s.document->columnLabels;
+    for (int d = 0; d < n; ++d) {
+        const int i = s.descriptorIndex[d];
+        out.push_back(i >= 0 && i < static_cast<int>(names.size()) ? names[i] : std::string());
+    }
+    return out;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten, the smallest at least `least` (> 0).
+double niceStep(double least) {
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= least * (1.0 - 1e-12)) return m * power;
+    return 10.0 * power;
+}
+
+int decimalsFor(double step) { return std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9))); }
+
+std::string tickText(double value, int decimals) {
+    std::string t = formatFixed(value, decimals);
+    // A tick at zero computed as -1e-17 must not read "-0.0".
+    if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
+    return t;
+}
+
+struct Tick {
+    double score = 0.0;
+    std::string text;
+    int width = 0;
+};
+
+std::vector<Tick> ticksFor(const Range& visible, double step, Canvas& canvas) {
+    std::vector<Tick> ticks;
+    if (!(step > 0.0) || !visible.valid()) return ticks;
+    const int decimals = decimalsFor(step);
+    const double first = std::ceil(visible.lo / step - 1e-9);
+    for (double i = first; i * step <= visible.hi + step * 1e-9 && ticks.size() < 200; i += 1.0) {
+        Tick t;
+        t.score = i * step;
+        t.text = tickText(t.score, decimals);
+        t.width = canvas.textExtent(t.text).width;
+        ticks.push_back(std::move(t));
+    }
+    return ticks;
+}
+
+int widest(const std::vector<Tick>& ticks) {
+    int w = 0;
+    for (const Tick& t : ticks) w = std::max(w, t.width);
+    return w;
+}
+
+// Everything the drawing needs once the margins have settled.
+struct Plan {
+    int left = 0, right = 0, top = 0, bottom = 0;  // the plot frame, x and v
+    double xScale = 0.0;                           // logical x units per score unit
+    double vScale = 0.0;                           // logical v units per score unit
+    double xAtMin = 0.0, vAtMin = 0.0;             // where scoreMin of each axis lies
+    std::vector<Tick> xTicks, yTicks;
+    int noteRows = 0;
+};
+
+}  // namespace
+
+std::string labelsShownNote(int shown, int total) {
+    return formatInt(shown) + " of " + formatInt(total) + " labels shown";
+}
+
+ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
+                                    const FontSetting& labelFont, const FontSetting& fontSetting,
+                                    const ScatterOptions& options, Canvas& canvas) {
+    const DrawingFrame frame = computeDrawingFrame(request, canvas);
+    ScatterGeometry g;
+    g.frame = frame;
+    const Ordination& o = view.ordination;
+    const int count = drawableCount(view);
+    if (count == 0 || frame.width <= 0 || frame.height == 0) return g;
+
+    CanvasState keep(canvas);
+    if (request.displayMode == DisplayMode::kFit || request.displayMode == DisplayMode::kPage)
+        canvas.selectFont(labelFont);
+    else
+        canvas.selectFont(metafileLabelFont(request, frame, fontSetting));
+    canvas.setBackgroundMode(BackgroundMode::Transparent);
+
+    const TextMetrics tm = canvas.textMetrics();
+    const int ascent = std::max(1, tm.ascent);
+    const int th = std::max(2, tm.ascent + tm.descent);
+    const int pad = std::max(1, th / 2);       // from the frame's edge
+    const int gap = std::max(1, th / 4);       // between a number and its tick, rows of text
+    const int tickLength = std::max(1, th / 3);
+    const int marker = std::max(1, th / 6);    // half the side of a marker
+    const int spacing = std::max(1, th / 10);  // kept free around every label
+    const int W = frame.width;
+    const int H = std::abs(static_cast<int>(frame.height));
+    const int sign = frame.height < 0 ? -1 : 1;
+    const auto yOf = [&](double v) { return truncToCoord(frame.originY + sign * v); };
+    const auto xOf = [&](double x) { return truncToCoord(frame.originX + x); };
+
+    // Score ranges of the finite scores; a biplot keeps the origin in view for its arrows.
+    const std::vector<std::string> descriptors =
+        options.showDescriptors ? descriptorLabels(view.selection, o) : std::vector<std::string>{};
+    Range range[2];
+    std::vector<int> objects;
+    objects.reserve(count);
+    for (int k = 0; k < count; ++k) {
+        const double s1 = o.scores[0][k], s2 = o.scores[1][k];
+        if (!std::isfinite(s1) || !std::isfinite(s2)) continue;
+        range[0].offer(s1);
+        range[1].offer(s2);
+        objects.push_back(k);
+    }
+    if (objects.empty()) return g;
+    if (!descriptors.empty())
+        for (Range& r : range) r.offer(0.0);
+
+    const std::string title1 = axisTitle(o, 0), title2 = axisTitle(o, 1);
+    const int title2Width = canvas.textExtent(title2).width;
+    const std::string widestNote = labelsShownNote(count, count);
+    const int noteWidth = canvas.textExtent(widestNote).width;
+    const double aspect = canvas.unitAspect() > 0.0 && std::isfinite(canvas.unitAspect()) ? canvas.unitAspect() : 1.0;
+
+    // The margins hold the tick numbers, whose widths depend on the step, which depends on the
+    // margins: a few rounds settle it, each reserving at least what the last one measured.
+    Plan plan;
+    int yNumbers = canvas.textExtent("-0.0").width, xNumbers = yNumbers;
+    for (int round = 0; round < 6; ++round) {
+        Plan p;
+        const int topRowWidth = W - 2 * pad;
+        p.noteRows = title2Width + gap * 2 + noteWidth > topRowWidth ? 2 : 1;
+        p.top = pad + p.noteRows * th + gap + th / 2;
+        p.bottom = H - pad - th - gap - th - gap - tickLength;
+        p.left = pad + yNumbers + gap + tickLength;
+        p.left = std::max(p.left, pad + xNumbers / 2);
+        p.right = W - pad - std::max(xNumbers / 2, marker);
+        if (p.right - p.left < 4 * th || p.bottom - p.top < 4 * th) {
+            plan = p;
+            break;
+        }
+        // The points keep a marker and a gap from the frame.
+        const int inset = marker + gap;
+        const double dataW = p.right - p.left - 2 * inset, dataH = p.bottom - p.top - 2 * inset;
+        double scale = std::numeric_limits<double>::infinity();
+        if (range[0].span() > 0.0) scale = std::min(scale, dataW / range[0].span());
+        if (range[1].span() > 0.0) scale = std::min(scale, dataH / (range[1].span() * aspect));
+        if (!std::isfinite(scale) || !(scale > 0.0)) scale = 1.0;
+        // The float scales are what the zoom reads: the drawing uses them exactly.
+        const float xs = static_cast<float>(scale);
+        const float vs = static_cast<float>(scale * aspect);
+        p.xScale = xs;
+        p.vScale = vs;
+        const double cx = p.left + (p.right - p.left) / 2.0, cv = p.top + (p.bottom - p.top) / 2.0;
+        p.xAtMin = std::round(cx + (o.scoreMin[0] - range[0].mid()) * p.xScale);
+        p.vAtMin = std::round(cv - (o.scoreMin[1] - range[1].mid()) * p.vScale);
+
+        // Visible scores: the frame's edges mapped back.
+        Range vx, vy;
+        vx.offer(o.scoreMin[0] + (p.left - p.xAtMin) / p.xScale);
+        vx.offer(o.scoreMin[0] + (p.right - p.xAtMin) / p.xScale);
+        vy.offer(o.scoreMin[1] + (p.vAtMin - p.bottom) / p.vScale);
+        vy.offer(o.scoreMin[1] + (p.vAtMin - p.top) / p.vScale);
+        // One step for both axes (they share the scale), wide enough for the numbers of the
+        // horizontal axis side by side and for the vertical axis's numbers one above another.
+        double least = std::max({(xNumbers + 3.0 * gap) / p.xScale, 4.0 * th / p.xScale, 2.5 * th / p.vScale});
+        double step = niceStep(least);
+        for (int tries = 0; tries < 8; ++tries) {
+            p.xTicks = ticksFor(vx, step, canvas);
+            if (widest(p.xTicks) + 2 * gap <= step * p.xScale) break;
+            step = niceStep(step * 1.5);
+        }
+        p.yTicks = ticksFor(vy, step, canvas);
+        plan = p;
+        const int needY = widest(p.yTicks), needX = widest(p.xTicks);
+        if (needY <= yNumbers && needX <= xNumbers) break;
+        yNumbers = std::max(yNumbers, needY);
+        xNumbers = std::max(xNumbers, needX);
+    }
+    if (plan.xScale <= 0.0) return g;  // a frame too small for a plot
+
+    g.plotLeft = xOf(plan.left);
+    g.plotRight = xOf(plan.right);
+    g.plotTop = yOf(plan.top);
+    g.plotBottom = yOf(plan.bottom);
+    g.xScale = static_cast<float>(plan.xScale);
+    g.yScale = static_cast<float>(sign * plan.vScale);
+    g.xAtMin = xOf(plan.xAtMin);
+    g.yAtMin = yOf(plan.vAtMin);
+    const auto xAt = [&](double s1) { return plan.xAtMin + (s1 - o.scoreMin[0]) * plan.xScale; };
+    const auto vAt = [&](double s2) { return plan.vAtMin - (s2 - o.scoreMin[1]) * plan.vScale; };
+
+    // The frame, the zero lines and the ticks.
+    canvas.setPen(Pen{PenStyle::Solid, kBlack});
+    canvas.setBrush(kNullBrush);
+    canvas.rectangle(xOf(plan.left), yOf(plan.top), xOf(plan.right), yOf(plan.bottom));
+    canvas.setPen(Pen{PenStyle::Dash, kZeroLineGrey});
+    const double x0 = xAt(0.0), v0 = vAt(0.0);
+    if (x0 > plan.left && x0 < plan.right) canvas.polyline({{xOf(x0), yOf(plan.top)}, {xOf(x0), yOf(plan.bottom)}});
+    if (v0 > plan.top && v0 < plan.bottom) canvas.polyline({{xOf(plan.left), yOf(v0)}, {xOf(plan.right), yOf(v0)}});
+    canvas.setPen(Pen{PenStyle::Solid, kBlack});
+    for (const Tick& t : plan.xTicks) {
+        const Coord x = xOf(xAt(t.score));
+        canvas.polyline({{x, yOf(plan.bottom)}, {x, yOf(plan.bottom + tickLength)}});
+    }
+    for (const Tick& t : plan.yTicks) {
+        const Coord y = yOf(vAt(t.score));
+        canvas.polyline({{xOf(plan.left - tickLength), y}, {xOf(plan.left), y}});
+    }
+
+    // Numbers and titles.
+    canvas.setTextAlign(TextAlign::kCenter | TextAlign::kBaseline);
+    const int numberBaseline = plan.bottom + tickLength + gap + ascent;
+    for (const Tick& t : plan.xTicks) canvas.drawText(xOf(xAt(t.score)), yOf(numberBaseline), t.text);
+    const int title1Width = canvas.textExtent(title1).width;
+    const double title1X = std::clamp((plan.left + plan.right) / 2.0, pad + title1Width / 2.0, W - pad - title1Width / 2.0);
+    if (title1Width <= W - 2 * pad)
+        canvas.drawText(xOf(title1X), yOf(numberBaseline + th + gap), title1);
+    canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
+    for (const Tick& t : plan.yTicks)
+        canvas.drawText(xOf(plan.left - tickLength - gap), yOf(vAt(t.score) + (tm.ascent - tm.descent) / 2.0), t.text);
+    canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
+    const int title2X = std::max(pad, std::min(plan.left, W - pad - title2Width));
+    if (title2Width <= W - 2 * pad) canvas.drawText(xOf(title2X), yOf(pad + ascent), title2);
+
+    // Markers, then labels where they find room.
+    const Box area{plan.left + 1, plan.top + 1, plan.right - 1, plan.bottom - 1};
+    BoxGrid grid(area, 2 * th);
+    struct Placed {
+        int x = 0, v = 0;
+    };
+    std::vector<Placed> at(count);
+    for (int k : objects) {
+        at[k] = Placed{static_cast<int>(std::trunc(xAt(o.scores[0][k]))), static_cast<int>(std::trunc(vAt(o.scores[1][k])))};
+        grid.add(Box{at[k].x - marker, at[k].v - marker, at[k].x + marker, at[k].v + marker}.grown(spacing));
+    }
+
+    // Descriptor arrows first: few and each one a different variable, so their labels go
+    // before the objects'.
+    struct Label {
+        Box box;
+        const std::string* text = nullptr;
+        int index = 0;  // the object's or descriptor's position
+    };
+    std::vector<Label> descriptorTexts;
+    BoxGrid descriptorGrid(area, 2 * th);  // the descriptors' labels alone
+    if (!descriptors.empty()) {
+        const double ox = xAt(0.0), ov = vAt(0.0);
+        // The longest arrow reaches 90 % of the way from the origin to the nearest edge it heads for.
+        double f = std::numeric_limits<double>::infinity();
+        for (std::size_t d = 0; d < descriptors.size(); ++d) {
+            const double l1 = o.loadings[0][d] * plan.xScale, l2 = -o.loadings[1][d] * plan.vScale;
+            if (l1 > 0) f = std::min(f, (area.right - th - ox) / l1);
+            if (l1 < 0) f = std::min(f, (area.left + th - ox) / l1);
+            if (l2 > 0) f = std::min(f, (area.bottom - th - ov) / l2);
+            if (l2 < 0) f = std::min(f, (area.top + th - ov) / l2);
+        }
+        if (std::isfinite(f) && f > 0.0) {
+            f *= 0.9;
+            canvas.setPen(Pen{PenStyle::Solid, kArrowBlue});
+            for (std::size_t d = 0; d < descriptors.size(); ++d) {
+                const double ex = ox + f * o.loadings[0][d] * plan.xScale;
+                const double ev = ov - f * o.loadings[1][d] * plan.vScale;
+                if (!std::isfinite(ex) || !std::isfinite(ev)) continue;
+                canvas.polyline({{xOf(ox), yOf(ov)}, {xOf(ex), yOf(ev)}});
+                // The head in device proportions: v measured in x units while it is built.
+                const double hx = ex - ox, hv = (ev - ov) / aspect;
+                const double len = std::hypot(hx, hv);
+                if (len < 1.0) continue;
+                const double ux = hx / len, uv = hv / len;
+                const double head = std::min(len / 3.0, th / 2.0);
+                for (double turn : {0.4, -0.4}) {
+                    const double c = std::cos(turn), s = std::sin(turn);
+                    const double bx = -(ux * c - uv * s) * head, bv = -(ux * s + uv * c) * head;
+                    canvas.polyline({{xOf(ex), yOf(ev)}, {xOf(ex + bx), yOf(ev + bv * aspect)}});
+                }
+                // Label just beyond the tip, on the side the arrow points to, else around it a
+                // little further out; where markers fill all of that, over the markers, but
+                // never over another text.
+                const int w = canvas.textExtent(descriptors[d]).width;
+                std::vector<Box> candidates;
+                for (int ring = 0; ring <= 4; ++ring) {
+                    const int directions = ring == 0 ? 1 : 16;
+                    for (int a = 0; a < directions; ++a) {
+                        const double angle = std::atan2(uv, ux) + 2.0 * 3.14159265358979323846 * a / directions;
+                        const double cx = std::cos(angle), cv = std::sin(angle);
+                        const double r = gap + ring * th / 2.0;
+                        const double px = ex + cx * r, pv = ev + cv * r * aspect;
+                        const int left = static_cast<int>(std::lround(px - w / 2.0 + cx * w / 2.0));
+                        const int top = static_cast<int>(std::lround(pv - th / 2.0 + cv * th / 2.0));
+                        candidates.push_back(Box{left, top, left + w, top + th});
+                    }
+                }
+                bool placed = false;
+                for (const BoxGrid* free : {&grid, &descriptorGrid}) {
+                    for (const Box& b : candidates)
+                        if (free->isFree(b.grown(spacing))) {
+                            grid.add(b.grown(spacing));
+                            descriptorGrid.add(b.grown(spacing));
+                            descriptorTexts.push_back(Label{b, &descriptors[d], static_cast<int>(d)});
+                            placed = true;
+                            break;
+                        }
+                    if (placed) break;
+                }
+            }
+        }
+    }
+
+    // Objects with few neighbours first: a crowded point would take the room of several others.
+    std::vector<int> crowd(count, 0);
+    for (int k : objects)
+        crowd[k] = grid.countOverlapping(Box{at[k].x - 2 * th, at[k].v - th, at[k].x + 2 * th, at[k].v + th});
+    std::vector<int> order = objects;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return crowd[a] < crowd[b]; });
+
+    std::vector<Label> objectTexts;
+    std::vector<int> widths(count, -1);
+    const auto widthOf = [&](int k) {
+        if (widths[k] < 0) widths[k] = canvas.textExtent(view.selection.labels[k]).width;
+        return widths[k];
+    };
+    // A label's box, grown by the spacing, just clears its own marker's grown box.
+    const int near = marker + 2 * spacing + 1;
+    std::vector<int> unplaced;
+    for (int k : order) {
+        const std::string& label = view.selection.labels[k];
+        if (label.empty()) continue;
+        const int w = widthOf(k);
+        const int x = at[k].x, v = at[k].v;
+        const int mid = v - th / 2;
+        // Right, left, the four corners, above, below: the places a reader looks first.
+        const Box candidates[] = {
+            {x + near, mid, x + near + w, mid + th},
+            {x - near - w, mid, x - near, mid + th},
+            {x - marker, v - near - th, x - marker + w, v - near},
+            {x - marker, v + near, x - marker + w, v + near + th},
+            {x + marker - w, v - near - th, x + marker, v - near},
+            {x + marker - w, v + near, x + marker, v + near + th},
+            {x - w / 2, v - near - th, x - w / 2 + w, v - near},
+            {x - w / 2, v + near, x - w / 2 + w, v + near + th},
+            // Beside the marker, half a line higher or lower.
+            {x + near, mid - th / 2, x + near + w, mid - th / 2 + th},
+            {x + near, mid + th / 2, x + near + w, mid + th / 2 + th},
+            {x - near - w, mid - th / 2, x - near, mid - th / 2 + th},
+            {x - near - w, mid + th / 2, x - near, mid + th / 2 + th},
+        };
+        bool placed = false;
+        for (const Box& b : candidates)
+            if (grid.isFree(b.grown(spacing))) {
+                grid.add(b.grown(spacing));
+                objectTexts.push_back(Label{b, &label, k});
+                placed = true;
+                break;
+            }
+        if (!placed) unplaced.push_back(k);
+    }
+
+    // Labels that found no room beside their marker may go a few lines away, joined to it by
+    // a thin leader that crosses no label and no other marker. Only where the objects are few
+    // enough for the search to stay quick; large plots keep the labels that fit beside.
+    struct Leader {
+        Point from, to;
+    };
+    std::vector<Leader> leaders;
+    if (static_cast<int>(objects.size()) <= kMaxObjectsWithLeaders) {
+        constexpr int kDirections = 24;
+        constexpr int kRings = 8;
+        double cosA[kDirections], sinA[kDirections];
+        for (int a = 0; a < kDirections; ++a) {
+            const double angle = 2.0 * 3.14159265358979323846 * a / kDirections;
+            cosA[a] = std::cos(angle);
+            sinA[a] = std::sin(angle);
+        }
+        const int probe = std::max(1, spacing);
+        const int stepAlong = std::max(1, th / 3);
+        for (int k : unplaced) {
+            const std::string& label = view.selection.labels[k];
+            const int w = widthOf(k);
+            const int x = at[k].x, v = at[k].v;
+            bool placed = false;
+            for (int ring = 1; ring <= kRings && !placed; ++ring) {
+                const double r = near + ring * th;
+                for (int a = 0; a < kDirections && !placed; ++a) {
+                    const double px = x + r * cosA[a], pv = v + r * sinA[a];
+                    const int left = static_cast<int>(std::lround(px - w / 2.0 + cosA[a] * w / 2.0));
+                    const int top = static_cast<int>(std::lround(pv - th / 2.0 + sinA[a] * th / 2.0));
+                    const Box b{left, top, left + w, top + th};
+                    if (!grid.isFree(b.grown(spacing))) continue;
+                    // The leader runs from the marker's edge to the nearest point of the box.
+                    const int ex = std::clamp(x, b.left, b.right), ev = std::clamp(v, b.top, b.bottom);
+                    const double lx = ex - x, lv = ev - v, length = std::hypot(lx, lv);
+                    const double start = marker + 2.0 * spacing + probe + 1;
+                    bool clear = length > start;
+                    for (double t = start; clear && t < length - spacing; t += stepAlong) {
+                        const int sx = static_cast<int>(x + lx * t / length), sv = static_cast<int>(v + lv * t / length);
+                        clear = grid.isFree(Box{sx - probe, sv - probe, sx + probe, sv + probe});
+                    }
+                    if (!clear) continue;
+                    grid.add(b.grown(spacing));
+                    const int sx = static_cast<int>(x + lx * (marker + 1) / length);
+                    const int sv = static_cast<int>(v + lv * (marker + 1) / length);
+                    for (double t = start; t < length - spacing; t += stepAlong) {
+                        const int qx = static_cast<int>(x + lx * t / length), qv = static_cast<int>(v + lv * t / length);
+                        grid.add(Box{qx - 1, qv - 1, qx + 1, qv + 1});
+                    }
+                    leaders.push_back(Leader{{xOf(sx), yOf(sv)}, {xOf(ex), yOf(ev)}});
+                    objectTexts.push_back(Label{b, &label, k});
+                    placed = true;
+                }
+            }
+        }
+    }
+    g.labelCount = static_cast<int>(objects.size());
+    g.labelsShown = static_cast<int>(objectTexts.size());
+
+    canvas.setPen(Pen{PenStyle::Solid, kZeroLineGrey});
+    for (const Leader& l : leaders) canvas.polyline({l.from, l.to});
+    canvas.setPen(Pen{PenStyle::Solid, kBlack});
+    canvas.setBrush(kBlackBrush);
+    for (int k : objects)
+        canvas.rectangle(xOf(at[k].x - marker), yOf(at[k].v - marker), xOf(at[k].x + marker), yOf(at[k].v + marker));
+
+    canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
+    for (const Label& l : descriptorTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + ascent), *l.text);
+    // Objects in the view's order, whatever order they were placed in.
+    std::sort(objectTexts.begin(), objectTexts.end(),
+              [](const Label& a, const Label& b) { return a.index < b.index; });
+    for (const Label& l : objectTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + ascent), *l.text);
+
+    if (g.labelsShown < g.labelCount) {
+        const int row = plan.noteRows == 2 ? 1 : 0;
+        canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
+        canvas.drawText(xOf(W - pad), yOf(pad + row * th + ascent), labelsShownNote(g.labelsShown, g.labelCount));
+    }
+    return g;
+}
+
+}  // namespace tamix
