@@ -1,0 +1,324 @@
+// The readable scatter plot on a RecordingCanvas: texts never overlap and never leave the
+// frame, the scales are equal, the zoom's mapping describes where the markers were drawn, and
+// the descriptors' arrows appear only where there are loadings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/ordination/scatter_layout.h"
+#include "core/output/box_grid.h"
+#include "support/recording_canvas.h"
+
+namespace tamix {
+namespace {
+
+using Op = CanvasCall::Op;
+
+struct Drawn {
+    Box box;  // y downward from the frame's top
+    std::string text;
+};
+
+ScatterViewData makeView(const std::vector<float>& axis1, const std::vector<float>& axis2,
+                         const std::string& prefix = "object ") {
+    ScatterViewData v;
+    const int n = static_cast<int>(axis1.size());
+    v.selection.objectCount = n;
+    for (int k = 0; k < n; ++k) v.selection.labels.push_back(prefix + std::to_string(k + 1));
+    v.ordination = *allocateOrdination(2, n);
+    v.ordination.scores[0] = axis1;
+    v.ordination.scores[1] = axis2;
+    findScoreRange(v.ordination, 0);
+    findScoreRange(v.ordination, 1);
+    v.ordination.eigenvalue[0] = 2.5f;
+    v.ordination.eigenvalue[1] = 1.0f;
+    v.ordination.trace = 4.0;
+    return v;
+}
+
+ScatterViewData randomView(int n, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> wide(0.0f, 2.0f), narrow(0.0f, 0.7f);
+    std::vector<float> a(n), b(n);
+    for (int k = 0; k < n; ++k) {
+        a[k] = wide(random);
+        b[k] = narrow(random);
+    }
+    return makeView(a, b);
+}
+
+// The frame's top and the direction of y: texts and boxes measured downward from the top.
+struct Flip {
+    int originY = 0;
+    int sign = 1;
+    int down(int y) const { return sign * (y - originY); }
+};
+
+std::vector<Drawn> textsOf(const RecordingCanvas& canvas, const Flip& flip) {
+    std::vector<Drawn> out;
+    for (const CanvasCall& c : canvas.calls(Op::Text)) {
+        const TextMetrics m = RecordingCanvas::metricsFor(c.font.height);
+        const int w = static_cast<int>(c.text.size()) * m.averageCharWidth;
+        int left = c.args[0];
+        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kRight) left -= w;
+        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kCenter) left -= w / 2;
+        EXPECT_EQ(c.align & TextAlign::kVerticalMask, TextAlign::kBaseline) << c.text;
+        const int baseline = flip.down(c.args[1]);
+        out.push_back(Drawn{Box{left, baseline - m.ascent, left + w, baseline + m.descent}, c.text});
+    }
+    return out;
+}
+
+std::vector<Box> markersOf(const RecordingCanvas& canvas, const Flip& flip) {
+    std::vector<Box> out;
+    for (const CanvasCall& c : canvas.calls(Op::Rectangle)) {
+        if (c.brush != kBlackBrush) continue;
+        const int a = flip.down(c.args[1]), b = flip.down(c.args[3]);
+        out.push_back(Box{std::min(c.args[0], c.args[2]), std::min(a, b), std::max(c.args[0], c.args[2]), std::max(a, b)});
+    }
+    return out;
+}
+
+// Everything a reader needs stays readable: no text on another, none on a marker unless it is
+// the note or a number outside the plot, and nothing beyond the frame.
+void expectReadable(const RecordingCanvas& canvas, const ScatterGeometry& g) {
+    const Flip flip{g.frame.originY, g.frame.height < 0 ? -1 : 1};
+    const Box page{g.frame.originX, 0, g.frame.originX + g.frame.width, std::abs(static_cast<int>(g.frame.height))};
+    const std::vector<Drawn> texts = textsOf(canvas, flip);
+    const std::vector<Box> markers = markersOf(canvas, flip);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(texts[i].box.inside(page)) << "\"" << texts[i].text << "\" leaves the frame";
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(texts[i].box.overlaps(texts[j].box)) << "\"" << texts[i].text << "\" on \"" << texts[j].text << "\"";
+        for (const Box& m : markers) ASSERT_FALSE(texts[i].box.overlaps(m)) << "\"" << texts[i].text << "\" on a marker";
+    }
+    for (const Box& m : markers) EXPECT_TRUE(m.inside(page));
+}
+
+int countTexts(const RecordingCanvas& canvas, const std::string& prefix) {
+    int n = 0;
+    for (const CanvasCall& c : canvas.calls(Op::Text)) n += c.text.rfind(prefix, 0) == 0;
+    return n;
+}
+
+bool hasText(const RecordingCanvas& canvas, const std::string& text) {
+    for (const CanvasCall& c : canvas.calls(Op::Text))
+        if (c.text == text) return true;
+    return false;
+}
+
+TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
+    struct Case {
+        const char* name;
+        int objects;
+        std::int16_t mode;
+        LogicalWindow window;
+    };
+    const Case kCases[] = {
+        {"2 objects, fit", 2, DisplayMode::kFit, {0, 0, 1800, 1000}},
+        {"10 objects, page", 10, DisplayMode::kPage, {0, 0, 1800, 1000}},
+        {"150 objects, fit", 150, DisplayMode::kFit, {0, 0, 1800, 1000}},
+        {"150 objects, page", 150, DisplayMode::kPage, {0, 0, 1800, 1000}},
+        {"2000 objects, fit", 2000, DisplayMode::kFit, {0, 0, 1800, 1000}},
+        {"2000 objects, copy", 2000, DisplayMode::kMetafile, {0, 0, 1800, 1000}},
+        {"150 objects, narrow fit", 150, DisplayMode::kFit, {0, 0, 600, 1000}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ScatterViewData v = randomView(c.objects, 17u + c.objects);
+        RecordingCanvas canvas(c.window);
+        DrawRequest request;
+        request.displayMode = c.mode;
+        request.client = PixelSize{800, 450};
+        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, {}, canvas);
+        expectReadable(canvas, g);
+        EXPECT_EQ(g.labelCount, c.objects);
+        EXPECT_EQ(countTexts(canvas, "object "), g.labelsShown);
+        EXPECT_EQ(static_cast<int>(markersOf(canvas, Flip{}).size()), c.objects) << "every object keeps its marker";
+        EXPECT_EQ(hasText(canvas, labelsShownNote(g.labelsShown, c.objects)), g.labelsShown < c.objects);
+        if (c.objects <= 10) {
+            EXPECT_EQ(g.labelsShown, c.objects) << "a few objects all get their labels";
+        }
+        EXPECT_TRUE(hasText(canvas, "Axis 1 (62.50 %)"));
+        EXPECT_TRUE(hasText(canvas, "Axis 2 (25.00 %)"));
+        EXPECT_EQ(canvas.saveDepth(), 0);
+    }
+}
+
+TEST(ReadableScatter, BothAxesKeepOneScaleOnTheDevice) {
+    for (double aspect : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(aspect);
+        const ScatterViewData v = makeView({-2, -1, 0, 1, 2}, {-0.2f, 0.4f, 0.1f, -0.3f, 0.2f});
+        RecordingCanvas canvas;
+        canvas.setUnitAspect(aspect);
+        const ScatterGeometry g = drawReadableScatter(v, DrawRequest{}, makeLabelFont({}), FontSetting{}, {}, canvas);
+        // One score unit is as long on the device along x as along y.
+        EXPECT_NEAR(g.yScale / g.xScale, aspect, 1e-6);
+        expectReadable(canvas, g);
+    }
+}
+
+TEST(ReadableScatter, TheZoomMappingFindsEachMarkerWhereItWasDrawn) {
+    for (std::int16_t mode : {DisplayMode::kFit, DisplayMode::kPage}) {
+        SCOPED_TRACE(mode);
+        // All-positive first axis: the ordination's scoreMin is the tiny start value, not a score.
+        const ScatterViewData v = makeView({0.5f, 1.0f, 2.0f, 3.5f}, {-1.0f, 0.5f, 1.5f, -0.25f});
+        RecordingCanvas canvas;
+        DrawRequest request;
+        request.displayMode = mode;
+        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, {}, canvas);
+        const auto markers = canvas.calls(Op::Rectangle);
+        int k = 0;
+        for (const CanvasCall& m : markers) {
+            if (m.brush != kBlackBrush) continue;
+            const int cx = (m.args[0] + m.args[2]) / 2, cy = (m.args[1] + m.args[3]) / 2;
+            const auto picked = selectZoomedObjects(v.ordination, plotMapping(g), ZoomCorners{cx - 2, cy - 2, cx + 2, cy + 2});
+            EXPECT_EQ(picked, std::vector<int>{k}) << "marker " << k;
+            ++k;
+        }
+        EXPECT_EQ(k, 4);
+        // The frame holds every marker: its corners pick all objects.
+        EXPECT_EQ(selectZoomedObjects(v.ordination, plotMapping(g),
+                                      ZoomCorners{g.plotLeft, g.plotTop, g.plotRight, g.plotBottom})
+                      .size(),
+                  4u);
+    }
+}
+
+TEST(ReadableScatter, ZeroLinesAreGreyAndDashedAndTicksCarryNumbers) {
+    const ScatterViewData v = makeView({-2, -1, 0.5f, 2}, {-1, 1, 0.5f, -0.5f});
+    RecordingCanvas canvas;
+    const ScatterGeometry g = drawReadableScatter(v, DrawRequest{}, makeLabelFont({}), FontSetting{}, {}, canvas);
+    int dashed = 0;
+    for (const CanvasCall& c : canvas.calls(Op::Polyline))
+        if (c.pen.style == PenStyle::Dash) {
+            ++dashed;
+            EXPECT_EQ(c.pen.color, (Rgb{128, 128, 128}));
+        }
+    EXPECT_EQ(dashed, 2);
+    // Numbers on both axes, zero among them on each and never written with a minus sign.
+    int numbers = 0, zeros = 0;
+    for (const CanvasCall& c : canvas.calls(Op::Text)) {
+        if (c.text.find_first_not_of("-0123456789.") != std::string::npos) continue;
+        ++numbers;
+        if (std::stod(c.text) == 0.0) {
+            ++zeros;
+            EXPECT_NE(c.text[0], '-');
+        }
+    }
+    EXPECT_GE(numbers, 6);
+    EXPECT_EQ(zeros, 2);
+    expectReadable(canvas, g);
+}
+
+TEST(ReadableScatter, DegenerateViewsDrawWithoutFailing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<float> a, b;
+        int markers;
+    };
+    const Case kCases[] = {
+        {"one object", {1.0f}, {2.0f}, 1},
+        {"all at one point", {1, 1, 1}, {2, 2, 2}, 3},
+        {"one axis without spread", {1, 2, 3}, {0, 0, 0}, 3},
+        {"a score that is not a number", {1, nan, 3}, {1, 2, 3}, 2},
+        {"no objects", {}, {}, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ScatterViewData v = makeView(c.a, c.b);
+        RecordingCanvas canvas;
+        const ScatterGeometry g = drawReadableScatter(v, DrawRequest{}, makeLabelFont({}), FontSetting{}, {}, canvas);
+        EXPECT_EQ(static_cast<int>(markersOf(canvas, Flip{}).size()), c.markers);
+        EXPECT_EQ(g.labelsShown, c.markers);
+        expectReadable(canvas, g);
+    }
+}
+
+TEST(ReadableScatter, DescriptorsAreArrowsOnlyWhereThereAreLoadings) {
+    DataTable table;
+    ASSERT_TRUE(table.allocate(5, 3));
+    table.columnLabels = {"Length", "Width", "Depth"};
+    ScatterViewData v = makeView({-2, -1, 0.5f, 1, 2}, {-1, 1, 0.5f, -0.5f, 0.2f});
+    v.selection.document = &table;
+    v.selection.orientation = 43;
+    v.selection.descriptorCount = 3;
+    v.selection.descriptorIndex = {2, 0, 1};
+    v.ordination = *allocateOrdination(3, 5);
+    v.ordination.scores[0] = {-2, -1, 0.5f, 1, 2};
+    v.ordination.scores[1] = {-1, 1, 0.5f, -0.5f, 0.2f};
+    findScoreRange(v.ordination, 0);
+    findScoreRange(v.ordination, 1);
+    v.ordination.loadings[0] = {-0.5f, 0.9f, 0.7f};
+    v.ordination.loadings[1] = {0.8f, 0.1f, -0.6f};
+    v.ordination.hasLoadings = true;
+
+    const auto arrowLines = [](const RecordingCanvas& canvas) {
+        int n = 0;
+        for (const CanvasCall& c : canvas.calls(Op::Polyline)) n += c.pen.style == PenStyle::Solid && c.pen.color != kBlack && c.pen.color != Rgb{128, 128, 128};
+        return n;
+    };
+    struct Case {
+        const char* name;
+        bool show;
+        bool loadings;
+        int lines;
+    };
+    const Case kCases[] = {
+        {"biplot", true, true, 9},  // a shaft and two strokes of the head for each
+        {"not asked for", false, true, 0},
+        {"a zoom view has no loadings", true, false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        v.ordination.hasLoadings = c.loadings;
+        RecordingCanvas canvas;
+        const ScatterGeometry g = drawReadableScatter(v, DrawRequest{}, makeLabelFont({}), FontSetting{},
+                                                      ScatterOptions{c.show}, canvas);
+        EXPECT_EQ(arrowLines(canvas), c.lines);
+        for (const char* name : {"Length", "Width", "Depth"}) EXPECT_EQ(hasText(canvas, name), c.lines > 0) << name;
+        expectReadable(canvas, g);
+        if (c.lines == 0) continue;
+        // Each arrow starts at the origin's place and points the way its loadings do.
+        const PlotMapping m = plotMapping(g);
+        const double ox = m.plotLeft + (0.0 - v.ordination.scoreMin[0]) * m.xScale;
+        const double oy = m.plotBottom - (0.0 - v.ordination.scoreMin[1]) * m.yScale;
+        int d = 0;
+        for (const CanvasCall& l : canvas.calls(Op::Polyline)) {
+            if (l.pen.color == kBlack || l.pen.color == Rgb{128, 128, 128} || l.pen.style != PenStyle::Solid) continue;
+            if (d % 3 == 0) {
+                const int i = d / 3;
+                EXPECT_NEAR(l.args[0], ox, 1.0);
+                EXPECT_NEAR(l.args[1], oy, 1.0);
+                EXPECT_GT((l.args[2] - l.args[0]) * v.ordination.loadings[0][i], 0.0f) << i;
+                EXPECT_LT((l.args[3] - l.args[1]) * v.ordination.loadings[1][i], 0.0f) << i;  // y runs down
+            }
+            ++d;
+        }
+    }
+}
+
+TEST(BoxGrid, FindsOverlapsAcrossCellsAndKeepsBoxesInsideTheArea) {
+    BoxGrid grid(Box{0, 0, 1000, 500}, 20);
+    grid.add(Box{100, 100, 300, 130});  // spans many cells
+    EXPECT_FALSE(grid.isFree(Box{290, 125, 320, 150}));
+    EXPECT_TRUE(grid.isFree(Box{300, 100, 320, 130})) << "touching is not overlapping";
+    EXPECT_FALSE(grid.isFree(Box{990, 10, 1010, 20})) << "outside the area";
+    EXPECT_EQ(grid.countOverlapping(Box{0, 0, 1000, 500}), 1) << "counted once, whatever its cells";
+    grid.add(Box{-50, -50, 5, 5});  // beyond the area: still an obstacle
+    EXPECT_FALSE(grid.isFree(Box{0, 0, 4, 4}));
+    // A huge area with a tiny cell still builds a bounded grid.
+    BoxGrid coarse(Box{0, 0, 30000, 30000}, 1);
+    coarse.add(Box{10, 10, 20, 20});
+    EXPECT_FALSE(coarse.isFree(Box{15, 15, 16, 16}));
+}
+
+}  // namespace
+}  // namespace tamix
