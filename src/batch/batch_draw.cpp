@@ -142,7 +142,8 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         scatter.selection = selection;
         if (auto r = runScatterAnalysis(scatter, settings, progress); !r) return r.error();
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawScatter(scatter, inLayout(request), labelFont, *fontSetting, canvas, ScatterOptions{options.descriptors});
+            drawScatter(scatter, inLayout(request), labelFont, *fontSetting, canvas,
+                        ScatterOptions{options.descriptors || settings.showDescriptors != 0});
         };
         break;
     }

@@ -66,6 +66,7 @@ private slots:
     void acceleratorsRunTheirCommands();
     void writesTheSettingsBackAtExit();
     void classicLayoutSurvivesARestart();
+    void showDescriptorsSurvivesARestart();
     void opensTheFilesNamedOnTheCommandLine();
     void keepsFourRecentFiles();
     void windowMenuListsAndArrangesWindows();
@@ -101,8 +102,9 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
              QStringList({"&Row Analysis", "&Column Analysis", "-", "&Logaritmisize...", "&Power Transformation...",
                           "&Presence/Absence", "-", "Center Rows", "Center Columns", "Normalize Rows",
                           "Normalize Columns", "Standardize Rows", "Standardize Columns", "-", "Data Separator...",
-                          "&Page Settings...", "-", "Cl&assic Layout"}));
+                          "&Page Settings...", "-", "Cl&assic Layout", "Show &Descriptors"}));
     QVERIFY(!s.marked(C::ClassicLayout));  // the readable layout unless the settings say otherwise
+    QVERIFY(!s.marked(C::ShowDescriptors));
     QCOMPARE(itemTexts(s.frame().menu("&Resemblance")),
              QStringList({"&Sneath", "&Rogers", "&Pirktl", "&Jaccard", "So&kal", "S&oerensen", "-", "&Euclidic",
                           "S&quared Euclidic", "&Covariance", "Corre&lation", "Chor&d", "Crossprod&uct",
@@ -392,6 +394,28 @@ void AppShellTest::classicLayoutSurvivesARestart() {
     next.run(C::ClassicLayout);
     QVERIFY(!next.marked(C::ClassicLayout));
     QVERIFY(next.quit().contains("[Display]\r\nClassicLayout=0\r\n"));
+}
+
+// "Show Descriptors" sits beside the layout in the Display section, and only the readable layout
+// draws the arrows, so the item is grey in the classic one.
+void AppShellTest::showDescriptorsSurvivesARestart() {
+    ShellSession s;
+    s.start("[Display]\r\nClassicLayout=1\r\n");
+    QVERIFY(!s.marked(C::ShowDescriptors));
+    QVERIFY(!s.enabled(C::ShowDescriptors));
+    s.run(C::ClassicLayout);
+    QVERIFY(s.enabled(C::ShowDescriptors));
+    s.run(C::ShowDescriptors);
+    QVERIFY(s.marked(C::ShowDescriptors));
+    const QByteArray ini = s.quit();
+    QVERIFY2(ini.contains("[Display]\r\nClassicLayout=0\r\nShowDescriptors=1\r\n"), ini.constData());
+
+    ShellSession next;
+    next.start(ini);
+    QCOMPARE(next.settings().showDescriptors, 1);
+    QVERIFY(next.marked(C::ShowDescriptors));
+    next.run(C::ShowDescriptors);
+    QVERIFY(next.quit().contains("ShowDescriptors=0\r\n"));
 }
 
 void AppShellTest::opensTheFilesNamedOnTheCommandLine() {

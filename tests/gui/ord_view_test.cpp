@@ -94,10 +94,11 @@ QByteArray batchPca(const QStringList& options) {
 }
 
 // Opens iris with centred columns and its scatter window shown at 600 x 400 pixels, in the
-// page mode (0.1 mm, y upward, scrolled) when `scrolling`.
-COrdView* centredIrisScatter(ShellSession& s, bool scrolling = false) {
+// page mode (0.1 mm, y upward, scrolled) when `scrolling`, drawn in `layout`.
+COrdView* centredIrisScatter(ShellSession& s, bool scrolling = false, Layout layout = Layout::Classic) {
     s.start();
     s.settings().scrolling = scrolling ? 1 : 0;
+    s.settings().classicLayout = layout == Layout::Classic ? 1 : 0;
     openIris(s);
     s.run(C::CenterColumns);
     s.run(C::PrincipalComponents);
@@ -135,7 +136,7 @@ SetosaGap setosaGap(const COrdView& v) {
 
 class OrdViewTest : public QObject {
     Q_OBJECT
-    void zoomInto(ShellSession& s, bool scrolling);
+    void zoomInto(ShellSession& s, bool scrolling, Layout layout);
 private slots:
     void principalComponentsOnIris();
     void fewerThanTwoObjectsLeaveAnEmptyWindow();
@@ -147,6 +148,7 @@ private slots:
     void printCopyAndFontKeepTheScreenGeometry();
     void closingDuringTheAnalysisCancelsIt();
     void drawsLegibleLabelsInTwoGroups();
+    void descriptorArrowsFollowTheOption();
 };
 
 void OrdViewTest::principalComponentsOnIris() {
@@ -241,16 +243,18 @@ void OrdViewTest::fewerThanTwoObjectsLeaveAnEmptyWindow() {
 }
 
 void OrdViewTest::rectangleZoomTakesTheObjectsInside() {
-    for (bool scrolling : {false, true}) {
-        qInfo("%s mode", scrolling ? "page" : "fit");
-        ShellSession s;
-        zoomInto(s, scrolling);
-        if (QTest::currentTestFailed()) return;
-    }
+    // The hit test reads the latest drawing's geometry, whichever layout made it.
+    for (Layout layout : {Layout::Classic, Layout::Readable})
+        for (bool scrolling : {false, true}) {
+            qInfo("%s mode, %s layout", scrolling ? "page" : "fit", layout == Layout::Classic ? "classic" : "readable");
+            ShellSession s;
+            zoomInto(s, scrolling, layout);
+            if (QTest::currentTestFailed()) return;
+        }
 }
 
-void OrdViewTest::zoomInto(ShellSession& s, bool scrolling) {
-    COrdView* source = centredIrisScatter(s, scrolling);
+void OrdViewTest::zoomInto(ShellSession& s, bool scrolling, Layout layout) {
+    COrdView* source = centredIrisScatter(s, scrolling, layout);
     QVERIFY(source);
     QCOMPARE(source->displayMode(), scrolling ? 1 : 0);
     const SetosaGap gap = setosaGap(*source);
@@ -592,6 +596,7 @@ void OrdViewTest::drawsLegibleLabelsInTwoGroups() {
     // axis 2. TAMIX_SCATTER_SHOT=file.png saves a picture of the main window.
     ShellSession s;
     s.start();
+    s.settings().classicLayout = 1;
     openIris(s);
     s.run(C::PrincipalComponents);
     COrdView* v = ordView(s.activeView());
@@ -622,6 +627,35 @@ void OrdViewTest::drawsLegibleLabelsInTwoGroups() {
     int inkedRows = 0;
     for (int y = setosaTop - ascent; y <= setosaTop; ++y) inkedRows += dark[y] > 0 ? 1 : 0;
     QVERIFY2(inkedRows >= 9, qPrintable(QString::number(inkedRows)));
+}
+
+// Options > Show Descriptors redraws the open scatter window with the blue arrows of the
+// loadings; a zoom window has no loadings and shows none, and the classic layout draws none.
+void OrdViewTest::descriptorArrowsFollowTheOption() {
+    ShellSession s;
+    COrdView* v = centredIrisScatter(s, false, Layout::Readable);
+    QVERIFY(v && v->built());
+    const auto bluePixels = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == QColor(0, 90, 181);
+        return n;
+    };
+    QCOMPARE(bluePixels(v->viewport()), 0);
+    s.run(C::ShowDescriptors);
+    QVERIFY(bluePixels(v->viewport()) > 100);
+
+    const SetosaGap gap = setosaGap(*v);
+    rightDrag(v->viewport(), QPoint(2, 2), {QPoint(gap.x, 398)});
+    COrdView* zoom = ordView(s.activeView());
+    QVERIFY(zoom && zoom->isZoom());
+    showAt(s, 600, 400);
+    QCOMPARE(bluePixels(zoom->viewport()), 0);
+
+    s.run(C::ClassicLayout);
+    QVERIFY(!s.enabled(C::ShowDescriptors));
+    QCOMPARE(bluePixels(v->viewport()), 0);
 }
 
 QTEST_MAIN(OrdViewTest)

@@ -56,7 +56,8 @@ void setBits(OptionSettings& s, std::uint16_t b) { s.transformation = static_cas
 
 CommandMark commandMark(CommandId id) {
     if (isCoefficient(id) || isOrientation(id)) return CommandMark::Radio;
-    if (transformationBit(id) != 0 || id == CommandId::ClassicLayout) return CommandMark::Check;
+    if (transformationBit(id) != 0 || id == CommandId::ClassicLayout || id == CommandId::ShowDescriptors)
+        return CommandMark::Check;
     return CommandMark::None;
 }
 
@@ -72,6 +73,9 @@ CommandState commandState(const OptionSettings& s, CommandId id) {
         state.checked = s.has(bit);
     } else if (id == CommandId::ClassicLayout) {
         state.checked = s.classicLayout != 0;
+    } else if (id == CommandId::ShowDescriptors) {
+        state.checked = s.showDescriptors != 0;
+        state.enabled = s.classicLayout == 0;
     } else if (isStrategy(id)) {
         // Centroid, median, Ward and flexible need distances: only Sneath to Squared Euclidic.
         if (raw(id) >= 64) state.enabled = s.resemblance <= 37;
@@ -101,6 +105,10 @@ bool applyOptionCommand(OptionSettings& s, CommandId id) {
     }
     if (id == CommandId::ClassicLayout) {
         s.classicLayout = s.classicLayout != 0 ? 0 : 1;
+        return true;
+    }
+    if (id == CommandId::ShowDescriptors) {
+        s.showDescriptors = s.showDescriptors != 0 ? 0 : 1;
         return true;
     }
     if (isFlagCommand(id)) {

@@ -22,6 +22,7 @@ enum class CommandId : std::int32_t {
     PowerTransformation = 50, CenterColumns = 52, StandardizeRows = 53, StandardizeColumns = 54,
     CenterRows = 55, PresenceAbsence = 56, NormalizeRows = 57, NormalizeColumns = 58,
     Logaritmisize = 32768, DataSeparator = 98, PageSettings = 32772, ClassicLayout = 45,
+    ShowDescriptors = 46,
     // Graph menu (the strategy ids, then the two other analyses).
     SingleLinkage = 60, CompleteLinkage = 61, AverageLinkage = 62, WeightedAverage = 63,
     Centroid = 64, Median = 65, Ward = 66, FlexibleStrategy = 67,
@@ -62,7 +63,8 @@ CommandState commandState(const OptionSettings& settings, CommandId id);
 // takes the id; centring and normalising of one direction exclude each other (flip the bit,
 // then clear the other one); standardising and presence/absence flip their bit only; "Classic
 // Layout" switches classicLayout between 0 and 1 (it changes how every window draws, not what
-// it computed). Returns false, changing nothing, for any other id.
+// it computed), and "Show Descriptors" showDescriptors likewise (enabled in the readable layout
+// only, which is the one that draws them). Returns false, changing nothing, for any other id.
 bool applyOptionCommand(OptionSettings& settings, CommandId id);
 
 // The value commands: Logaritmisize (bit 0x0001, logConstant), Power Transformation (bit

@@ -52,6 +52,7 @@ struct OptionSettings {
     std::string clusterCode;                 // "Si".."Fl" of the last strategy chosen
     std::string separator = "\t";            // data separator of the table reader: one character
     std::int16_t classicLayout = 0;          // INI [Display] ClassicLayout: 1 draws the classic layout
+    std::int16_t showDescriptors = 0;        // INI [Display] ShowDescriptors: 1 draws the biplot arrows
 
     bool has(std::uint16_t bit) const { return (static_cast<std::uint16_t>(transformation) & bit) != 0; }
     bool columnAnalysis() const { return orientation == static_cast<std::int16_t>(Orientation::Columns); }

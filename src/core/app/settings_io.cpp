@@ -114,12 +114,16 @@ void writeMenuSettings(IniFile& ini, const OptionSettings& s) {
 
 void readDisplaySettings(const IniFile& ini, OptionSettings& s) {
     s.classicLayout = profileInt(ini, kDisplaySection, "ClassicLayout", 0) != 0 ? 1 : 0;
+    s.showDescriptors = profileInt(ini, kDisplaySection, "ShowDescriptors", 0) != 0 ? 1 : 0;
 }
 
 void writeDisplaySettings(IniFile& ini, const OptionSettings& current, OptionSettings& stored) {
     if (current.classicLayout != stored.classicLayout)
         ini.set(kDisplaySection, "ClassicLayout", formatInt(current.classicLayout));
     stored.classicLayout = current.classicLayout;
+    if (current.showDescriptors != stored.showDescriptors)
+        ini.set(kDisplaySection, "ShowDescriptors", formatInt(current.showDescriptors));
+    stored.showDescriptors = current.showDescriptors;
 }
 
 FontSetting readFontProfile(const IniFile& ini) {

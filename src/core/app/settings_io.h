@@ -35,7 +35,8 @@ double atofText(std::string_view text);
 inline constexpr const char* kDisplaySection = "Display";
 
 // Reads "ClassicLayout" (0 when missing or 0: the readable layout; any other number: the
-// classic one, kept as 1).
+// classic one, kept as 1) and "ShowDescriptors" (the scatter's descriptor arrows: 0 when
+// missing or 0, otherwise 1).
 void readDisplaySettings(const IniFile& ini, OptionSettings& settings);
 
 // Writes the keys of section "Display" whose values differ from `stored`, then copies them into

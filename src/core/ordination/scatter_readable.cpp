@@ -16,7 +16,7 @@
 namespace tamix {
 namespace {
 
-constexpr Rgb kZeroLineGrey{128, 128, 128};
+constexpr Rgb kZeroLineGrey = kGrey;
 // Up to this many objects, labels without room beside their marker look a few lines further.
 constexpr int kMaxObjectsWithLeaders = 5000;
 // The descriptor arrows: a blue that stays apart from black text and from the grey zero lines.
@@ -468,7 +468,9 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         canvas.rectangle(xOf(at[k].x - marker), yOf(at[k].v - marker), xOf(at[k].x + marker), yOf(at[k].v + marker));
 
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
+    canvas.setTextColor(kArrowBlue);
     for (const Label& l : descriptorTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + ascent), *l.text);
+    canvas.setTextColor(kBlack);
     // Objects in the view's order, whatever order they were placed in.
     std::sort(objectTexts.begin(), objectTexts.end(),
               [](const Label& a, const Label& b) { return a.index < b.index; });

@@ -129,7 +129,8 @@ void COrdView::showFailure(const Error& error) {
 
 void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
-    const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas);
+    const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas,
+                                            ScatterOptions{app().settings.showDescriptors != 0});
     rememberFrame(g.frame);
     if (m_paintingScreen) m_geometry = g;
 }

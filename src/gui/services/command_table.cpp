@@ -47,6 +47,8 @@ constexpr CommandInfo kCommands[] = {
     {C::PageSettings, "&Page Settings...", "Set the position and size of the printed drawing", ""},
     {C::ClassicLayout, "Cl&assic Layout",
      "Draw every window in the classic layout, where labels and numbers may overlap", ""},
+    {C::ShowDescriptors, "Show &Descriptors",
+     "Draw each descriptor in the scatter windows as an arrow to its loadings", ""},
     {C::Font, "Font...", "Choose the font of the labels", ""},
     // Resemblance
     {C::Sneath, "&Sneath", "Presence/absence coefficient of Sneath", ""},

@@ -194,7 +194,7 @@ void CMainFrame::buildMenuItems(bool full) {
     m_optionsMenu->addSeparator();
     add(m_optionsMenu, {C::DataSeparator, C::PageSettings});
     m_optionsMenu->addSeparator();
-    add(m_optionsMenu, {C::ClassicLayout});
+    add(m_optionsMenu, {C::ClassicLayout, C::ShowDescriptors});
     if (full) add(m_optionsMenu, {C::Font});
 }
 
@@ -355,6 +355,7 @@ bool CMainFrame::onCommand(CommandId id) {
         return true;
     }
     case C::ClassicLayout:
+    case C::ShowDescriptors:
         // A way of drawing, not of computing: every open window is drawn again in it at once.
         applyOptionCommand(m_app.settings, id);
         for (QMdiSubWindow* w : m_mdi->subWindowList())

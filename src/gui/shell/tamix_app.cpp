@@ -309,6 +309,7 @@ bool CTamixApp::updateCommand(CommandId id, CommandState& state) {
     case C::DataSeparator:
     case C::PageSettings:
     case C::ClassicLayout:
+    case C::ShowDescriptors:
     case C::AppAbout:
     case C::FileOpen:
     case C::FilePrintSetup:
