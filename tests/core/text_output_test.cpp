@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "support/test_support.h"
 
@@ -60,6 +67,60 @@ TEST(TextWriter, CrLfAndAtomicReplace) {
     (*w)->put("a\tb\n\nc");
     ASSERT_TRUE((*w)->commit());
     EXPECT_EQ(slurp(file), "a\tb\r\n\r\nc");
+}
+
+// Every umask call of this program comes here and is counted: the writer must make no call,
+// since the umask is process-wide and a thread creating a file in between would get it.
+namespace {
+std::atomic<int> umaskCalls{0};
+}
+extern "C" mode_t umask(mode_t mask) {
+    umaskCalls.fetch_add(1);
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
+namespace {
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+}  // namespace
+
+// A new file gets the mode the umask gives any new file; a replaced file keeps its own.
+TEST(TextWriter, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
+    struct Case {
+        const char* name;
+        mode_t umask;
+        std::optional<mode_t> old;  // the mode of the file replaced; none: a new file
+        mode_t want;
+    };
+    const Case kCases[] = {
+        {"new, umask 022", 022, std::nullopt, 0644},
+        {"new, umask 077", 077, std::nullopt, 0600},
+        {"new, umask 002", 002, std::nullopt, 0664},
+        {"new, umask 0", 0, std::nullopt, 0666},
+        {"replaced rw------- under umask 022", 022, 0600, 0600},
+        {"replaced rw-rw-r-- under umask 077", 077, 0664, 0664},
+        {"replaced rwxr-x--- under umask 0", 0, 0750, 0750},
+    };
+    const test::ScratchDir scratch("tamix_tw_modes");
+    const mode_t before = ::umask(022);
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = scratch.dir / ("report" + std::to_string(++n) + ".txt");
+        if (c.old) {
+            std::ofstream(file) << "old";
+            fs::permissions(file, static_cast<fs::perms>(*c.old));
+        }
+        ::umask(c.umask);
+        const int calls = umaskCalls.load();
+        ASSERT_TRUE(writeTextFile(file.string(), "new\n"));
+        EXPECT_EQ(umaskCalls.load(), calls) << "the writer set the process-wide umask";
+        EXPECT_EQ(slurp(file), "new\r\n");
+        EXPECT_EQ(modeOf(file), c.want) << std::oct << modeOf(file);
+    }
+    ::umask(before);
 }
 
 TEST(TextWriter, FailuresNameThePath) {

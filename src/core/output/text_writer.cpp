@@ -1,7 +1,10 @@
 #include "core/output/text_writer.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +14,31 @@
 namespace tamix {
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
+
+// Creates a new file beside target, named target.XXXXXX with six letters or digits, and
+// returns its descriptor (with its name in temp), or -1 with errno set. Unlike mkstemp, which
+// makes the file rw-------, it asks for rw-rw-rw- and lets the umask (and a folder's default
+// ACL) decide, as for any other new file; the process-wide umask is never touched, so other
+// threads creating files meanwhile are not affected.
+int createTemporary(const std::string& target, std::string& temp) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // splitmix64 of the time, the process and a count: distinct names even within one tick.
+        std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        x ^= x >> 31;
+        temp = target + ".";
+        for (int i = 0; i < 6; ++i, x /= 62) temp += kLetters[x % 62];
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
+}  // namespace
 
 Result<std::unique_ptr<TextWriter>> TextWriter::create(const std::string& path) {
     std::unique_ptr<TextWriter> w(new TextWriter());
@@ -34,19 +61,11 @@ Result<std::unique_ptr<TextWriter>> TextWriter::create(const std::string& path) 
         if (::access(path.c_str(), W_OK) != 0)
             return Error{ErrorCode::Io, "Cannot write '" + path + "': " + std::strerror(errno), 0};
     }
-    std::string temp = w->m_target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = createTemporary(w->m_target, temp);
     if (fd < 0) return Error{ErrorCode::Io, "Cannot write '" + path + "': " + std::strerror(errno), 0};
-    // The new file takes the old one's permissions, or the usual ones for a new file.
-    mode_t mode = 0666;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
+    // A new file has the mode the umask gives (open applied it); a replaced one keeps its own.
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     w->m_file = ::fdopen(fd, "wb");
     if (!w->m_file) {
         const int err = errno;
