@@ -10,9 +10,10 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(expected bin/tamix-batch share/man/man1/tamix-batch.1.gz share/doc/tamix/guide.md
+             share/doc/tamix/copyright share/doc/tamix/changelog.gz
              share/doc/tamix/examples/iris.tab share/doc/tamix/examples/dune.tab)
 if(WITH_GUI)
-  list(APPEND expected bin/tamix share/applications/tamix.desktop share/mime/packages/tamix.xml
+  list(APPEND expected bin/tamix share/man/man1/tamix.1.gz share/applications/tamix.desktop share/mime/packages/tamix.xml
        share/icons/hicolor/32x32/apps/tamix.png share/icons/hicolor/scalable/apps/tamix.svg
        share/icons/hicolor/16x16/mimetypes/application-x-tamix-table.png)
 endif()
