@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-          xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils)
+          xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils
+          lintian clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

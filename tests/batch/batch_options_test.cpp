@@ -167,9 +167,8 @@ TEST(BatchOptions, IniFileGivesTheDefaults) {
 // here too; values of a settings file are taken as the program's start reads them, as doubles,
 // except alpha for the flexible strategy, which only its dialog reaches.
 TEST(BatchOptions, DialogValuesPassThroughSinglePrecision) {
-    const fs::path dir = fs::temp_directory_path() / ("tamix_batch_float_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path ini = dir / "tamix.ini";
+    const test::ScratchDir scratch("tamix_batch_float");
+    const fs::path ini = scratch.dir / "tamix.ini";
     std::ofstream(ini) << "[MenuSettings]\nTransformation=1\nalpha=0.123456789\nlog_trans=0.1\n";
     const std::string iniArg = ini.string();
 
@@ -210,7 +209,6 @@ TEST(BatchOptions, DialogValuesPassThroughSinglePrecision) {
     const auto huge = batchSettings(*parse({"cluster", "t", "--method", "Fl", "--ini", iniArg}));
     ASSERT_FALSE(huge);
     EXPECT_NE(huge.error().message().find("beyond single precision"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 TEST(BatchOptions, DrawAndGroupsOptions) {
