@@ -24,7 +24,7 @@ void runResemblance(benchmark::State& state, tamix::Coefficient id) {
     const int n = static_cast<int>(state.range(0));
     const tamix::DataTable table = randomTable(n, kDescriptors);
     tamix::OptionSettings settings;
-    settings.resemblance = static_cast<std::int16_t>(id);
+    settings.resemblance = id;
     auto selection = tamix::makeFullSelection(table, settings);
     if (!selection) {
         state.SkipWithError(selection.error().message().c_str());

@@ -43,7 +43,7 @@ struct Prepared {
 
 Prepared prepare(int n) {
     Prepared p{clusteredTable(n, kDescriptors), {}, {}};
-    p.settings.resemblance = static_cast<std::int16_t>(tamix::Coefficient::SquaredEuclidic);
+    p.settings.resemblance = tamix::Coefficient::SquaredEuclidic;
     p.selection = *tamix::makeFullSelection(p.table, p.settings);
     return p;
 }

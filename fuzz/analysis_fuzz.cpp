@@ -6,6 +6,7 @@
 // layouts and the reports; none may crash, hang, read out of bounds or turn a value that is
 // not a number into a coordinate.
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -53,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table->path = "/fuzz/table.tab";
 
     tamix::OptionSettings settings;
-    settings.resemblance = static_cast<std::int16_t>(30 + data[0] % 13);
+    settings.resemblance = tamix::kAllCoefficients[data[0] % std::size(tamix::kAllCoefficients)];
     settings.transformation = static_cast<std::int16_t>(data[2] | data[3] << 8);
-    settings.orientation = data[4] & 1 ? 44 : 43;
+    settings.orientation = data[4] & 1 ? tamix::Orientation::Columns : tamix::Orientation::Rows;
     settings.logConstant = kConstants[(data[4] >> 1) % 5];
     settings.powerExponent = kExponents[(data[4] >> 4) % 5];
     settings.alpha = kAlphas[(data[4] >> 7) % 3];
-    tamix::chooseStrategy(settings, static_cast<tamix::Strategy>(60 + data[1] % 8));
+    tamix::chooseStrategy(settings, tamix::kAllStrategies[data[1] % std::size(tamix::kAllStrategies)]);
 
     auto selection = tamix::makeFullSelection(*table, settings);
     check(static_cast<bool>(selection), "a full selection of a read table");

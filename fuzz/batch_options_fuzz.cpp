@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(settings.error().code == tamix::ErrorCode::Usage, "settings are refused as a usage error");
         return 0;
     }
-    check(settings->orientation == 43 || settings->orientation == 44, "orientation 43 or 44");
-    check(settings->resemblance >= 30 && settings->resemblance <= 42, "a coefficient 30 to 42");
-    check(settings->clusterMethod >= 60 && settings->clusterMethod <= 67, "a strategy 60 to 67");
+    check(tamix::isKnown(settings->orientation), "an orientation");
+    check(tamix::isKnown(settings->resemblance), "a coefficient");
+    check(tamix::isKnown(settings->clusterMethod), "a strategy");
     check(settings->separator.size() == 1, "one separator character");
     return 0;
 }

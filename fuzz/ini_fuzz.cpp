@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t h = static_cast<std::uint32_t>(size) * 2654435761u ^ (size ? data[0] * 40503u : 7u);
     tamix::OptionSettings wanted = read;
     wanted.transformation = static_cast<std::int16_t>(h);
-    wanted.orientation = static_cast<std::int16_t>(h >> 3);
-    wanted.resemblance = static_cast<std::int16_t>(-static_cast<int>(h >> 17));
+    // Any 16-bit number, as a settings file may hold it.
+    wanted.orientation = static_cast<tamix::Orientation>(static_cast<std::int16_t>(h >> 3));
+    wanted.resemblance = static_cast<tamix::Coefficient>(static_cast<std::int16_t>(-static_cast<int>(h >> 17)));
     wanted.pageRect = {static_cast<std::int16_t>(h >> 5), static_cast<std::int16_t>(h >> 9),
                        static_cast<std::int16_t>(h >> 13), static_cast<std::int16_t>(h >> 2)};
     tamix::writeMenuSettings(ini, wanted);
@@ -89,11 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tamix::OptionSettings back;
     const std::string dropped = tamix::readMenuSettings(again, back);
     // What no menu makes reads back as the default, and is named.
-    const bool plotUsable = wanted.orientation == 43 || wanted.orientation == 44;
-    const bool resemblanceUsable = wanted.resemblance >= 30 && wanted.resemblance <= 42;
+    const bool plotUsable = tamix::isKnown(wanted.orientation);
+    const bool resemblanceUsable = tamix::isKnown(wanted.resemblance);
+    const tamix::OptionSettings defaults;
     check(back.transformation == wanted.transformation, "Transformation reads back");
-    check(back.orientation == (plotUsable ? wanted.orientation : 43), "Plot reads back");
-    check(back.resemblance == (resemblanceUsable ? wanted.resemblance : 37), "Resemblance reads back");
+    check(back.orientation == (plotUsable ? wanted.orientation : defaults.orientation), "Plot reads back");
+    check(back.resemblance == (resemblanceUsable ? wanted.resemblance : defaults.resemblance), "Resemblance reads back");
     check(plotUsable || dropped.rfind("Plot=", 0) == 0, "an unusable Plot is named");
     check(resemblanceUsable || dropped.find("Resemblance=") != std::string::npos, "an unusable Resemblance is named");
     check(std::isfinite(back.alpha) && std::isfinite(back.logConstant), "alpha and log_trans are numbers");

@@ -30,15 +30,15 @@ bool sameCode(std::string_view a, std::string_view b) {
 
 // The codes come from the same functions that name the analyses in titles, so a code accepted
 // here is the code the output is titled with.
-std::optional<std::int16_t> coefficientFromCode(std::string_view code) {
-    for (std::int16_t id = 30; id <= 42; ++id)
-        if (sameCode(coefficientCode(id), code)) return id;
+std::optional<Coefficient> coefficientFromCode(std::string_view code) {
+    for (const Coefficient c : kAllCoefficients)
+        if (sameCode(coefficientCode(c), code)) return c;
     return std::nullopt;
 }
 
-std::optional<std::int16_t> methodFromCode(std::string_view code) {
-    for (std::int16_t id = 60; id <= 67; ++id)
-        if (sameCode(strategyCode(id), code)) return id;
+std::optional<Strategy> methodFromCode(std::string_view code) {
+    for (const Strategy s : kAllStrategies)
+        if (sameCode(strategyCode(s), code)) return s;
     return std::nullopt;
 }
 
@@ -178,8 +178,8 @@ Result<void> setOutput(BatchOptions& o, const std::string&, const std::string& v
 }
 
 Result<void> setOrientation(BatchOptions& o, const std::string&, const std::string& v) {
-    if (v == "rows") o.orientation = static_cast<std::int16_t>(Orientation::Rows);
-    else if (v == "columns") o.orientation = static_cast<std::int16_t>(Orientation::Columns);
+    if (v == "rows") o.orientation = Orientation::Rows;
+    else if (v == "columns") o.orientation = Orientation::Columns;
     else return usage("--orientation: '" + v + "' is neither rows nor columns");
     return {};
 }
@@ -505,11 +505,11 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
     if (o.power) s.powerExponent = *o.power;
     if (o.separator) s.separator.assign(1, *o.separator);
     if (o.classicLayout) s.classicLayout = *o.classicLayout;
-    chooseStrategy(s, static_cast<Strategy>(o.method.value_or(static_cast<std::int16_t>(Strategy::Single))));
+    chooseStrategy(s, o.method.value_or(Strategy::Single));
     // The flexible strategy is reached only through its value dialog, so its alpha is always a
     // float: the one typed (--alpha), or the one the dialog gives when confirmed as it opens on
     // the default or the --ini value (0.7 becomes 0.699999988...).
-    if (s.clusterMethod == static_cast<std::int16_t>(Strategy::Flexible) && !o.alpha) {
+    if (s.clusterMethod == Strategy::Flexible && !o.alpha) {
         const Result<float> confirmed = confirmedDialogValue(s.alpha);
         if (!confirmed)
             return Error{ErrorCode::Invalid, "alpha " + formatG(s.alpha, 6) + " of the settings file: " +
@@ -519,7 +519,7 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
 
     const bool clusters = o.command == BatchCommand::Cluster || o.command == BatchCommand::Groups ||
                           (o.command == BatchCommand::Draw && o.drawKind == DrawKind::Cluster);
-    if (clusters && !commandState(s, static_cast<CommandId>(s.clusterMethod)).enabled)
+    if (clusters && !commandState(s, commandOf(s.clusterMethod)).enabled)
         return usage("--method " + s.clusterCode + " needs a coefficient from Sn to Sq");
 
     // Sizes in 0.1 mm from the corner the settings give; the page rectangle stays in 16 bits.

@@ -30,9 +30,9 @@ struct BatchOptions {
     std::optional<std::string> ini;  // --ini FILE: defaults from its MenuSettings
     // Options given on the command line; those not given keep the defaults (built in, or
     // from --ini).
-    std::optional<std::int16_t> orientation;
-    std::optional<std::int16_t> coefficient;
-    std::optional<std::int16_t> method;
+    std::optional<Orientation> orientation;
+    std::optional<Coefficient> coefficient;
+    std::optional<Strategy> method;
     std::optional<std::int16_t> transformation;
     std::optional<double> alpha;
     std::optional<double> logConstant;

@@ -24,10 +24,10 @@ TEST(BatchOptions, DefaultsAreTheBuiltInSettings) {
     EXPECT_FALSE(o->progress);
     const auto s = batchSettings(*o);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->orientation, 43);
-    EXPECT_EQ(s->resemblance, 37);
+    EXPECT_EQ(s->orientation, Orientation::Rows);
+    EXPECT_EQ(s->resemblance, Coefficient::SquaredEuclidic);
     EXPECT_EQ(s->transformation, 0);
-    EXPECT_EQ(s->clusterMethod, 60);
+    EXPECT_EQ(s->clusterMethod, Strategy::Single);
     EXPECT_EQ(s->clusterCode, "Si");
     EXPECT_EQ(s->alpha, 0.7);
     EXPECT_EQ(s->logConstant, 1.0);
@@ -44,10 +44,10 @@ TEST(BatchOptions, EveryOptionReachesTheSettings) {
     EXPECT_TRUE(o->progress);
     const auto s = batchSettings(*o);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->orientation, 44);
-    EXPECT_EQ(s->resemblance, 36);
+    EXPECT_EQ(s->orientation, Orientation::Columns);
+    EXPECT_EQ(s->resemblance, Coefficient::Euclidic);
     EXPECT_EQ(s->transformation, 0x0200 | 0x0001 | 0x0020 | 0x0002);
-    EXPECT_EQ(s->clusterMethod, 67);
+    EXPECT_EQ(s->clusterMethod, Strategy::Flexible);
     EXPECT_EQ(s->clusterCode, "Fl");
     EXPECT_EQ(s->alpha, -0.25);
     EXPECT_EQ(s->logConstant, static_cast<double>(0.001f));  // through a float, as in the dialog
@@ -148,8 +148,8 @@ TEST(BatchOptions, IniFileGivesTheDefaults) {
 
     const auto s = batchSettings(*parse({"save", "t", "--ini", ini.string(), "--coefficient", "Ch"}));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->orientation, 44);
-    EXPECT_EQ(s->resemblance, 40);  // given on the command line
+    EXPECT_EQ(s->orientation, Orientation::Columns);
+    EXPECT_EQ(s->resemblance, Coefficient::Chord);  // given on the command line
     EXPECT_EQ(s->transformation, 0x0200);
     EXPECT_EQ(s->alpha, 0.25);
     EXPECT_EQ(s->logConstant, 10.0);

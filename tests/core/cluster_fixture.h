@@ -27,7 +27,7 @@ inline ResemblanceMatrix triangleOf(int n, const std::function<float(int, int)>&
 struct ObjectsFixture {
     explicit ObjectsFixture(int n, std::int16_t similarity = 0)
         : table(makeTable(n, 1, std::vector<float>(static_cast<std::size_t>(n), 1.0f))),
-          selection(selectAll(table, 43)) {
+          selection(selectAll(table, Orientation::Rows)) {
         selection.similarity = similarity;
         selection.maxLabelLength = 2;
     }

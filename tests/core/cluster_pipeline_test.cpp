@@ -13,8 +13,8 @@ using test::makeTable;
 using test::RecordingProgress;
 using test::selectAll;
 
-OptionSettings settingsFor(std::int16_t method, const char* code, std::int16_t coefficient,
-                           std::int16_t orientation = 43) {
+OptionSettings settingsFor(Strategy method, const char* code, Coefficient coefficient,
+                           Orientation orientation = Orientation::Rows) {
     OptionSettings s;
     s.clusterMethod = method;
     s.clusterCode = code;
@@ -28,9 +28,9 @@ TEST(ClusterPipeline, WardOnSquaredEuclidicOfThreePoints) {
     // (0,2) at 0.5, then D(1, {0,2}) = (2*9 + 2*4 - 1) / 3 = 25/3, height 0.5 + 25/6.
     DataTable t = makeTable(3, 1, {0, 3, 1}, {"A", "B", "C"});
     t.path = "C:\\SURVEY\\DATA.TAB";
-    OptionSettings settings = settingsFor(66, "Wa", 37);
+    OptionSettings settings = settingsFor(Strategy::Ward, "Wa", Coefficient::SquaredEuclidic);
     RecordingProgress progress;
-    auto view = runClusterAnalysis(selectAll(t, 43), settings, &progress);
+    auto view = runClusterAnalysis(selectAll(t, Orientation::Rows), settings, &progress);
     ASSERT_TRUE(view.has_value()) << view.error().message();
     EXPECT_EQ(view->title, "DATA:rWaSq");
     ASSERT_EQ(view->dendrogram.merges.size(), 2u);
@@ -57,8 +57,8 @@ TEST(ClusterPipeline, TitlesFollowTheSettings) {
         std::int16_t similarity;
     };
     const Case kCases[] = {
-        {"column analysis", settingsFor(60, "Si", 36, 44), 0, "BIRDS:cSiEu", 0},
-        {"similarity with transformations", settingsFor(62, "Av", 39), 0x0001 | 0x0200, "BIRDS:rAvCo-ScLg", 1},
+        {"column analysis", settingsFor(Strategy::Single, "Si", Coefficient::Euclidic, Orientation::Columns), 0, "BIRDS:cSiEu", 0},
+        {"similarity with transformations", settingsFor(Strategy::Average, "Av", Coefficient::Correlation), 0x0001 | 0x0200, "BIRDS:rAvCo-ScLg", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +75,7 @@ TEST(ClusterPipeline, TitlesFollowTheSettings) {
         for (int k = 0; k < 3; ++k) {
             const int index = view->selection.objectIndex[k];
             EXPECT_EQ(view->selection.labels[k],
-                      (c.settings.orientation == 44 ? "C" : "R") + std::to_string(index));
+                      (c.settings.orientation == Orientation::Columns ? "C" : "R") + std::to_string(index));
         }
     }
 }
@@ -85,25 +85,25 @@ TEST(ClusterPipeline, FailuresLeaveNoResult) {
     {
         SCOPED_TRACE("one object");
         DataTable one = makeTable(1, 2, {1, 2});
-        OptionSettings settings = settingsFor(60, "Si", 37);
-        auto view = runClusterAnalysis(selectAll(one, 43), settings, nullptr);
+        OptionSettings settings = settingsFor(Strategy::Single, "Si", Coefficient::SquaredEuclidic);
+        auto view = runClusterAnalysis(selectAll(one, Orientation::Rows), settings, nullptr);
         ASSERT_FALSE(view.has_value());
         EXPECT_EQ(view.error().code, ErrorCode::TooFewObjects);
     }
     {
         SCOPED_TRACE("cancelled in the resemblance");
-        OptionSettings settings = settingsFor(60, "Si", 37);
+        OptionSettings settings = settingsFor(Strategy::Single, "Si", Coefficient::SquaredEuclidic);
         RecordingProgress progress;
         progress.cancelAtCaption = 0;
-        auto view = runClusterAnalysis(selectAll(t, 43), settings, &progress);
+        auto view = runClusterAnalysis(selectAll(t, Orientation::Rows), settings, &progress);
         ASSERT_FALSE(view.has_value());
         EXPECT_EQ(view.error().code, ErrorCode::Cancelled);
         EXPECT_EQ(progress.captions.size(), 1u);
     }
     {
         SCOPED_TRACE("no strategy chosen");
-        OptionSettings settings = settingsFor(0, "", 37);
-        auto view = runClusterAnalysis(selectAll(t, 43), settings, nullptr);
+        OptionSettings settings = settingsFor(Strategy{}, "", Coefficient::SquaredEuclidic);
+        auto view = runClusterAnalysis(selectAll(t, Orientation::Rows), settings, nullptr);
         ASSERT_FALSE(view.has_value());
         EXPECT_EQ(view.error().code, ErrorCode::Invalid);
     }

@@ -28,7 +28,7 @@ protected:
 
     ClusterViewData source(std::int16_t similarity) {
         ClusterViewData view;
-        view.selection = selectAll(m_table, 43);
+        view.selection = selectAll(m_table, Orientation::Rows);
         view.selection.similarity = similarity;
         auto d = agglomerate(test::triangleOf(8, [&](int si, int di) {
                                  const float distance = std::fabs(kX[si] - kX[di]);
@@ -156,7 +156,7 @@ TEST(ClusterZoomInversion, StopsTheCopyAndKeepsEachLabelWithItsObject) {
     // {0, 1, 3}, whose leaves 0, 1, 3 lie apart; the copy stops at (0,2).
     DataTable t = makeTable(5, 1, {1, 1, 1, 1, 1}, {"a", "b", "c", "d", "e"});
     ClusterViewData s;
-    s.selection = selectAll(t, 43);
+    s.selection = selectAll(t, Orientation::Rows);
     s.selection.objectIndex = {4, 3, 2, 1, 0};  // leaf k is table row 4 - k
     s.dendrogram.leafOrder = {0, 1, 2, 3, 4};
     s.dendrogram.merges = {{0, 1, 1.0f}, {0, 2, 4.0f}, {0, 3, 2.0f}, {0, 4, 5.0f}};

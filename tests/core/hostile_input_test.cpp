@@ -18,6 +18,7 @@
 #include "core/app/option_commands.h"
 #include "core/app/option_settings.h"
 #include "core/cluster/cluster_pipeline.h"
+#include "core/document/resemblance.h"
 #include "core/cluster/cluster_report.h"
 #include "core/cluster/dendrogram_layout.h"
 #include "core/document/reports.h"
@@ -328,8 +329,8 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
     int nonFinite = 0;
 
     for (const Case& c : kCases) {
-        for (const std::int16_t orientation : {std::int16_t{43}, std::int16_t{44}}) {
-            SCOPED_TRACE(std::string(c.name) + (orientation == 43 ? ", rows" : ", columns"));
+        for (const Orientation orientation : {Orientation::Rows, Orientation::Columns}) {
+            SCOPED_TRACE(std::string(c.name) + (orientation == Orientation::Rows ? ", rows" : ", columns"));
             OptionSettings settings;
             settings.transformation = static_cast<std::int16_t>(c.bits);
             settings.logConstant = c.logConstant;
@@ -383,8 +384,8 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
             }
 
             // Every coefficient, and every strategy on it.
-            for (std::int16_t coefficient = 30; coefficient <= 42; ++coefficient) {
-                SCOPED_TRACE("coefficient " + std::to_string(coefficient));
+            for (const Coefficient coefficient : kAllCoefficients) {
+                SCOPED_TRACE("coefficient " + coefficientCode(coefficient));
                 settings.resemblance = coefficient;
                 std::ostringstream matrix;
                 auto matrixOut = TextWriter::forStream(matrix);

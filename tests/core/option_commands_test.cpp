@@ -1,7 +1,10 @@
 #include "core/app/option_commands.h"
+#include "core/document/resemblance.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -63,8 +66,8 @@ TEST(OptionCommands, OrientationAndCoefficientChangeNothingElse) {
     s.transformation = 0x0041;
     ASSERT_TRUE(applyOptionCommand(s, C::ColumnAnalysis));
     ASSERT_TRUE(applyOptionCommand(s, C::Jaccard));  // allowed even while greyed
-    EXPECT_EQ(s.orientation, 44);
-    EXPECT_EQ(s.resemblance, 33);
+    EXPECT_EQ(s.orientation, Orientation::Columns);
+    EXPECT_EQ(s.resemblance, Coefficient::Jaccard);
     EXPECT_EQ(s.transformation, 0x0041);
 
     for (const CommandId id : {C::Logaritmisize, C::PowerTransformation, C::SingleLinkage, C::DataSeparator,
@@ -78,19 +81,22 @@ TEST(OptionCommands, OrientationAndCoefficientChangeNothingElse) {
     }
 }
 
+const CommandId kPresenceAbsenceIds[] = {C::Sneath, C::Rogers, C::Pirktl, C::Jaccard, C::Sokal, C::Soerensen};
+
 TEST(OptionCommands, MenuStates) {
     OptionSettings s;
     s.transformation = 0x0041;  // Lg plus a bit without meaning: only Logaritmisize shows checked
-    s.resemblance = 33;         // a presence/absence coefficient from the INI file
+    s.resemblance = Coefficient::Jaccard;         // a presence/absence coefficient from the INI file
     for (const CommandId id : kMenuIds) {
         SCOPED_TRACE(static_cast<int>(id));
         const CommandState st = commandState(s, id);
-        const int v = static_cast<int>(id);
         EXPECT_EQ(st.checked, id == C::Logaritmisize);
         EXPECT_EQ(st.radio, id == C::RowAnalysis || id == C::Jaccard);
-        const bool greyedPresenceAbsence = v >= 30 && v <= 35;
-        const bool greyedStrategy = false;  // Jaccard (33) <= 37
-        EXPECT_EQ(st.enabled, !greyedPresenceAbsence && !greyedStrategy);
+        // Without the presence/absence transformation its coefficients are grey; Jaccard is a
+        // distance, so no strategy is.
+        const bool greyedPresenceAbsence = std::find(std::begin(kPresenceAbsenceIds), std::end(kPresenceAbsenceIds),
+                                                     id) != std::end(kPresenceAbsenceIds);
+        EXPECT_EQ(st.enabled, !greyedPresenceAbsence);
         // Marks appear only on items that can carry them.
         if (st.checked) {
             EXPECT_EQ(commandMark(id), CommandMark::Check);
@@ -101,7 +107,7 @@ TEST(OptionCommands, MenuStates) {
     }
 
     s.transformation = 0x0080;
-    for (int id = 30; id <= 35; ++id) EXPECT_TRUE(commandState(s, CommandId(id)).enabled) << id;
+    for (const CommandId id : kPresenceAbsenceIds) EXPECT_TRUE(commandState(s, id).enabled) << static_cast<int>(id);
     EXPECT_TRUE(commandState(s, C::PresenceAbsence).checked);
     EXPECT_TRUE(commandState(s, C::Jaccard).radio);
 
@@ -116,16 +122,22 @@ TEST(OptionCommands, MenuStates) {
 }
 
 TEST(OptionCommands, GraphItemsFollowTheCoefficient) {
-    for (int coefficient = 30; coefficient <= 42; ++coefficient) {
-        SCOPED_TRACE(coefficient);
+    // Centroid, median, Ward and flexible need the distances Sneath to Squared Euclidic.
+    const Coefficient distances[] = {Coefficient::Sneath,  Coefficient::Rogers,    Coefficient::Pirktl,
+                                     Coefficient::Jaccard, Coefficient::Sokal,     Coefficient::Soerensen,
+                                     Coefficient::Euclidic, Coefficient::SquaredEuclidic};
+    for (const Coefficient coefficient : kAllCoefficients) {
+        SCOPED_TRACE(coefficientCode(coefficient));
+        const bool distance = std::find(std::begin(distances), std::end(distances), coefficient) != std::end(distances);
         OptionSettings s;
-        s.resemblance = static_cast<std::int16_t>(coefficient);
-        s.clusterMethod = 64;  // the last choice shows nowhere
+        s.resemblance = coefficient;
+        s.clusterMethod = Strategy::Centroid;  // the last choice shows nowhere
         for (const CommandId id : kGraphIds) {
             const CommandState st = commandState(s, id);
             const int v = static_cast<int>(id);
-            const bool needsDistances = v >= 64 && v <= 67;
-            EXPECT_EQ(st.enabled, !needsDistances || coefficient <= 37) << v;
+            const bool needsDistances =
+                id == C::Centroid || id == C::Median || id == C::Ward || id == C::FlexibleStrategy;
+            EXPECT_EQ(st.enabled, !needsDistances || distance) << v;
             EXPECT_FALSE(st.checked) << v;
             EXPECT_FALSE(st.radio) << v;
         }
@@ -160,12 +172,12 @@ TEST(OptionCommands, ValueCommands) {
     applyValueCommand(d, C::Logaritmisize, 0.7f);
     EXPECT_EQ(d.logConstant, 0.699999988079071);
     EXPECT_EQ(d.transformation, 0x0021);
-    EXPECT_EQ(d.clusterMethod, 0);
+    EXPECT_EQ(d.clusterMethod, Strategy{});
 
     // Flexible strategy: alpha, then the strategy; no transformation bit.
     applyValueCommand(d, C::FlexibleStrategy, 0.3f);
     EXPECT_EQ(d.alpha, 0.30000001192092896);
-    EXPECT_EQ(d.clusterMethod, 67);
+    EXPECT_EQ(d.clusterMethod, Strategy::Flexible);
     EXPECT_EQ(d.clusterCode, "Fl");
     EXPECT_EQ(d.transformation, 0x0021);
 
@@ -177,25 +189,25 @@ TEST(OptionCommands, ValueCommands) {
 
 TEST(OptionCommands, StrategyCommands) {
     const char* codes[] = {"Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl"};
-    for (int id = 60; id <= 67; ++id) EXPECT_EQ(strategyCode(static_cast<std::int16_t>(id)), codes[id - 60]);
-    EXPECT_EQ(strategyCode(59), "");
-    EXPECT_EQ(strategyCode(68), "");
-    EXPECT_EQ(strategyCode(0), "");
+    for (std::size_t i = 0; i < std::size(kAllStrategies); ++i) EXPECT_EQ(strategyCode(kAllStrategies[i]), codes[i]);
+    EXPECT_EQ(strategyCode(Strategy{}), "");
 
-    for (int id = 60; id <= 66; ++id) {
-        SCOPED_TRACE(id);
+    // Every strategy but the flexible one, which goes through its value dialog.
+    for (std::size_t i = 0; i + 1 < std::size(kAllStrategies); ++i) {
+        const Strategy strategy = kAllStrategies[i];
+        SCOPED_TRACE(codes[i]);
         OptionSettings s;
         s.alpha = 0.5;
-        ASSERT_TRUE(applyStrategyCommand(s, CommandId(id)));
-        EXPECT_EQ(s.clusterMethod, id);
-        EXPECT_EQ(s.clusterCode, codes[id - 60]);
+        ASSERT_TRUE(applyStrategyCommand(s, commandOf(strategy)));
+        EXPECT_EQ(s.clusterMethod, strategy);
+        EXPECT_EQ(s.clusterCode, codes[i]);
         EXPECT_EQ(s.alpha, 0.5);
     }
     OptionSettings s;
     chooseStrategy(s, Strategy::Ward);
     for (const CommandId id : {C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic, C::CenterRows}) {
         EXPECT_FALSE(applyStrategyCommand(s, id)) << static_cast<int>(id);
-        EXPECT_EQ(s.clusterMethod, 66);
+        EXPECT_EQ(s.clusterMethod, Strategy::Ward);
         EXPECT_EQ(s.clusterCode, "Wa");
     }
 }

@@ -33,14 +33,14 @@ private:
 
 OptionSettings coefficient(Coefficient id) {
     OptionSettings s;
-    s.resemblance = static_cast<std::int16_t>(id);
+    s.resemblance = id;
     return s;
 }
 
 std::string resemblanceText(const DataTable& t, OptionSettings& s, Progress* progress = nullptr) {
     std::ostringstream os;
     auto out = TextWriter::forStream(os);
-    auto r = writeResemblanceReport(selectAll(t, 43), s, *out, progress);
+    auto r = writeResemblanceReport(selectAll(t, Orientation::Rows), s, *out, progress);
     EXPECT_TRUE(r) << (r ? "" : r.error().message());
     EXPECT_TRUE(out->commit());
     return os.str();
@@ -87,7 +87,7 @@ TEST(Reports, ResemblanceLayout) {
 
 TEST(Reports, ResemblanceLeavesTheSelectionAndResetsTheCaption) {
     const DataTable t = makeTable(3, 2, {1, 2, 3, 4, 5, 7}, {"A", "B", "C"});
-    Selection sel = selectAll(t, 43);
+    Selection sel = selectAll(t, Orientation::Rows);
     sel.similarity = 0;  // a distance view ...
     OptionSettings s = coefficient(Coefficient::Correlation);  // ... reported with a similarity
     s.transformation = TransformBit::kLg;
@@ -103,7 +103,7 @@ TEST(Reports, ResemblanceLeavesTheSelectionAndResetsTheCaption) {
 
 TEST(Reports, Frequency) {
     const DataTable t = makeTable(3, 4, {0, 2, 0, 5, 1, 1, 1, 0, 1, 2, 3, 4}, {"half", "most", "all"});
-    Selection sel = selectAll(t, 43);
+    Selection sel = selectAll(t, Orientation::Rows);
     OptionSettings plain;
     EXPECT_EQ(frequencyText(sel, plain), "half\t50.00000\r\nmost\t75.00000\r\nall\t100.00000\r\n");
 
@@ -116,7 +116,7 @@ TEST(Reports, Frequency) {
     centred.transformation = TransformBit::kCr;
     EXPECT_EQ(frequencyText(sel, centred), "all\t100.00000\r\nhalf\t100.00000\r\n");
 
-    Selection none = selectAll(t, 43);
+    Selection none = selectAll(t, Orientation::Rows);
     none.descriptorCount = 0;
     EXPECT_EQ(frequencyText(none, plain), "half\t0.00000\r\nmost\t0.00000\r\nall\t0.00000\r\n");
 }
@@ -125,7 +125,7 @@ TEST(Reports, FilesAreCheckedFirstAndReplacedWhole) {
     const test::ScratchDir scratch("tamix_reports");
     const fs::path& dir = scratch.dir;
     const DataTable t = makeTable(3, 1, {0, 1, 3}, {"A", "B", "C"});
-    const Selection sel = selectAll(t, 43);
+    const Selection sel = selectAll(t, Orientation::Rows);
 
     // a path that cannot be written is refused before anything is computed
     const std::string missing = (dir / "no" / "such.txt").string();

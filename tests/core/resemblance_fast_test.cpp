@@ -73,10 +73,10 @@ TEST(ResemblanceFast, EveryCoefficientMatchesThePlainLoop) {
             std::mt19937 gen(++seed);
             const DataTable t = makeTable(shape.objects, shape.descriptors,
                                           randomValues(kind, shape.objects * shape.descriptors, gen));
-            for (std::int16_t orientation : {std::int16_t{43}, std::int16_t{44}}) {
-                for (std::int16_t id = 30; id <= 42; ++id) {
-                    SCOPED_TRACE("seed " + std::to_string(seed) + " coefficient " + std::to_string(id) +
-                                 " orientation " + std::to_string(orientation));
+            for (const Orientation orientation : {Orientation::Rows, Orientation::Columns}) {
+                for (const Coefficient id : kAllCoefficients) {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " coefficient " + coefficientCode(id) +
+                                 " orientation " + test::orientationName(orientation));
                     OptionSettings plainSettings;
                     plainSettings.resemblance = id;
                     plainSettings.orientation = orientation;
@@ -119,13 +119,13 @@ TEST(ResemblanceFast, CaptionsAndPumpsAreThoseOfThePlainLoop) {
         SCOPED_TRACE(n);
         const DataTable t = makeTable(n, 5, randomValues(Data::Wide, n * 5, gen));
         OptionSettings s;
-        s.resemblance = static_cast<std::int16_t>(Coefficient::Euclidic);
-        Selection a = selectAll(t, 43);
+        s.resemblance = Coefficient::Euclidic;
+        Selection a = selectAll(t, Orientation::Rows);
         RecordingProgress plain;
         ASSERT_TRUE(computeResemblanceReference(a, s, &plain));
         for (int threads : {1, 2, 5}) {
             SCOPED_TRACE(threads);
-            Selection b = selectAll(t, 43);
+            Selection b = selectAll(t, Orientation::Rows);
             RecordingProgress fast;
             ASSERT_TRUE(computeResemblance(b, s, &fast, ParallelOptions{threads, bestSimdLevel()}));
             EXPECT_EQ(fast.captions, plain.captions);
@@ -141,8 +141,8 @@ TEST(ResemblanceFast, CancelAtAPumpStopsEveryThread) {
     for (int at : {1, 5, 40}) {
         SCOPED_TRACE(at);
         OptionSettings s;
-        s.resemblance = static_cast<std::int16_t>(Coefficient::Correlation);
-        Selection sel = selectAll(t, 43);
+        s.resemblance = Coefficient::Correlation;
+        Selection sel = selectAll(t, Orientation::Rows);
         sel.similarity = 3;
         RecordingProgress progress(0, at);
         auto r = computeResemblance(sel, s, &progress, ParallelOptions{4, bestSimdLevel()});

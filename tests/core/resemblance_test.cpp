@@ -30,7 +30,7 @@ DataTable objectsAsRows(const std::vector<std::vector<float>>& objects) {
 
 OptionSettings coefficient(Coefficient id, std::int16_t transformation = 0) {
     OptionSettings s;
-    s.resemblance = static_cast<std::int16_t>(id);
+    s.resemblance = id;
     s.transformation = transformation;
     return s;
 }
@@ -40,7 +40,7 @@ OptionSettings coefficient(Coefficient id, std::int16_t transformation = 0) {
 float pairValue(const std::vector<float>& a, const std::vector<float>& b, const OptionSettings& s,
                 Selection* used = nullptr, Resemblance* result = nullptr) {
     const DataTable t = objectsAsRows({a, b});
-    Selection sel = selectAll(t, 43);
+    Selection sel = selectAll(t, Orientation::Rows);
     auto r = computeResemblance(sel, s, nullptr);
     EXPECT_TRUE(r) << (r ? "" : r.error().message());
     if (used) *used = sel;
@@ -127,7 +127,7 @@ TEST(Resemblance, QuantitativeCoefficients) {
 
 TEST(Resemblance, PairsAreStoredInTriangleOrder) {
     const DataTable t = objectsAsRows({{0}, {1}, {3}});
-    Selection sel = selectAll(t, 43);
+    Selection sel = selectAll(t, Orientation::Rows);
     OptionSettings s = coefficient(Coefficient::SquaredEuclidic);
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_TRUE(r);
@@ -142,9 +142,9 @@ TEST(Resemblance, AddedTransformationRunsAlongTheObjects) {
     // centres columns: (-1,0,1), (-2,0,2), P = 4 over 2. Centring the rows instead would give
     // (-.5,-1,-1.5), (.5,1,1.5) and 3.5 over 2.
     const DataTable t = makeTable(3, 2, {1, 2, 2, 4, 3, 6});
-    Selection sel = selectAll(t, 44);
+    Selection sel = selectAll(t, Orientation::Columns);
     OptionSettings s = coefficient(Coefficient::Covariance, TransformBit::kPo);
-    s.orientation = 44;
+    s.orientation = Orientation::Columns;
     s.powerExponent = 1.0;
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_TRUE(r);
@@ -165,7 +165,7 @@ TEST(Resemblance, CaptionsCountTheOuterObjects) {
         std::vector<std::vector<float>> objects;
         for (int i = 0; i < c.n; ++i) objects.push_back({static_cast<float>(i), 1.0f});
         const DataTable t = objectsAsRows(objects);
-        Selection sel = selectAll(t, 43);
+        Selection sel = selectAll(t, Orientation::Rows);
         OptionSettings s = coefficient(Coefficient::SquaredEuclidic);
         RecordingProgress progress;
         auto r = computeResemblance(sel, s, &progress);
@@ -184,7 +184,7 @@ TEST(Resemblance, CancelLeavesNoResult) {
     const Case cases[] = {{"first caption", 1, 0}, {"third caption", 3, 0}, {"first pump", 0, 1}, {"third pump", 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Selection sel = selectAll(t, 43);
+        Selection sel = selectAll(t, Orientation::Rows);
         sel.similarity = 7;
         OptionSettings s = coefficient(Coefficient::Correlation, TransformBit::kLg);
         RecordingProgress progress(c.atCaption, c.atPump);
@@ -235,9 +235,9 @@ TEST(Resemblance, UndefinedValuesFlowThrough) {
 
 TEST(Resemblance, RefusesAnUnknownCoefficient) {
     const DataTable t = objectsAsRows({{1}, {2}});
-    Selection sel = selectAll(t, 43);
+    Selection sel = selectAll(t, Orientation::Rows);
     OptionSettings s = coefficient(Coefficient::SquaredEuclidic);
-    s.resemblance = 29;
+    s.resemblance = Coefficient{};  // none of the coefficients
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::Invalid);
@@ -257,9 +257,9 @@ TEST(Resemblance, MatchesThePlainReferenceBitForBit) {
         for (int i = 0; i < rows * columns; ++i)
             values.push_back(integers ? static_cast<float>(small(gen)) : wide(gen));
         const DataTable t = makeTable(rows, columns, values);
-        for (std::int16_t orientation : {std::int16_t{43}, std::int16_t{44}}) {
-            for (std::int16_t id = 30; id <= 42; ++id) {
-                SCOPED_TRACE("coefficient " + std::to_string(id) + " orientation " + std::to_string(orientation));
+        for (const Orientation orientation : {Orientation::Rows, Orientation::Columns}) {
+            for (const Coefficient id : kAllCoefficients) {
+                SCOPED_TRACE("coefficient " + coefficientCode(id) + " orientation " + test::orientationName(orientation));
                 OptionSettings s1;
                 s1.resemblance = id;
                 s1.orientation = orientation;

@@ -35,7 +35,7 @@ TEST(ScatterPipeline, SortsBothOrdersFillsLabelsAndTitles) {
     OptionSettings settings;
     settings.transformation = TransformBit::kCc;  // centre the descriptors
     ScatterViewData view;
-    view.selection = *CopySelection(test::selectAll(table, 43), settings);
+    view.selection = *CopySelection(test::selectAll(table, Orientation::Rows), settings);
 
     // The unsorted analysis, to check that the sort carried every companion along.
     Ordination plain;
@@ -73,9 +73,9 @@ TEST(ScatterPipeline, SortsBothOrdersFillsLabelsAndTitles) {
 TEST(ScatterPipeline, ColumnAnalysisWithoutTransformation) {
     const DataTable table = soil();
     OptionSettings settings;
-    settings.orientation = 44;
+    settings.orientation = Orientation::Columns;
     ScatterViewData view;
-    view.selection = *CopySelection(test::selectAll(table, 43), settings);  // exchanged
+    view.selection = *CopySelection(test::selectAll(table, Orientation::Rows), settings);  // exchanged
     ASSERT_TRUE(runScatterAnalysis(view, settings, nullptr));
     EXPECT_EQ(view.caption, "SOIL:cPC");
     EXPECT_EQ(view.selection.objectCount, 3);
@@ -86,7 +86,7 @@ TEST(ScatterPipeline, FailureLeavesTheViewAsItWas) {
     const DataTable table = soil();
     OptionSettings settings;
     ScatterViewData view;
-    view.selection = test::selectAll(table, 43);
+    view.selection = test::selectAll(table, Orientation::Rows);
     view.selection.objectCount = 1;
     view.selection.objectIndex = {3};
     view.selection.labels = {"Peat"};

@@ -23,7 +23,7 @@ protected:
                                 {"R0", "R1", "R2", "R3"})) {
         table.path = "/data/SOIL.TAB";
         Selection& s = source.selection;
-        s = test::selectAll(table, 43);
+        s = test::selectAll(table, Orientation::Rows);
         s.objectIndex = {2, 0, 3, 1};
         s.labels = {"R2", "R0", "R3", "R1"};
         s.maxLabelLength = 2;
@@ -81,7 +81,7 @@ TEST_F(ScatterZoom, BuildsTheZoomViewFromTheSourceObjects) {
     EXPECT_EQ(zoom->caption, "SOIL:rPC(Zoom)");
     const Selection& s = zoom->selection;
     EXPECT_EQ(s.document, &table);
-    EXPECT_EQ(s.orientation, 43);
+    EXPECT_EQ(s.orientation, Orientation::Rows);
     EXPECT_EQ(s.similarity, 1);
     EXPECT_EQ(s.level, 0.0);
     EXPECT_EQ(s.maxLabelLength, 2);

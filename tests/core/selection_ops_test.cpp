@@ -11,7 +11,7 @@ using tamix::test::makeTable;
 
 namespace {
 
-OptionSettings oriented(std::int16_t orientation) {
+OptionSettings oriented(Orientation orientation) {
     OptionSettings s;
     s.orientation = orientation;
     return s;
@@ -25,9 +25,9 @@ using Labels = std::vector<std::string>;
 TEST(SelectionOps, FullSelectionInBothOrientations) {
     const DataTable t = makeTable(2, 3, {1, 2, 3, 4, 5, 6}, {"a", "rowlong"}, {"x", "yy", "z"});
 
-    auto rows = makeFullSelection(t, oriented(43));
+    auto rows = makeFullSelection(t, oriented(Orientation::Rows));
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->orientation, 43);
+    EXPECT_EQ(rows->orientation, Orientation::Rows);
     EXPECT_EQ(rows->objectCount, 2);
     EXPECT_EQ(rows->descriptorCount, 3);
     EXPECT_EQ(rows->objectIndex, (Indices{0, 1}));
@@ -37,9 +37,9 @@ TEST(SelectionOps, FullSelectionInBothOrientations) {
     EXPECT_EQ(rows->similarity, 0);
     EXPECT_EQ(rows->document, &t);
 
-    auto columns = makeFullSelection(t, oriented(44));
+    auto columns = makeFullSelection(t, oriented(Orientation::Columns));
     ASSERT_TRUE(columns);
-    EXPECT_EQ(columns->orientation, 44);
+    EXPECT_EQ(columns->orientation, Orientation::Columns);
     EXPECT_EQ(columns->objectCount, 3);
     EXPECT_EQ(columns->descriptorCount, 2);
     EXPECT_EQ(columns->labels, (Labels{"x", "yy", "z"}));
@@ -50,7 +50,7 @@ TEST(SelectionOps, CopySelectionExchangesRolesWhenTheOrientationChanged) {
     const DataTable t = makeTable(5, 3, std::vector<float>(15, 1.0f));
     Selection source;
     source.document = &t;
-    source.orientation = 43;
+    source.orientation = Orientation::Rows;
     source.objectCount = 5;
     source.descriptorCount = 3;
     source.objectIndex = {4, 2, 0, 1, 3};
@@ -59,7 +59,7 @@ TEST(SelectionOps, CopySelectionExchangesRolesWhenTheOrientationChanged) {
     source.level = 2.5;
     FillLabels(source);
 
-    auto same = CopySelection(source, oriented(43));
+    auto same = CopySelection(source, oriented(Orientation::Rows));
     ASSERT_TRUE(same);
     EXPECT_EQ(same->objectCount, 5);
     EXPECT_EQ(same->descriptorCount, 3);
@@ -71,9 +71,9 @@ TEST(SelectionOps, CopySelectionExchangesRolesWhenTheOrientationChanged) {
     EXPECT_TRUE(same->labels.empty());  // left for FillLabels
     EXPECT_EQ(same->maxLabelLength, -1);
 
-    auto exchanged = CopySelection(source, oriented(44));
+    auto exchanged = CopySelection(source, oriented(Orientation::Columns));
     ASSERT_TRUE(exchanged);
-    EXPECT_EQ(exchanged->orientation, 44);
+    EXPECT_EQ(exchanged->orientation, Orientation::Columns);
     EXPECT_EQ(exchanged->objectCount, 3);
     EXPECT_EQ(exchanged->descriptorCount, 5);
     EXPECT_EQ(exchanged->objectIndex, (Indices{2, 0, 1}));
@@ -84,7 +84,7 @@ TEST(SelectionOps, FillLabelsFollowsTheSelectionsOwnOrientation) {
     const DataTable t = makeTable(3, 2, std::vector<float>(6, 0.0f), {"r0", "r1", "row2"}, {"c0", "c1"});
     Selection s;
     s.document = &t;
-    s.orientation = 43;
+    s.orientation = Orientation::Rows;
     s.objectCount = 2;
     s.objectIndex = {2, 0};
     FillLabels(s);
@@ -93,10 +93,10 @@ TEST(SelectionOps, FillLabelsFollowsTheSelectionsOwnOrientation) {
 
     // A selection made in row analysis keeps its row labels after the setting changed to
     // column analysis; reading column labels for row numbers would name the wrong objects.
-    FillLabels(s, oriented(44));
+    FillLabels(s, oriented(Orientation::Columns));
     EXPECT_EQ(s.labels, (Labels{"row2", "r0"}));
 
-    s.orientation = 44;
+    s.orientation = Orientation::Columns;
     s.objectIndex = {1, 2};  // column 2 does not exist
     FillLabels(s);
     EXPECT_EQ(s.labels, (Labels{"c1", ""}));
@@ -118,7 +118,7 @@ TEST(SelectionOps, DropZeroDescriptorsKeepsNonZeroOnesInSourceOrder) {
     });
     Selection source;
     source.document = &t;
-    source.orientation = 43;
+    source.orientation = Orientation::Rows;
     source.objectCount = 3;
     source.objectIndex = {0, 1, 2};
     source.descriptorCount = 4;
@@ -134,7 +134,7 @@ TEST(SelectionOps, DropZeroDescriptorsKeepsNonZeroOnesInSourceOrder) {
     // Column analysis reads table (descriptor, object): objects are columns 3 and 1,
     // descriptors rows 0..2; only row 1 has a non-zero entry there (column 3).
     Selection columnSource = source;
-    columnSource.orientation = 44;
+    columnSource.orientation = Orientation::Columns;
     columnSource.objectCount = 2;
     columnSource.objectIndex = {3, 1};
     columnSource.descriptorCount = 3;
@@ -146,8 +146,8 @@ TEST(SelectionOps, DropZeroDescriptorsKeepsNonZeroOnesInSourceOrder) {
 }
 
 TEST(SelectionOps, TitleTexts) {
-    EXPECT_EQ(OrientationLetter(oriented(43)), "r");
-    EXPECT_EQ(OrientationLetter(oriented(44)), "c");
+    EXPECT_EQ(OrientationLetter(oriented(Orientation::Rows)), "r");
+    EXPECT_EQ(OrientationLetter(oriented(Orientation::Columns)), "c");
 
     struct NameCase { const char* path; const char* want; };
     const NameCase names[] = {

@@ -21,9 +21,9 @@ OptionSettings dirtySettings() {
     OptionSettings s;
     s.scrolling = 7;
     s.pageRect = {1, 2, 3, 4};
-    s.resemblance = 30;
+    s.resemblance = Coefficient::Sneath;
     s.transformation = 0x0300;
-    s.orientation = 44;
+    s.orientation = Orientation::Columns;
     s.logConstant = 5.0;
     s.powerExponent = 0.5;
     s.alpha = -0.25;
@@ -32,8 +32,8 @@ OptionSettings dirtySettings() {
 }
 
 void expectDefaults(const OptionSettings& s) {
-    EXPECT_EQ(s.orientation, 43);
-    EXPECT_EQ(s.resemblance, 37);
+    EXPECT_EQ(s.orientation, Orientation::Rows);
+    EXPECT_EQ(s.resemblance, Coefficient::SquaredEuclidic);
     EXPECT_EQ(s.transformation, 0);
     EXPECT_EQ(s.scrolling, 0);
     EXPECT_EQ(s.pageRect, (PageRect{0, 0, 1800, 1000}));
@@ -74,8 +74,8 @@ TEST(MenuSettings, ReadsEveryKey) {
     EXPECT_EQ(s.scrolling, 1);
     EXPECT_EQ(s.pageRect, (PageRect{100, 200, 1100, 800}));
     EXPECT_EQ(s.transformation, 0x0041);
-    EXPECT_EQ(s.orientation, 44);
-    EXPECT_EQ(s.resemblance, 33);
+    EXPECT_EQ(s.orientation, Orientation::Columns);
+    EXPECT_EQ(s.resemblance, Coefficient::Jaccard);
 }
 
 TEST(MenuSettings, AtofSemantics) {
@@ -122,7 +122,7 @@ TEST(MenuSettings, ExitWriteKeepsEverythingElse) {
     OptionSettings s;
     readMenuSettings(ini, s);
     EXPECT_EQ(s.transformation, 0x0041);  // the meaningless bit 0x0040 survives
-    s.orientation = 44;
+    s.orientation = Orientation::Columns;
     s.logConstant = 5.0;  // typed in a dialog: lasts for this run only
     s.alpha = 0.9;
     writeMenuSettings(ini, s);
@@ -152,7 +152,7 @@ TEST(MenuSettings, ExitWriteKeepsEverythingElse) {
 
     OptionSettings next;
     readMenuSettings(IniFile::load(file.string(), &warning), next);
-    EXPECT_EQ(next.orientation, 44);
+    EXPECT_EQ(next.orientation, Orientation::Columns);
     EXPECT_EQ(next.logConstant, 2.0);
     EXPECT_EQ(next.alpha, 0.3);
     EXPECT_EQ(warning, "");

@@ -25,11 +25,13 @@ inline DataTable makeTable(int rows, int columns, const std::vector<float>& valu
 }
 
 // Every row and column in table order, made by hand (independent of makeFullSelection).
-inline Selection selectAll(const DataTable& t, std::int16_t orientation) {
+inline const char* orientationName(Orientation o) { return o == Orientation::Columns ? "columns" : "rows"; }
+
+inline Selection selectAll(const DataTable& t, Orientation orientation) {
     Selection s;
     s.document = &t;
     s.orientation = orientation;
-    const bool columns = orientation == 44;
+    const bool columns = orientation == Orientation::Columns;
     s.objectCount = columns ? t.columns : t.rows;
     s.descriptorCount = columns ? t.rows : t.columns;
     s.objectIndex.resize(static_cast<std::size_t>(s.objectCount));

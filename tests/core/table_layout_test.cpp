@@ -202,7 +202,7 @@ TEST(TableGraphicData, ColumnAnalysisCaptionAndRange) {
     DataTable table = test::makeTable(3, 7, values);
     table.path = "/data/SOIL.TAB";
     OptionSettings settings;
-    settings.orientation = 44;
+    settings.orientation = Orientation::Columns;
     auto g = buildTableGraphic(table, nullptr, settings);
     ASSERT_TRUE(g.has_value()) << g.error().message();
     EXPECT_EQ(g->caption, "SOIL:cTb");
@@ -220,7 +220,7 @@ TEST(TableGraphicData, ColumnAnalysisCaptionAndRange) {
     EXPECT_EQ(canvas.calls(Op::Rectangle).size(), 20u);
 
     settings.transformation = TransformBit::kCr | TransformBit::kLg;
-    settings.orientation = 43;
+    settings.orientation = Orientation::Rows;
     EXPECT_EQ(tableCaption("DATA.TAB", settings), "DATA:rTb-CrLg");
     EXPECT_EQ(tableCaption("dir/LONGBASENAME.TAB", OptionSettings{}), "LONGBASENAME:rTb");
 }
@@ -228,7 +228,7 @@ TEST(TableGraphicData, ColumnAnalysisCaptionAndRange) {
 TEST(TableGraphicData, KeepsTheSourceViewsOrder) {
     DataTable table = test::makeTable(3, 2, {1, 2, 3, 4, 5, 6});
     OptionSettings settings;  // Row Analysis
-    Selection source = test::selectAll(table, 43);
+    Selection source = test::selectAll(table, Orientation::Rows);
     source.objectIndex = {2, 0, 1};  // as a dendrogram's leaf order leaves it
     auto g = buildTableGraphic(table, &source, settings);
     ASSERT_TRUE(g.has_value()) << g.error().message();

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int16_t kRowAnalysis = 43;
-constexpr std::int16_t kColumnAnalysis = 44;
+constexpr Orientation kRowAnalysis = Orientation::Rows;
+constexpr Orientation kColumnAnalysis = Orientation::Columns;
 
-OptionSettings settingsFor(std::int16_t orientation, std::int16_t transformation = 0) {
+OptionSettings settingsFor(Orientation orientation, std::int16_t transformation = 0) {
     OptionSettings s;
     s.orientation = orientation;
     s.transformation = transformation;

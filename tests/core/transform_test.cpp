@@ -14,8 +14,8 @@ using tamix::test::selectAll;
 
 namespace {
 
-constexpr std::int16_t kRows = 43;
-constexpr std::int16_t kColumns = 44;
+constexpr Orientation kRows = Orientation::Rows;
+constexpr Orientation kColumns = Orientation::Columns;
 
 OptionSettings withBits(std::int16_t bits) {
     OptionSettings s;

@@ -77,15 +77,15 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
     ShellSession s;
     s.start();
     const OptionSettings& o = s.settings();
-    QCOMPARE(o.orientation, 43);
-    QCOMPARE(o.resemblance, 37);
+    QCOMPARE(o.orientation, Orientation::Rows);
+    QCOMPARE(o.resemblance, Coefficient::SquaredEuclidic);
     QCOMPARE(o.transformation, 0);
     QVERIFY(o.pageRect == (PageRect{0, 0, 1800, 1000}));
     QCOMPARE(o.alpha, 0.7);
     QCOMPARE(o.logConstant, 1.0);
     QCOMPARE(o.powerExponent, 2.0);
     QCOMPARE(o.separator, std::string("\t"));
-    QCOMPARE(o.clusterMethod, 0);
+    QCOMPARE(o.clusterMethod, Strategy{});
     QVERIFY(s.app->fontSetting == FontSetting{});
     QVERIFY(s.app->recentFiles.isEmpty());
     QCOMPARE(s.app->iniFilePath(), s.iniPath());
@@ -222,7 +222,7 @@ void AppShellTest::transformationCommandsFlipAndExclude() {
 void AppShellTest::presenceAbsenceCoefficientsKeepTheirMarkWhileGrey() {
     ShellSession s;
     s.start("[MenuSettings]\r\nResemblance=33\r\n");
-    QCOMPARE(s.settings().resemblance, 33);
+    QCOMPARE(s.settings().resemblance, Coefficient::Jaccard);
     QVERIFY(s.marked(C::Jaccard));
     QVERIFY(!s.enabled(C::Jaccard));
     QVERIFY(!s.marked(C::SquaredEuclidic));
@@ -232,19 +232,19 @@ void AppShellTest::presenceAbsenceCoefficientsKeepTheirMarkWhileGrey() {
     s.run(C::PresenceAbsence);
     for (C id : kPresenceAbsence) QVERIFY(s.enabled(id));
     s.run(C::Sokal);
-    QCOMPARE(s.settings().resemblance, 34);
+    QCOMPARE(s.settings().resemblance, Coefficient::Sokal);
     QVERIFY(s.marked(C::Sokal));
     QVERIFY(!s.marked(C::Jaccard));
     // Choosing the marked item again keeps it chosen and marked.
     s.run(C::Sokal);
-    QCOMPARE(s.settings().resemblance, 34);
+    QCOMPARE(s.settings().resemblance, Coefficient::Sokal);
     QVERIFY(s.marked(C::Sokal));
     s.run(C::PresenceAbsence);
     QVERIFY(s.marked(C::Sokal));
     QVERIFY(!s.enabled(C::Sokal));
 
     s.run(C::ColumnAnalysis);
-    QCOMPARE(s.settings().orientation, 44);
+    QCOMPARE(s.settings().orientation, Orientation::Columns);
     QVERIFY(s.marked(C::ColumnAnalysis));
     QVERIFY(!s.marked(C::RowAnalysis));
 }
@@ -367,8 +367,8 @@ void AppShellTest::writesTheSettingsBackAtExit() {
     // The next run reads what was written; the dialog values start afresh.
     ShellSession next;
     next.start(ini);
-    QCOMPARE(next.settings().orientation, 44);
-    QCOMPARE(next.settings().resemblance, 39);
+    QCOMPARE(next.settings().orientation, Orientation::Columns);
+    QCOMPARE(next.settings().resemblance, Coefficient::Correlation);
     QCOMPARE(next.settings().transformation, 65);
     QVERIFY(next.settings().pageRect == (PageRect{100, 200, 1100, 800}));
     QCOMPARE(next.settings().powerExponent, 2.0);
@@ -389,7 +389,7 @@ void AppShellTest::classicLayoutSurvivesARestart() {
     ShellSession next;
     next.start(ini);
     QCOMPARE(next.settings().classicLayout, 1);
-    QCOMPARE(next.settings().orientation, 44);
+    QCOMPARE(next.settings().orientation, Orientation::Columns);
     QVERIFY(next.marked(C::ClassicLayout));
     next.run(C::ClassicLayout);
     QVERIFY(!next.marked(C::ClassicLayout));

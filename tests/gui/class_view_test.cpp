@@ -163,7 +163,7 @@ void ClassViewTest::everyStrategyWithADistanceAndASimilarity() {
     AnalysisView* table = s.activeView();
     for (const Coefficient& c : coefficients) {
         s.run(c.id);
-        QCOMPARE(s.settings().resemblance, static_cast<std::int16_t>(c.id));
+        QCOMPARE(commandOf(s.settings().resemblance), c.id);
         for (int i = 0; i < 8; ++i) {
             // Centroid, median, Ward and flexible need distances: grey with a similarity.
             if (c.similarity && i >= 4) {
@@ -246,7 +246,7 @@ void ClassViewTest::takesTheSettingsAsTheyWereWhenItOpened() {
     QCOMPARE(s.activeTitle(), QStringLiteral("gen:rAvEu"));
     QCOMPARE(v->selection().objectCount, 200);
     QCOMPARE(v->selection().similarity, std::int16_t(0));
-    QCOMPARE(s.settings().resemblance, std::int16_t(39));
+    QCOMPARE(s.settings().resemblance, Coefficient::Correlation);
 }
 
 void ClassViewTest::tooFewObjectsLeaveAnEmptyWindow() {
@@ -284,7 +284,7 @@ void ClassViewTest::dragsTheCutLine() {
     for (const C coefficient : {C::Euclidic, C::PercentageSimilarity}) {
         const bool similarity = coefficient == C::PercentageSimilarity;
         s.run(coefficient);
-        QCOMPARE(s.settings().resemblance, static_cast<std::int16_t>(coefficient));
+        QCOMPARE(commandOf(s.settings().resemblance), coefficient);
         s.frame().mdiArea()->setActiveSubWindow(s.windows().first());
         CClassView* v = openCluster(s, C::AverageLinkage);
         QVERIFY(v && v->built());

@@ -133,7 +133,7 @@ void DialogsTest::flexibleStrategyAsksForAlpha() {
     });  // left open: cancelled
     s.run(C::FlexibleStrategy);
     QCOMPARE(s.settings().alpha, 0.7);
-    QCOMPARE(s.settings().clusterMethod, 0);
+    QCOMPARE(s.settings().clusterMethod, Strategy{});
     QVERIFY(s.settings().clusterCode.empty());
 
     s.ui->onDialog([](QDialog& d) {
@@ -142,12 +142,12 @@ void DialogsTest::flexibleStrategyAsksForAlpha() {
     });
     s.run(C::FlexibleStrategy);
     QCOMPARE(s.settings().alpha, static_cast<double>(0.3f));
-    QCOMPARE(s.settings().clusterMethod, 67);
+    QCOMPARE(s.settings().clusterMethod, Strategy::Flexible);
     QCOMPARE(s.settings().clusterCode, std::string("Fl"));
     QCOMPARE(s.app->mainFrame()->activeView()->document().sourceView(), s.windows().first()->widget());
 
     s.run(C::Ward);
-    QCOMPARE(s.settings().clusterMethod, 66);
+    QCOMPARE(s.settings().clusterMethod, Strategy::Ward);
     QCOMPARE(s.settings().clusterCode, std::string("Wa"));
     QCOMPARE(s.settings().alpha, static_cast<double>(0.3f));
 }

@@ -18,8 +18,8 @@ private slots:
 void SettingsWarningTest::unusableValuesGiveTheDefaultsAndOneWarning() {
     ShellSession s;
     s.start("[MenuSettings]\r\nPlot=7\r\nResemblance=abc\r\nalpha=nan\r\nlog_trans=5\r\nTransformation=65\r\n");
-    QCOMPARE(s.settings().orientation, 43);
-    QCOMPARE(s.settings().resemblance, 37);
+    QCOMPARE(s.settings().orientation, Orientation::Rows);
+    QCOMPARE(s.settings().resemblance, Coefficient::SquaredEuclidic);
     QCOMPARE(s.settings().alpha, 0.7);
     QCOMPARE(s.settings().logConstant, 5.0);   // what could be used is kept
     QCOMPARE(s.settings().transformation, 65);
@@ -34,8 +34,8 @@ void SettingsWarningTest::aFolderInPlaceOfTheFileGivesTheDefaultsAndOneWarning()
     ShellSession s;
     QVERIFY(QDir().mkpath(s.iniPath()));
     s.start();
-    QCOMPARE(s.settings().orientation, 43);
-    QCOMPARE(s.settings().resemblance, 37);
+    QCOMPARE(s.settings().orientation, Orientation::Rows);
+    QCOMPARE(s.settings().resemblance, Coefficient::SquaredEuclidic);
     QCOMPARE(s.ui->messages.size(), std::size_t{1});
     QCOMPARE(s.ui->messages[0].text,
              QStringLiteral("Cannot read the settings file '%1': Is a directory").arg(s.iniPath()));
@@ -46,8 +46,8 @@ void SettingsWarningTest::bytesThatAreNoIniGiveTheDefaultsQuietly() {
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 251));
     s.start(garbage);
-    QCOMPARE(s.settings().orientation, 43);
-    QCOMPARE(s.settings().resemblance, 37);
+    QCOMPARE(s.settings().orientation, Orientation::Rows);
+    QCOMPARE(s.settings().resemblance, Coefficient::SquaredEuclidic);
     QVERIFY(s.ui->messages.empty());
 }
 

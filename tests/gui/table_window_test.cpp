@@ -192,7 +192,7 @@ void TableWindowTest::graphCommandsStoreTheStrategy() {
     for (const auto& st : strategies) {
         s.frame().mdiArea()->setActiveSubWindow(s.windows().first());
         s.run(st.id);
-        QCOMPARE(s.settings().clusterMethod, static_cast<std::int16_t>(st.id));
+        QCOMPARE(commandOf(s.settings().clusterMethod), st.id);
         QCOMPARE(s.settings().clusterCode, std::string(st.code));
         QCOMPARE(s.windows().first()->widget(), s.windows().first()->findChild<AnalysisView*>());
     }

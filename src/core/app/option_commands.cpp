@@ -1,6 +1,7 @@
 #include "core/app/option_commands.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -9,11 +10,8 @@ namespace {
 
 using namespace TransformBit;
 
-std::int32_t raw(CommandId id) { return static_cast<std::int32_t>(id); }
-
-bool isCoefficient(CommandId id) { return raw(id) >= 30 && raw(id) <= 42; }
-bool isPresenceAbsenceCoefficient(CommandId id) { return raw(id) >= 30 && raw(id) <= 35; }
-bool isOrientation(CommandId id) { return id == CommandId::RowAnalysis || id == CommandId::ColumnAnalysis; }
+bool isCoefficient(CommandId id) { return coefficientOf(id).has_value(); }
+bool isOrientation(CommandId id) { return orientationOf(id).has_value(); }
 
 // The transformation bit a flag or value command stands for, 0 when it has none.
 std::uint16_t transformationBit(CommandId id) {
@@ -47,12 +45,24 @@ bool isFlagCommand(CommandId id) {
     return transformationBit(id) != 0 && id != CommandId::Logaritmisize && id != CommandId::PowerTransformation;
 }
 
-bool isStrategy(CommandId id) { return raw(id) >= 60 && raw(id) <= 67; }
-
 std::uint16_t bits(const OptionSettings& s) { return static_cast<std::uint16_t>(s.transformation); }
 void setBits(OptionSettings& s, std::uint16_t b) { s.transformation = static_cast<std::int16_t>(b); }
 
+// The typed id a command's number stands for, when it is one of kind T.
+template <typename T>
+std::optional<T> typedId(CommandId id) {
+    const auto n = static_cast<std::int32_t>(id);
+    if (n < INT16_MIN || n > INT16_MAX) return std::nullopt;
+    const T value = static_cast<T>(static_cast<std::int16_t>(n));
+    if (!isKnown(value)) return std::nullopt;
+    return value;
+}
+
 }  // namespace
+
+std::optional<Coefficient> coefficientOf(CommandId id) { return typedId<Coefficient>(id); }
+std::optional<Orientation> orientationOf(CommandId id) { return typedId<Orientation>(id); }
+std::optional<Strategy> strategyOf(CommandId id) { return typedId<Strategy>(id); }
 
 CommandMark commandMark(CommandId id) {
     if (isCoefficient(id) || isOrientation(id)) return CommandMark::Radio;
@@ -63,12 +73,12 @@ CommandMark commandMark(CommandId id) {
 
 CommandState commandState(const OptionSettings& s, CommandId id) {
     CommandState state;
-    if (isOrientation(id)) {
-        state.radio = s.orientation == raw(id);
-    } else if (isCoefficient(id)) {
+    if (const auto orientation = orientationOf(id)) {
+        state.radio = s.orientation == *orientation;
+    } else if (const auto coefficient = coefficientOf(id)) {
         // A presence/absence coefficient stays the chosen one (and keeps its mark) while greyed.
-        state.radio = s.resemblance == raw(id);
-        if (isPresenceAbsenceCoefficient(id)) state.enabled = s.has(kPa);
+        state.radio = s.resemblance == *coefficient;
+        if (isPresenceAbsence(*coefficient)) state.enabled = s.has(kPa);
     } else if (const std::uint16_t bit = transformationBit(id); bit != 0) {
         state.checked = s.has(bit);
     } else if (id == CommandId::ClassicLayout) {
@@ -76,9 +86,8 @@ CommandState commandState(const OptionSettings& s, CommandId id) {
     } else if (id == CommandId::ShowDescriptors) {
         state.checked = s.showDescriptors != 0;
         state.enabled = s.classicLayout == 0;
-    } else if (isStrategy(id)) {
-        // Centroid, median, Ward and flexible need distances: only Sneath to Squared Euclidic.
-        if (raw(id) >= 64) state.enabled = s.resemblance <= 37;
+    } else if (const auto strategy = strategyOf(id)) {
+        if (needsDistances(*strategy)) state.enabled = isDistance(s.resemblance);
     } else {
         switch (id) {
         case CommandId::FileNew:
@@ -95,12 +104,12 @@ CommandState commandState(const OptionSettings& s, CommandId id) {
 }
 
 bool applyOptionCommand(OptionSettings& s, CommandId id) {
-    if (isOrientation(id)) {
-        s.orientation = static_cast<std::int16_t>(raw(id));
+    if (const auto orientation = orientationOf(id)) {
+        s.orientation = *orientation;
         return true;
     }
-    if (isCoefficient(id)) {
-        s.resemblance = static_cast<std::int16_t>(raw(id));
+    if (const auto coefficient = coefficientOf(id)) {
+        s.resemblance = *coefficient;
         return true;
     }
     if (id == CommandId::ClassicLayout) {
@@ -162,20 +171,29 @@ void applyValueCommand(OptionSettings& s, CommandId id, float value) {
 }
 
 void chooseStrategy(OptionSettings& s, Strategy strategy) {
-    s.clusterMethod = static_cast<std::int16_t>(strategy);
-    s.clusterCode = strategyCode(s.clusterMethod);
+    s.clusterMethod = strategy;
+    s.clusterCode = strategyCode(strategy);
 }
 
 bool applyStrategyCommand(OptionSettings& s, CommandId id) {
-    if (raw(id) < 60 || raw(id) > 66) return false;
-    chooseStrategy(s, static_cast<Strategy>(raw(id)));
+    const auto strategy = strategyOf(id);
+    if (!strategy || *strategy == Strategy::Flexible) return false;
+    chooseStrategy(s, *strategy);
     return true;
 }
 
-std::string strategyCode(std::int16_t id) {
-    static constexpr const char* kCodes[] = {"Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl"};
-    if (id < 60 || id > 67) return {};
-    return kCodes[id - 60];
+std::string strategyCode(Strategy strategy) {
+    switch (strategy) {
+    case Strategy::Single: return "Si";
+    case Strategy::Complete: return "Co";
+    case Strategy::Average: return "Av";
+    case Strategy::WeightedAverage: return "Aw";
+    case Strategy::Centroid: return "Ce";
+    case Strategy::Median: return "Me";
+    case Strategy::Ward: return "Wa";
+    case Strategy::Flexible: return "Fl";
+    }
+    return {};
 }
 
 }  // namespace tamix

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/app/option_settings.h"
@@ -41,6 +42,16 @@ enum class CommandId : std::int32_t {
     Help = 57669, DefaultHelp = 57670, NextPane = 57680, PrevPane = 57681,
     ViewToolbar = 59392, ViewStatusBar = 59393,
 };
+
+// The command-id codec: the Resemblance, Options and Graph commands of the coefficients, the
+// orientations and the strategies carry their enumerators' numbers as ids.
+constexpr CommandId commandOf(Coefficient c) { return static_cast<CommandId>(static_cast<std::int16_t>(c)); }
+constexpr CommandId commandOf(Orientation o) { return static_cast<CommandId>(static_cast<std::int16_t>(o)); }
+constexpr CommandId commandOf(Strategy s) { return static_cast<CommandId>(static_cast<std::int16_t>(s)); }
+// The coefficient, orientation or strategy a command chooses; nullopt for any other command.
+std::optional<Coefficient> coefficientOf(CommandId id);
+std::optional<Orientation> orientationOf(CommandId id);
+std::optional<Strategy> strategyOf(CommandId id);
 
 // How a menu item shows. checked is the check mark, radio the radio (bullet) mark.
 struct CommandState {
@@ -81,12 +92,14 @@ void applyValueCommand(OptionSettings& settings, CommandId id, float value);
 
 // clusterMethod and clusterCode of a strategy, as every strategy command stores them.
 void chooseStrategy(OptionSettings& settings, Strategy strategy);
-// The Graph strategy commands 60 to 66: chooseStrategy, after which the GUI opens the cluster
-// view. Returns false, changing nothing, for any other id (67 goes through the value dialog).
+// The Graph strategy commands Single Linkage to Ward: chooseStrategy, after which the GUI opens
+// the cluster view. Returns false, changing nothing, for any other id (Flexible Strategy goes
+// through the value dialog).
 bool applyStrategyCommand(OptionSettings& settings, CommandId id);
 
-// "Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl" for 60..67, empty for any other id.
-std::string strategyCode(std::int16_t id);
+// "Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl" for Single to Flexible, empty for a value that
+// is none of them.
+std::string strategyCode(Strategy strategy);
 
 // A double as a 32-bit float; values beyond the float range become infinities instead of
 // undefined behaviour. Inline, since the agglomeration calls it once per updated pair.

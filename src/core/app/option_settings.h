@@ -1,7 +1,9 @@
 #pragma once
 // The option settings that steer every analysis. The program owns one OptionSettings for the
-// whole run; core functions take what they need as parameters. Fields keep the classic 16-bit
-// values so that ids and bits read from the INI file survive unchanged.
+// whole run; core functions take what they need as parameters. The orientation, coefficient
+// and strategy enumerators carry the numbers the settings file and the menus' command ids use
+// for them, so that a settings file written by earlier versions reads unchanged; only the
+// settings-file codec (settings_io) and the command-id codec (option_commands) convert them.
 #include <cstdint>
 #include <string>
 
@@ -25,6 +27,56 @@ enum class Strategy : std::int16_t {
 // Command ids of the orientation.
 enum class Orientation : std::int16_t { Rows = 43, Columns = 44 };
 
+inline constexpr Coefficient kAllCoefficients[] = {
+    Coefficient::Sneath,    Coefficient::Rogers,          Coefficient::Pirktl,     Coefficient::Jaccard,
+    Coefficient::Sokal,     Coefficient::Soerensen,       Coefficient::Euclidic,   Coefficient::SquaredEuclidic,
+    Coefficient::Covariance, Coefficient::Correlation,    Coefficient::Chord,      Coefficient::Crossproduct,
+    Coefficient::PercentageSimilarity,
+};
+inline constexpr Strategy kAllStrategies[] = {
+    Strategy::Single,   Strategy::Complete, Strategy::Average, Strategy::WeightedAverage,
+    Strategy::Centroid, Strategy::Median,   Strategy::Ward,    Strategy::Flexible,
+};
+
+// Whether a value converted from a number (a settings file, a command id) is one of the
+// enumerators.
+constexpr bool isKnown(Coefficient c) {
+    for (const Coefficient k : kAllCoefficients)
+        if (k == c) return true;
+    return false;
+}
+constexpr bool isKnown(Strategy s) {
+    for (const Strategy k : kAllStrategies)
+        if (k == s) return true;
+    return false;
+}
+constexpr bool isKnown(Orientation o) { return o == Orientation::Rows || o == Orientation::Columns; }
+
+// Sneath to Soerensen compare presence and absence: the Resemblance menu offers them only
+// while the presence/absence transformation is on.
+constexpr bool isPresenceAbsence(Coefficient c) {
+    switch (c) {
+    case Coefficient::Sneath:
+    case Coefficient::Rogers:
+    case Coefficient::Pirktl:
+    case Coefficient::Jaccard:
+    case Coefficient::Sokal:
+    case Coefficient::Soerensen: return true;
+    default: return false;
+    }
+}
+
+// Sneath to Squared Euclidic give distances; the others similarities.
+constexpr bool isDistance(Coefficient c) {
+    return isPresenceAbsence(c) || c == Coefficient::Euclidic || c == Coefficient::SquaredEuclidic;
+}
+
+// Centroid, median, Ward and flexible update the resemblances as distances, so the Graph menu
+// offers them only with a distance coefficient.
+constexpr bool needsDistances(Strategy s) {
+    return s == Strategy::Centroid || s == Strategy::Median || s == Strategy::Ward || s == Strategy::Flexible;
+}
+
 // Bits of OptionSettings::transformation. 0x0040 and the bits above 0x0200 have no meaning
 // but survive from the INI file and are written back.
 namespace TransformBit {
@@ -42,10 +94,10 @@ constexpr std::uint16_t kSc = 0x0200;  // standardise columns
 struct OptionSettings {
     std::int16_t scrolling = 0;              // INI Scrolling: initial display mode of table views
     PageRect pageRect;                       // INI PageX, PageY, PageRight, PageBottom
-    std::int16_t clusterMethod = 0;          // 60..67 once a Graph command ran
-    std::int16_t resemblance = 37;           // INI Resemblance: coefficient id 30..42
+    Strategy clusterMethod{};                // no strategy until a Graph command chose one
+    Coefficient resemblance = Coefficient::SquaredEuclidic;  // INI Resemblance
     std::int16_t transformation = 0;         // INI Transformation: TransformBit mask
-    std::int16_t orientation = 43;           // INI Plot: 43 rows, 44 columns
+    Orientation orientation = Orientation::Rows;             // INI Plot
     double logConstant = 1.0;                // INI log_trans (read, never written)
     double powerExponent = 2.0;
     double alpha = 0.7;                      // INI alpha (read, never written)
@@ -55,7 +107,7 @@ struct OptionSettings {
     std::int16_t showDescriptors = 0;        // INI [Display] ShowDescriptors: 1 draws the biplot arrows
 
     bool has(std::uint16_t bit) const { return (static_cast<std::uint16_t>(transformation) & bit) != 0; }
-    bool columnAnalysis() const { return orientation == static_cast<std::int16_t>(Orientation::Columns); }
+    bool columnAnalysis() const { return orientation == Orientation::Columns; }
 };
 
 }  // namespace tamix

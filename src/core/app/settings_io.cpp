@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "core/output/number_format.h"
 
@@ -41,6 +43,22 @@ bool belowOne(std::string_view t) {
     return position - 1 + exponent < 0;
 }
 
+// The settings file keeps an orientation and a coefficient as the integers of their
+// enumerators (Plot=43 rows, 44 columns; Resemblance=30 to 42), as files written by every
+// earlier version have them.
+template <typename T>
+std::optional<T> typedValue(int number) {
+    if (number < INT16_MIN || number > INT16_MAX) return std::nullopt;
+    const T value = static_cast<T>(static_cast<std::int16_t>(number));
+    if (!isKnown(value)) return std::nullopt;
+    return value;
+}
+
+template <typename T>
+int numberOf(T value) {
+    return static_cast<std::int16_t>(value);
+}
+
 }  // namespace
 
 double atofText(std::string_view text) {
@@ -74,8 +92,11 @@ std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
     s.pageRect.bottom = profileInt(ini, kMenuSettings, "PageBottom", 1000);
     s.pageRect.right = profileInt(ini, kMenuSettings, "PageRight", 1800);
     s.transformation = profileInt(ini, kMenuSettings, "Transformation", 0);
-    s.orientation = profileInt(ini, kMenuSettings, "Plot", 43);
-    s.resemblance = profileInt(ini, kMenuSettings, "Resemblance", 37);
+    const OptionSettings defaults;
+    const auto orientation =
+        typedValue<Orientation>(profileInt(ini, kMenuSettings, "Plot", numberOf(defaults.orientation)));
+    const auto resemblance =
+        typedValue<Coefficient>(profileInt(ini, kMenuSettings, "Resemblance", numberOf(defaults.resemblance)));
 
     // Values no menu or dialog can make, which would leave every analysis refused (no
     // coefficient), without an orientation, or computing with a number that is none.
@@ -83,14 +104,10 @@ std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
     const auto drop = [&](std::string_view key) {
         unusable += (unusable.empty() ? "" : ", ") + std::string(key) + "=" + *ini.get(kMenuSettings, key);
     };
-    if (s.orientation != 43 && s.orientation != 44) {
-        drop("Plot");
-        s.orientation = 43;
-    }
-    if (s.resemblance < 30 || s.resemblance > 42) {
-        drop("Resemblance");
-        s.resemblance = 37;
-    }
+    s.orientation = orientation.value_or(defaults.orientation);
+    if (!orientation) drop("Plot");
+    s.resemblance = resemblance.value_or(defaults.resemblance);
+    if (!resemblance) drop("Resemblance");
     if (!std::isfinite(s.alpha)) {
         drop("alpha");
         s.alpha = 0.7;
@@ -104,8 +121,8 @@ std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
 
 void writeMenuSettings(IniFile& ini, const OptionSettings& s) {
     ini.set(kMenuSettings, "Transformation", formatInt(s.transformation));
-    ini.set(kMenuSettings, "Plot", formatInt(s.orientation));
-    ini.set(kMenuSettings, "Resemblance", formatInt(s.resemblance));
+    ini.set(kMenuSettings, "Plot", formatInt(numberOf(s.orientation)));
+    ini.set(kMenuSettings, "Resemblance", formatInt(numberOf(s.resemblance)));
     ini.set(kMenuSettings, "PageX", formatInt(s.pageRect.left));
     ini.set(kMenuSettings, "PageY", formatInt(s.pageRect.top));
     ini.set(kMenuSettings, "PageBottom", formatInt(s.pageRect.bottom));

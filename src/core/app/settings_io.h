@@ -16,8 +16,8 @@ inline constexpr std::string_view kMenuSettings = "MenuSettings";
 // "1") by atof; powerExponent 2.0 and a tab separator always; the integer keys Scrolling,
 // PageX, PageY, PageBottom, PageRight, Transformation, Plot and Resemblance by the
 // profile-integer rule. Other fields are left as they are.
-// A value that no menu or dialog could have made (Plot other than 43 and 44, Resemblance
-// outside 30 to 42, alpha or log_trans beyond the range of a double or not a number) is
+// A value that no menu or dialog could have made (Plot or Resemblance that is no orientation
+// or coefficient, alpha or log_trans beyond the range of a double or not a number) is
 // replaced by its default; the result names those keys with their texts for one warning
 // ("Plot=7, Resemblance=abc"), and is empty when every value could be used.
 std::string readMenuSettings(const IniFile& ini, OptionSettings& settings);

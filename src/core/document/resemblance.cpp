@@ -40,9 +40,9 @@ constexpr CoefficientInfo kCoefficients[] = {
     {Coefficient::PercentageSimilarity, "Ps", Family::PercentageSimilarity, true, 0, 0, 0, 0},
 };
 
-const CoefficientInfo* findCoefficient(std::int16_t id) {
+const CoefficientInfo* findCoefficient(Coefficient id) {
     for (const CoefficientInfo& c : kCoefficients)
-        if (static_cast<std::int16_t>(c.id) == id) return &c;
+        if (c.id == id) return &c;
     return nullptr;
 }
 
@@ -122,7 +122,7 @@ bool fillPairs(ResemblanceMatrix& r, int n, ProgressTracker& tracker, Kernel ker
 
 }  // namespace
 
-std::string coefficientCode(std::int16_t id) {
+std::string coefficientCode(Coefficient id) {
     const CoefficientInfo* c = findCoefficient(id);
     return c ? c->code : "";
 }
@@ -142,7 +142,7 @@ struct Prepared {
 Result<Prepared> prepare(const Selection& selection, const OptionSettings& settings, bool filled) {
     const CoefficientInfo* c = findCoefficient(settings.resemblance);
     if (!c)
-        return Error{ErrorCode::Invalid, "Unknown resemblance coefficient " + formatInt(settings.resemblance), 0};
+        return Error{ErrorCode::Invalid, "Unknown resemblance coefficient " + formatInt(static_cast<std::int16_t>(settings.resemblance)), 0};
     Prepared p;
     p.coefficient = c;
     p.result.coefficient = c->id;

@@ -42,7 +42,8 @@ Result<Resemblance> computeResemblance(Selection& selection, const OptionSetting
 Result<Resemblance> computeResemblanceReference(Selection& selection, const OptionSettings& settings,
                                                 Progress* progress);
 
-// The two-letter code of a coefficient id ("Sq" for 37), empty for an unknown id.
-std::string coefficientCode(std::int16_t id);
+// The two-letter code of a coefficient ("Sq" for Squared Euclidic), empty for a value that is
+// no coefficient.
+std::string coefficientCode(Coefficient id);
 
 }  // namespace tamix

@@ -1,11 +1,12 @@
 #pragma once
 // What one view analyses: its objects and descriptors as table row and column numbers, seen in
-// one orientation. In row analysis (43) objects are table rows and descriptors table columns;
-// in column analysis (44) the roles are exchanged.
+// one orientation. In row analysis objects are table rows and descriptors table columns; in
+// column analysis the roles are exchanged.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/app/option_settings.h"
 #include "core/document/data_table.h"
 
 namespace tamix {
@@ -15,14 +16,14 @@ struct Selection {
     int objectCount = 0;
     std::vector<std::int16_t> descriptorIndex;  // table column (rows) or row (columns) per descriptor
     std::vector<std::int16_t> objectIndex;      // table row (rows) or column (columns) per object
-    std::int16_t orientation = 43;              // the orientation setting when it was made
+    Orientation orientation = Orientation::Rows;  // the orientation setting when it was made
     std::int16_t similarity = 0;                // 1 when the view's resemblance is a similarity
     double level = 0.0;                         // cut level of a cluster view
     std::vector<std::string> labels;            // the objects' labels, in object order
     const DataTable* document = nullptr;        // the table selected from
     int maxLabelLength = -1;                    // length of the longest label; -1 until filled
 
-    bool columnAnalysis() const { return orientation == 44; }
+    bool columnAnalysis() const { return orientation == Orientation::Columns; }
 };
 
 // Every operation that reads the table through a selection checks it first, so that an index

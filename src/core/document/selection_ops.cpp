@@ -10,7 +10,7 @@ Result<Selection> makeFullSelection(const DataTable& table, const OptionSettings
     try {
         Selection s;
         s.document = &table;
-        s.orientation = settings.columnAnalysis() ? 44 : 43;
+        s.orientation = settings.columnAnalysis() ? Orientation::Columns : Orientation::Rows;
         s.objectCount = s.columnAnalysis() ? table.columns : table.rows;
         s.descriptorCount = s.columnAnalysis() ? table.rows : table.columns;
         s.objectIndex.resize(static_cast<std::size_t>(s.objectCount));
@@ -29,7 +29,7 @@ Result<Selection> CopySelection(const Selection& source, const OptionSettings& s
         Selection t;
         t.document = source.document;
         t.similarity = source.similarity;
-        t.orientation = settings.columnAnalysis() ? 44 : 43;
+        t.orientation = settings.columnAnalysis() ? Orientation::Columns : Orientation::Rows;
         t.level = 0.0;
         const bool exchange = source.columnAnalysis() != t.columnAnalysis();
         t.objectCount = exchange ? source.descriptorCount : source.objectCount;

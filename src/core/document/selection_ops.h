@@ -31,7 +31,7 @@ inline void FillLabels(Selection& selection, const OptionSettings& /*settings*/)
 // own orientation decides how a value is looked up.
 void DropZeroDescriptors(Selection& target, const Selection& source);
 
-std::string OrientationLetter(const OptionSettings& settings);  // "c" for 44, else "r"
+std::string OrientationLetter(const OptionSettings& settings);  // "c" in column analysis, else "r"
 // The final name of a path (after the last '/' or '\') without what follows its last '.';
 // the whole final name when it has no '.'.
 std::string BaseName(const std::string& path);
