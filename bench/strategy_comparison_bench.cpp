@@ -34,7 +34,7 @@ struct Prepared {
             table.rowLabels[r] = "R" + std::to_string(r);
         }
         for (int k = 0; k < kDescriptors; ++k) table.columnLabels[k] = "C" + std::to_string(k);
-        settings.resemblance = static_cast<std::int16_t>(Coefficient::SquaredEuclidic);
+        settings.resemblance = Coefficient::SquaredEuclidic;
         selection = *makeFullSelection(table, settings);
     }
     DataTable table;

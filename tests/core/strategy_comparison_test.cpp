@@ -206,18 +206,18 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
     table.path = "/some/where/line.tab";
     struct Case {
         const char* name;
-        std::int16_t coefficient;
+        Coefficient coefficient;
         std::vector<std::string> codes;
     };
     const Case kCases[] = {
-        {"distance", 37, {"Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl"}},
-        {"similarity", 42, {"Si", "Co", "Av", "Aw"}},
+        {"distance", Coefficient::SquaredEuclidic, {"Si", "Co", "Av", "Aw", "Ce", "Me", "Wa", "Fl"}},
+        {"similarity", Coefficient::PercentageSimilarity, {"Si", "Co", "Av", "Aw"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         OptionSettings settings;
         settings.resemblance = c.coefficient;
-        Selection selection = test::selectAll(table, 43);
+        Selection selection = test::selectAll(table, Orientation::Rows);
         test::RecordingProgress progress;
         auto fits = compareStrategies(selection, settings, &progress);
         ASSERT_TRUE(fits.has_value()) << fits.error().message();
@@ -227,7 +227,7 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
         for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
             lines.push_back(text.substr(at, end - at));
         ASSERT_EQ(lines.size(), c.codes.size() + 2);
-        EXPECT_EQ(lines[0], std::string("line:rCmp") + (c.coefficient == 37 ? "Sq" : "Ps"));
+        EXPECT_EQ(lines[0], std::string("line:rCmp") + (c.coefficient == Coefficient::SquaredEuclidic ? "Sq" : "Ps"));
         EXPECT_EQ(lines[1], "strategy\tcophenetic\tinversions\ttied");
 
         // Each line against its own agglomeration of the same matrix.
@@ -239,7 +239,7 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
         for (std::size_t i = 0; i < c.codes.size(); ++i) {
             SCOPED_TRACE(c.codes[i]);
             const std::int16_t method = (*fits)[i].method;
-            EXPECT_EQ(strategyCode(method), c.codes[i]);
+            EXPECT_EQ(strategyCode(static_cast<Strategy>(method)), c.codes[i]);
             Selection s = measured;
             auto tree = agglomerate(ResemblanceMatrix(*matrix), s, method, settings.alpha, nullptr);
             ASSERT_TRUE(tree.has_value());
@@ -251,7 +251,7 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
                           countInversions(tree->merges, measured.similarity == 1), *ties);
             EXPECT_EQ(lines[i + 2], expected);
         }
-        if (c.coefficient == 37) {
+        if (c.coefficient == Coefficient::SquaredEuclidic) {
             EXPECT_EQ(lines[2], "Si\t" + formatFixed((*fits)[0].cophenetic, 6) + "\t0\t2");
         }
         // Captions name each strategy's agglomeration.
@@ -266,7 +266,7 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
 
 TEST(StrategyComparison, CancelStopsTheComparison) {
     DataTable table = test::makeTable(6, 1, {0, 1, 3, 7, 8, 20});
-    Selection selection = test::selectAll(table, 43);
+    Selection selection = test::selectAll(table, Orientation::Rows);
     OptionSettings settings;
     test::RecordingProgress progress;
     progress.cancelAtCaption = 3;
@@ -278,9 +278,9 @@ TEST(StrategyComparison, CancelStopsTheComparison) {
 TEST(StrategyComparison, AnalysisOrderUndoesTheLeafOrder) {
     DataTable table = test::makeTable(4, 1, {0, 10, 1, 11}, {"a", "b", "c", "d"});
     OptionSettings settings;
-    settings.clusterMethod = 60;
+    settings.clusterMethod = Strategy::Single;
     settings.clusterCode = "Si";
-    auto view = runClusterAnalysis(test::selectAll(table, 43), settings, nullptr);
+    auto view = runClusterAnalysis(test::selectAll(table, Orientation::Rows), settings, nullptr);
     ASSERT_TRUE(view.has_value());
     ASSERT_NE(view->selection.objectIndex, (std::vector<std::int16_t>{0, 1, 2, 3}));
     auto start = analysisOrder(*view);

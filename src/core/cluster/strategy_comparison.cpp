@@ -102,9 +102,8 @@ void forBlocks(int blocks, int threads, const std::function<void(int)>& work) {
 
 std::vector<std::int16_t> comparableStrategies(const OptionSettings& settings) {
     std::vector<std::int16_t> methods;
-    for (std::int16_t m = static_cast<std::int16_t>(Strategy::Single); m <= static_cast<std::int16_t>(Strategy::Flexible);
-         ++m)
-        if (commandState(settings, static_cast<CommandId>(m)).enabled) methods.push_back(m);
+    for (const Strategy m : kAllStrategies)
+        if (commandState(settings, commandOf(m)).enabled) methods.push_back(static_cast<std::int16_t>(m));
     return methods;
 }
 
@@ -351,7 +350,7 @@ Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, cons
             std::atomic<bool> claimed{false};
             auto work = [&](int part) {
                 if (part == 0 && i < m) {
-                    StrategyProgress named(progress, " (" + strategyCode(methods[i]) + ", " + formatInt(i + 1) + " of " +
+                    StrategyProgress named(progress, " (" + strategyCode(static_cast<Strategy>(methods[i])) + ", " + formatInt(i + 1) + " of " +
                                                          formatInt(m) + ")");
                     Selection ordered = selection;
                     tree = agglomerate(ResemblanceMatrix(resemblance->matrix), ordered, methods[i], settings.alpha,
@@ -411,7 +410,7 @@ std::string comparisonReportText(const std::string& title, const std::vector<Str
     std::string text = captionHead(title) + "\n";
     text += "strategy\tcophenetic\tinversions\ttied\n";
     for (const StrategyFit& f : fits) {
-        text += strategyCode(f.method) + "\t" + formatFixed(f.cophenetic, 6) + "\t" + formatInt(f.inversions) + "\t" +
+        text += strategyCode(static_cast<Strategy>(f.method)) + "\t" + formatFixed(f.cophenetic, 6) + "\t" + formatInt(f.inversions) + "\t" +
                 formatInt(f.tiedMerges) + "\n";
     }
     return text;
