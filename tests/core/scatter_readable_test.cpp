@@ -248,7 +248,7 @@ TEST(ReadableScatter, DescriptorsAreArrowsOnlyWhereThereAreLoadings) {
     table.columnLabels = {"Length", "Width", "Depth"};
     ScatterViewData v = makeView({-2, -1, 0.5f, 1, 2}, {-1, 1, 0.5f, -0.5f, 0.2f});
     v.selection.document = &table;
-    v.selection.orientation = 43;
+    v.selection.orientation = Orientation::Rows;
     v.selection.descriptorCount = 3;
     v.selection.descriptorIndex = {2, 0, 1};
     v.ordination = *allocateOrdination(3, 5);
