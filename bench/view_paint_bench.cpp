@@ -1,8 +1,9 @@
-// One repaint of a window's visible part, as the screen makes it: the dendrogram and the table
-// graphic drawn through QPainterCanvas on a 1000 x 700 pixel image in the fit mode, in either
-// layout, for trees and tables of many objects. The readable layout paints only the rows in
-// view of a window scrolled to the middle of its content; the classic layout draws everything
-// squeezed into the window.
+// One repaint of a window's visible part, as the screen makes it: the dendrogram, the table
+// graphic and the scatter plot drawn through QPainterCanvas on a 1000 x 700 pixel image in the
+// fit mode, in either layout, for trees and tables of many objects. The readable layout paints
+// only the rows in view of a window scrolled to the middle of its content; the classic layout
+// draws everything squeezed into the window. The readable scatter places its labels anew in
+// every repaint, as the window does.
 //
 //   build/bench/view_paint_bench [--benchmark_filter=Readable]
 #include <benchmark/benchmark.h>
@@ -10,9 +11,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <random>
 #include <string>
 
 #include "core/cluster/dendrogram_layout.h"
+#include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
 #include "gui/output/qpainter_canvas.h"
 
@@ -111,10 +114,46 @@ void BM_TableGraphic(benchmark::State& state, Layout layout) {
     }
 }
 
+// n objects spread like the scores of a first and a weaker second axis.
+ScatterViewData scatterOf(int n) {
+    ScatterViewData v;
+    v.selection = labelled(n);
+    v.ordination = *allocateOrdination(4, n);
+    std::mt19937 random(2026);
+    std::normal_distribution<float> first(0.0f, 2.0f), second(0.0f, 0.8f);
+    for (int k = 0; k < n; ++k) {
+        v.ordination.scores[0][k] = first(random);
+        v.ordination.scores[1][k] = second(random);
+    }
+    findScoreRange(v.ordination, 0);
+    findScoreRange(v.ordination, 1);
+    v.ordination.eigenvalue[0] = 4.0f;
+    v.ordination.eigenvalue[1] = 0.64f;
+    v.ordination.trace = 5.0;
+    return v;
+}
+
+void BM_Scatter(benchmark::State& state, Layout layout) {
+    const ScatterViewData view = scatterOf(static_cast<int>(state.range(0)));
+    Screen screen;
+    const FontSetting none;
+    const FontSetting labelFont = makeLabelFont(none);
+    int shown = 0;
+    for (auto _ : state) {
+        screen.image.fill(Qt::white);
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        shown = drawScatter(view, screen.request(layout, 0.0), labelFont, none, canvas).labelsShown;
+    }
+    state.counters["labels"] = shown;
+}
+
 BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)->Arg(150)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scatter, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,9 +3,11 @@
 // mode (y upward, negative frame height) and the other modes share every step; a point is
 // handed to the canvas at y = originY + sign * v.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace {
 
 constexpr Rgb kZeroLineGrey = kGrey;
 // Up to this many objects, labels without room beside their marker look a few lines further.
-constexpr int kMaxObjectsWithLeaders = 5000;
+constexpr int kMaxObjectsWithLeaders = 1000;
 // The descriptor arrows: a blue that stays apart from black text and from the grey zero lines.
 constexpr Rgb kArrowBlue{0, 90, 181};
 
@@ -354,9 +356,27 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     }
 
     // Objects with few neighbours first: a crowded point would take the room of several others.
+    // The crowd of a marker: the markers in its cell of a grid one line high and four wide and
+    // in the eight cells around it, counted in one pass.
+    const int cellW = std::max(1, 4 * th), cellH = th;
+    const int columns = (area.width() + cellW - 1) / cellW + 1, rows = (area.height() + cellH - 1) / cellH + 1;
+    const auto cellOf = [&](int k) {
+        const int cx = std::clamp((at[k].x - area.left) / cellW, 0, columns - 1);
+        const int cy = std::clamp((at[k].v - area.top) / cellH, 0, rows - 1);
+        return std::pair<int, int>{cx, cy};
+    };
+    std::vector<int> perCell(static_cast<std::size_t>(columns) * rows, 0);
+    for (int k : objects) {
+        const auto [cx, cy] = cellOf(k);
+        ++perCell[static_cast<std::size_t>(cy) * columns + cx];
+    }
     std::vector<int> crowd(count, 0);
-    for (int k : objects)
-        crowd[k] = grid.countOverlapping(Box{at[k].x - 2 * th, at[k].v - th, at[k].x + 2 * th, at[k].v + th});
+    for (int k : objects) {
+        const auto [cx, cy] = cellOf(k);
+        for (int y = std::max(0, cy - 1); y <= std::min(rows - 1, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(columns - 1, cx + 1); ++x)
+                crowd[k] += perCell[static_cast<std::size_t>(y) * columns + x];
+    }
     std::vector<int> order = objects;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return crowd[a] < crowd[b]; });
 
@@ -369,14 +389,12 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     // A label's box, grown by the spacing, just clears its own marker's grown box.
     const int near = marker + 2 * spacing + 1;
     std::vector<int> unplaced;
-    for (int k : order) {
-        const std::string& label = view.selection.labels[k];
-        if (label.empty()) continue;
-        const int w = widthOf(k);
-        const int x = at[k].x, v = at[k].v;
+    // Right, left, the four corners, above, below, then beside the marker half a line higher or
+    // lower: the places a reader looks first. Each place of a label w wide holds the same place
+    // of a label 1 wide.
+    const auto placesBeside = [&](int x, int v, int w) {
         const int mid = v - th / 2;
-        // Right, left, the four corners, above, below: the places a reader looks first.
-        const Box candidates[] = {
+        return std::array<Box, 12>{{
             {x + near, mid, x + near + w, mid + th},
             {x - near - w, mid, x - near, mid + th},
             {x - marker, v - near - th, x - marker + w, v - near},
@@ -385,12 +403,25 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             {x + marker - w, v + near, x + marker, v + near + th},
             {x - w / 2, v - near - th, x - w / 2 + w, v - near},
             {x - w / 2, v + near, x - w / 2 + w, v + near + th},
-            // Beside the marker, half a line higher or lower.
             {x + near, mid - th / 2, x + near + w, mid - th / 2 + th},
             {x + near, mid + th / 2, x + near + w, mid + th / 2 + th},
             {x - near - w, mid - th / 2, x - near, mid - th / 2 + th},
             {x - near - w, mid + th / 2, x - near, mid + th / 2 + th},
-        };
+        }};
+    };
+    for (int k : order) {
+        const std::string& label = view.selection.labels[k];
+        if (label.empty()) continue;
+        const int x = at[k].x, v = at[k].v;
+        // Where not even a label one unit wide fits, none does: measuring the text (the dear
+        // part) is left out for the crowded markers of a large plot.
+        bool room = false;
+        for (const Box& b : placesBeside(x, v, 1)) room = room || grid.isFree(b.grown(spacing));
+        if (!room) {
+            unplaced.push_back(k);
+            continue;
+        }
+        const auto candidates = placesBeside(x, v, widthOf(k));
         bool placed = false;
         for (const Box& b : candidates)
             if (grid.isFree(b.grown(spacing))) {
@@ -464,8 +495,11 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     for (const Leader& l : leaders) canvas.polyline({l.from, l.to});
     canvas.setPen(Pen{PenStyle::Solid, kBlack});
     canvas.setBrush(kBlackBrush);
+    std::vector<Canvas::Rect> squares;
+    squares.reserve(objects.size());
     for (int k : objects)
-        canvas.rectangle(xOf(at[k].x - marker), yOf(at[k].v - marker), xOf(at[k].x + marker), yOf(at[k].v + marker));
+        squares.push_back({xOf(at[k].x - marker), yOf(at[k].v - marker), xOf(at[k].x + marker), yOf(at[k].v + marker)});
+    canvas.rectangles(squares);
 
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
     canvas.setTextColor(kArrowBlue);

@@ -162,6 +162,14 @@ public:
     // Outline in the current pen, filled with the current brush. The corners may come in any
     // order (in the page mode top lies above bottom with a larger y).
     virtual void rectangle(Coord left, Coord top, Coord right, Coord bottom) = 0;
+    // Many rectangles in the same pen and brush, as rectangle() draws each (a device may draw
+    // them in one go: thousands of point markers).
+    struct Rect {
+        Coord left = 0, top = 0, right = 0, bottom = 0;
+    };
+    virtual void rectangles(std::span<const Rect> rects) {
+        for (const Rect& r : rects) rectangle(r.left, r.top, r.right, r.bottom);
+    }
 };
 
 // Saves the canvas state for one scope and restores it at the end.

@@ -285,6 +285,15 @@ void QPainterCanvas::lineTo(Coord x, Coord y) {
     m_state.position = {x, y};
 }
 
+void QPainterCanvas::rectangles(std::span<const Rect> rects) {
+    if (rects.empty()) return;
+    applyFillState();
+    std::vector<QRectF> mapped;
+    mapped.reserve(rects.size());
+    for (const Rect& r : rects) mapped.push_back(QRectF(map(r.left, r.top), map(r.right, r.bottom)).normalized());
+    m_painter.drawRects(mapped.data(), static_cast<int>(mapped.size()));
+}
+
 void QPainterCanvas::rectangle(Coord left, Coord top, Coord right, Coord bottom) {
     applyFillState();
     const QRectF r = QRectF(map(left, top), map(right, bottom)).normalized();

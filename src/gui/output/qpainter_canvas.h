@@ -62,6 +62,7 @@ public:
     void moveTo(Coord x, Coord y) override;
     void lineTo(Coord x, Coord y) override;
     void rectangle(Coord left, Coord top, Coord right, Coord bottom) override;
+    void rectangles(std::span<const Rect> rects) override;
 
     bool canInvert() const { return m_canInvert; }
     const QTransform& toDevice() const { return m_toDevice; }
