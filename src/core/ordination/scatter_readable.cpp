@@ -209,16 +209,23 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         vx.offer(o.scoreMin[0] + (p.right - p.xAtMin) / p.xScale);
         vy.offer(o.scoreMin[1] + (p.vAtMin - p.bottom) / p.vScale);
         vy.offer(o.scoreMin[1] + (p.vAtMin - p.top) / p.vScale);
-        // One step for both axes (they share the scale), wide enough for the numbers of the
-        // horizontal axis side by side and for the vertical axis's numbers one above another.
-        double least = std::max({(xNumbers + 3.0 * gap) / p.xScale, 4.0 * th / p.xScale, 2.5 * th / p.vScale});
-        double step = niceStep(least);
+        // Steps wide enough for the numbers of the horizontal axis side by side and for those of
+        // the vertical axis one above another; a short axis takes a finer step, down to numbers
+        // a line and a half apart, rather than show fewer than two.
+        double step = niceStep(std::max((xNumbers + 3.0 * gap) / p.xScale, 4.0 * th / p.xScale));
         for (int tries = 0; tries < 8; ++tries) {
             p.xTicks = ticksFor(vx, step, canvas);
             if (widest(p.xTicks) + 2 * gap <= step * p.xScale) break;
             step = niceStep(step * 1.5);
         }
-        p.yTicks = ticksFor(vy, step, canvas);
+        double yStep = niceStep(2.5 * th / p.vScale);
+        p.yTicks = ticksFor(vy, yStep, canvas);
+        for (int tries = 0; tries < 4 && p.yTicks.size() < 2; ++tries) {
+            const double finer = niceStep(yStep / 2.5);
+            if (finer * p.vScale < 1.5 * th) break;
+            yStep = finer;
+            p.yTicks = ticksFor(vy, yStep, canvas);
+        }
         plan = p;
         const int needY = widest(p.yTicks), needX = widest(p.xTicks);
         if (needY <= yNumbers && needX <= xNumbers) break;

@@ -1,0 +1,160 @@
+// The readable scatter plot of tamix-batch draw pca, read back from its SVG: for tables of 2, 10,
+// 150 and 2,000 objects no two texts overlap (boxes from the font metrics Qt reports) and none
+// leaves the page, so the axis numbers are inside too; the axes carry numbers and titles with
+// their shares; labels left out are counted in the corner note; on the default 180 x 100 mm
+// page the standardised iris ordination shows at least 45 labels; the descriptors' arrows are
+// labelled without overlaps as well.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+
+#include "support/svg_texts.h"
+
+using namespace tamix::test;
+
+namespace {
+
+// n objects with labels of one letter to 29 characters, spread over both axes.
+QString writeTable(const QString& dir, int n) {
+    const QString path = dir + QStringLiteral("/scatter_%1.tab").arg(n);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    QByteArray text = QByteArray::number(n) + "\t3\r\n\r\n\tA\tB\tC\t\r\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray label = i % 7 == 0 ? QByteArray("a long object label ") + QByteArray::number(i)
+                                            : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
+        text += label + "\t" + QByteArray::number((i * 37) % 101) + "\t" + QByteArray::number((i * 53) % 89) + "\t" +
+                QByteArray::number((i * 11) % 13 + 0.5) + "\t\r\n";
+    }
+    f.write(text);
+    return path;
+}
+
+QStringList labelsOf(const QString& path) {
+    QFile f(path);
+    QStringList labels;
+    if (!f.open(QIODevice::ReadOnly)) return labels;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 3; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.isEmpty()) labels << QString::fromUtf8(line.left(line.indexOf('\t')));
+    }
+    return labels;
+}
+
+struct Drawing {
+    int code = -1;
+    QByteArray err;
+    SvgTexts svg;
+};
+
+Drawing draw(const QStringList& args, const QString& out) {
+    QProcess p;
+    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{"draw", "pca"} + args + QStringList{"-o", out});
+    Drawing d;
+    if (!p.waitForFinished(120000)) return d;
+    d.code = p.exitCode();
+    d.err = p.readAllStandardError();
+    QFile f(out);
+    if (f.open(QIODevice::ReadOnly)) d.svg = parseSvgTexts(f.readAll());
+    return d;
+}
+
+bool isNumber(const QString& s) {
+    bool ok = false;
+    s.toDouble(&ok);
+    return ok;
+}
+
+int shownOf(const SvgTexts& svg, const QStringList& labels) {
+    int shown = 0;
+    for (const QString& label : labels) shown += svg.count(label) > 0;
+    return shown;
+}
+
+}  // namespace
+
+class ReadableScatterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noOverlapsAndNothingOutside_data();
+    void noOverlapsAndNothingOutside();
+    void irisOnTheDefaultPage();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void ReadableScatterTest::noOverlapsAndNothingOutside_data() {
+    QTest::addColumn<int>("n");
+    for (const int n : {2, 10, 150, 2000}) QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void ReadableScatterTest::noOverlapsAndNothingOutside() {
+    QFETCH(int, n);
+    const QString table = n == 150 ? QStringLiteral(TAMIX_EXAMPLES "/iris.tab") : writeTable(m_dir.path(), n);
+    QVERIFY(!table.isEmpty());
+    const QStringList labels = labelsOf(table);
+    QCOMPARE(labels.size(), n);
+    struct Page {
+        const char* name;
+        QStringList args;
+        bool roomy;  // room for every label of a few objects
+    };
+    const Page pages[] = {
+        {"default page", {"--transform", "Sc"}, true},
+        {"biplot", {"--transform", "Sc", "--descriptors"}, true},
+        {"small page", {"--width", "60", "--height", "40"}, false},
+        {"tall page, large font", {"--width", "80", "--height", "200", "--font", "DejaVu Sans,14"}, false},
+    };
+    for (const Page& page : pages) {
+        const QString out = m_dir.filePath(QStringLiteral("pca_%1_%2.svg").arg(n).arg(page.name));
+        const Drawing d = draw(QStringList{table} + page.args, out);
+        QVERIFY2(d.code == 0, d.err.constData());
+        QVERIFY2(d.svg.valid, page.name);
+        const auto overlaps = d.svg.overlaps();
+        QVERIFY2(overlaps.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(overlaps)));
+        const auto outside = d.svg.outside();
+        QVERIFY2(outside.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(outside)));
+
+        // The axes numbered (a short one on a small page may have a single number) and titled
+        // with their shares.
+        const int numbers = static_cast<int>(
+            std::count_if(d.svg.texts.begin(), d.svg.texts.end(), [](const SvgText& t) { return isNumber(t.text); }));
+        QVERIFY2(numbers >= 3, qPrintable(QString::fromLatin1(page.name) + ": " + QString::number(numbers)));
+        const QRegularExpression title(QStringLiteral("^Axis [12] \\(\\d+\\.\\d\\d %\\)$"));
+        QCOMPARE(std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
+                               [&](const SvgText& t) { return title.match(t.text).hasMatch(); }),
+                 2);
+
+        // Labels left out are counted in the note; a few objects all show theirs.
+        const int shown = shownOf(d.svg, labels);
+        if (n <= 10 && page.roomy) QCOMPARE(shown, n);
+        const QString note = QStringLiteral("%1 of %2 labels shown").arg(shown).arg(n);
+        QCOMPARE(d.svg.count(note), shown < n ? 1 : 0);
+        if (page.args.contains(QStringLiteral("--descriptors")) && n == 150)
+            for (const char* name : {"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"})
+                QVERIFY2(d.svg.count(QString::fromLatin1(name)) == 1, name);
+    }
+}
+
+void ReadableScatterTest::irisOnTheDefaultPage() {
+    const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
+    const QStringList labels = labelsOf(iris);
+    const Drawing d = draw({iris, "--transform", "Sc"}, m_dir.filePath("iris.svg"));
+    QCOMPARE(d.code, 0);
+    const int shown = shownOf(d.svg, labels);
+    qInfo("standardised iris: %d of 150 labels", shown);
+    QVERIFY2(shown >= 45, qPrintable(QString::number(shown)));
+    QCOMPARE(d.svg.count(QStringLiteral("Axis 1 (72.96 %)")), 1);
+    QCOMPARE(d.svg.count(QStringLiteral("Axis 2 (22.85 %)")), 1);
+    QVERIFY(d.svg.overlaps().empty());
+    QVERIFY(d.svg.outside().empty());
+}
+
+QTEST_MAIN(ReadableScatterTest)
+#include "readable_scatter_test.moc"
