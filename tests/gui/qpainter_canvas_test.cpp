@@ -170,6 +170,32 @@ private slots:
         QVERIFY(!dark(image, 1095, 805));
     }
 
+    void manyRectanglesDrawAsEachWouldAlone() {
+        // The markers' batch call paints the pixels that one call per rectangle paints, in the
+        // page mode (y upward) and under a stretched fit mapping; the stretch is the aspect.
+        const QTransform mappings[] = {pageTransform(254, 254), QTransform::fromScale(0.5, 0.25)};
+        const std::vector<Canvas::Rect> rects{{10, -10, 30, -40}, {100, -200, 90, -150}, {5, -300, 6, -301}};
+        for (const QTransform& toDevice : mappings) {
+            QImage one = pageImage(200, 400), many = pageImage(200, 400);
+            for (QImage* image : {&one, &many}) {
+                QPainter painter(image);
+                painter.translate(0, toDevice.m22() < 0 ? 0 : 200);
+                QPainterCanvas canvas(painter, toDevice, LogicalWindow{});
+                canvas.setBrush(kBlackBrush);
+                if (image == &many) {
+                    canvas.rectangles(rects);
+                } else {
+                    for (const Canvas::Rect& r : rects) canvas.rectangle(r.left, r.top, r.right, r.bottom);
+                }
+            }
+            QCOMPARE(many, one);
+            QVERIFY(darkPixels(many, many.rect()) > 10);
+        }
+        QImage image = pageImage(10, 10);
+        QPainter painter(&image);
+        QCOMPARE(QPainterCanvas(painter, QTransform::fromScale(2.0, 0.5), LogicalWindow{}).unitAspect(), 4.0);
+    }
+
     void textIsUprightInThePageMode() {
         QImage image = pageImage(400, 400);
         {
