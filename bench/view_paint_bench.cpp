@@ -152,7 +152,7 @@ BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)->Arg(2000)->Arg(200
 BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)->Arg(150)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -457,7 +457,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             sinA[a] = std::sin(angle);
         }
         const int probe = std::max(1, spacing);
-        const int stepAlong = std::max(1, th / 3);
+        // Probes of half-side `probe` at most twice that apart cover every point of the leader.
+        const int stepAlong = 2 * probe;
         for (int k : unplaced) {
             const std::string& label = view.selection.labels[k];
             const int w = widthOf(k);
