@@ -10,6 +10,8 @@
 #   SIZES            object counts (default "1000 2000 5000 10000 20000 32767")
 #   COMPARE_N        size of the side-by-side comparison (default 10000)
 #   TWO_CORE_N       size of the two-processor run (default 32767; empty to skip)
+#   PINNED_METHODS   strategies compared again with both sides pinned to one processor
+#                    (taskset -c 0) at COMPARE_N (default "Si Av Wa"; empty to skip)
 #   RUNS             hyperfine runs per command (default 5)
 #   SCALING_RUNS     runs per size and strategy; the table shows the median (default 3)
 #   PCA_SHAPE        "OBJECTS DESCRIPTORS" of a tamix-batch pca run (default "10000 1000"; empty
@@ -27,6 +29,7 @@ two_core_n="${TWO_CORE_N-32767}"
 runs="${RUNS:-5}"
 scaling_runs="${SCALING_RUNS:-3}"
 pca_shape="${PCA_SHAPE-10000 1000}"
+pinned_methods="${PINNED_METHODS-Si Av Wa}"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 [ -x "$batch" ] || { echo "no $batch: build first (scripts/build.sh)" >&2; exit 1; }
@@ -84,15 +87,35 @@ if [ -n "$compare_n" ]; then
     for m in "${methods[@]}"; do
         sm=${scipy_method[$m]:-}
         [ -n "$sm" ] || continue  # fastcluster has no flexible strategy
-        hyperfine --runs "$runs" --warmup 1 --export-json "$out/hyperfine_$m.json" \
-            -n "tamix $m" "$batch cluster $base.tab --method $m -o /dev/null" \
-            -n "scipy+fastcluster $sm" "$python bench/scipy_cluster.py $base.npy $sm" | tee "$out/hyperfine_$m.txt"
-        ours=$("$python" -c "import json,sys; r=json.load(open(sys.argv[1]))['results']; print('%.3f' % r[0]['mean'])" "$out/hyperfine_$m.json")
-        # the comparison's own pdist + linkage time, without python start-up and reading
-        theirs=$(for _ in $(seq "$runs"); do "$python" bench/scipy_cluster.py "$base.npy" "$sm"; done |
-                 awk '{ s += $8; c += 1 } END { printf "%.3f", s / c }')
-        ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
-        echo "| $m | $ours | $theirs | $ratio |" | tee -a "$compare"
+        compareOne "$m" "$sm" "" "" "$base" | tee -a "$compare"
+    done
+fi
+
+# hyperfine side by side of "tamix-batch cluster" and the peer, both behind the prefix given
+# (empty or "taskset -c 0"), and the row "| m | ours | theirs | ratio |"
+compareOne() {
+    local m=$1 sm=$2 prefix=$3 tag=$4 base=$5
+    hyperfine --runs "$runs" --warmup 1 --export-json "$out/hyperfine_$tag$m.json" \
+        -n "tamix $m" "$prefix $batch cluster $base.tab --method $m -o /dev/null" \
+        -n "scipy+fastcluster $sm" "$prefix $python bench/scipy_cluster.py $base.npy $sm" >"$out/hyperfine_$tag$m.txt"
+    local ours theirs ratio
+    ours=$("$python" -c "import json,sys; r=json.load(open(sys.argv[1]))['results']; print('%.3f' % r[0]['median'])" "$out/hyperfine_$tag$m.json")
+    # the peer's own pdist + linkage time, without python start-up and reading (median)
+    theirs=$(for _ in $(seq "$runs"); do $prefix "$python" bench/scipy_cluster.py "$base.npy" "$sm"; done |
+             awk '{ print $8 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    echo "| $m | $ours | $theirs | $ratio |"
+}
+
+if [ -n "$compare_n" ] && [ -n "$pinned_methods" ]; then
+    base=$(table "$compare_n")
+    pinned="$out/compare_pinned.md"
+    {
+        echo "| strategy | tamix-batch cluster on one processor (s) | pdist + linkage on one processor (s) | ratio |"
+        echo "| --- | ---: | ---: | ---: |"
+    } >"$pinned"
+    for m in $pinned_methods; do
+        compareOne "$m" "${scipy_method[$m]}" "taskset -c 0" pinned_ "$base" | tee -a "$pinned"
     done
 fi
 
