@@ -5,8 +5,11 @@
 // bench/run_scaling.sh times the whole tamix-batch process instead.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "core/cluster/agglomerate.h"
 #include "core/cluster/agglomerate_fast.h"
@@ -54,6 +57,39 @@ void BM_Resemblance(benchmark::State& state) {
         auto r = tamix::computeResemblance(p.selection, p.settings, nullptr);
         benchmark::DoNotOptimize(r->matrix.data());
     }
+}
+
+// The longest stretch between two points where the resemblance lets events run, and between
+// the start and the first: what a user interface pumping there would wait at most. The fresh
+// triangle's first touch (page faults, huge pages made up) falls into these stretches.
+class PumpGaps : public tamix::Progress {
+public:
+    PumpGaps() { m_last = std::chrono::steady_clock::now(); }
+    bool caption(const std::string&) override { return note(); }
+    bool pump() override { return note(); }
+    double longestMs() const { return m_longest; }
+
+private:
+    bool note() {
+        const auto now = std::chrono::steady_clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+        return true;
+    }
+    std::chrono::steady_clock::time_point m_last;
+    double m_longest = 0.0;
+};
+
+void BM_ResemblancePumpGap(benchmark::State& state) {
+    Prepared p = prepare(static_cast<int>(state.range(0)));
+    double longest = 0.0;
+    for (auto _ : state) {
+        PumpGaps gaps;
+        auto r = tamix::computeResemblance(p.selection, p.settings, &gaps);
+        benchmark::DoNotOptimize(r->matrix.data());
+        longest = std::max(longest, gaps.longestMs());
+    }
+    state.counters["longest_gap_ms"] = longest;
 }
 
 void BM_ResemblancePlain(benchmark::State& state) {
@@ -129,6 +165,7 @@ void plainStrategies(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Resemblance)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResemblancePumpGap)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ResemblancePlain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Agglomerate)->Apply(strategies)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgglomeratePlain)->Apply(plainStrategies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

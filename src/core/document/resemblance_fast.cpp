@@ -39,7 +39,9 @@ using FillRows = void (*)(const float*, int, int, int, ResemblanceFamily, double
 
 
 // Rows of the triangle per tile: enough work to spread, few enough tiles to balance.
-constexpr int kTileRows = 32;
+// The calling thread reports and pumps only between its tiles, so for large matrices a tile
+// also keeps to about 2^18 pairs: a few milliseconds, first touch of its fresh memory included.
+int tileRows(int n) { return std::clamp((262144 / std::max(n, 1)) / 4 * 4, 4, 32); }
 
 }  // namespace
 
@@ -59,14 +61,15 @@ Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, doubl
     }
 
     const FillRows fill = TAMIX_PICK_KERNEL(options.simd, fillRows);
-    const int groups = n > 1 ? (n - 1 + kTileRows - 1) / kTileRows : 0;
+    const int rowsPerTile = tileRows(n);
+    const int groups = n > 1 ? (n - 1 + rowsPerTile - 1) / rowsPerTile : 0;
     float* triangle = r.data();
     const float* pack = packed.data();
     // The largest groups (the last rows) first, so the threads finish together.
     const auto tile = [&](int t) -> std::int64_t {
         const int g = groups - 1 - t;
-        const int kBegin = 1 + g * kTileRows;
-        const int kEnd = std::min(n, kBegin + kTileRows);
+        const int kBegin = 1 + g * rowsPerTile;
+        const int kEnd = std::min(n, kBegin + rowsPerTile);
         fill(pack, m, kBegin, kEnd, family, w, v, triangle);
         return (static_cast<std::int64_t>(kBegin) + kEnd - 1) * (kEnd - kBegin) / 2;
     };
