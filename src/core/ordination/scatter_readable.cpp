@@ -139,7 +139,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const int pad = std::max(1, th / 2);       // from the frame's edge
     const int gap = std::max(1, th / 4);       // between a number and its tick, rows of text
     const int tickLength = std::max(1, th / 3);
-    const int marker = std::max(1, th / 6);    // half the side of a marker
+    const int marker = std::max(1, th / 6);    // half the height of a marker
     const int spacing = std::max(1, th / 10);  // kept free around every label
     const int W = frame.width;
     const int H = std::abs(static_cast<int>(frame.height));
@@ -169,6 +169,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const std::string widestNote = labelsShownNote(count, count);
     const int noteWidth = canvas.textExtent(widestNote).width;
     const double aspect = canvas.unitAspect() > 0.0 && std::isfinite(canvas.unitAspect()) ? canvas.unitAspect() : 1.0;
+    // Half the width of a marker: a square on the device however the fit mode stretches it.
+    const int markerX = std::max(1, static_cast<int>(std::lround(marker / aspect)));
 
     // The margins hold the tick numbers, whose widths depend on the step, which depends on the
     // margins: a few rounds settle it, each reserving at least what the last one measured.
@@ -182,14 +184,13 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         p.bottom = H - pad - th - gap - th - gap - tickLength;
         p.left = pad + yNumbers + gap + tickLength;
         p.left = std::max(p.left, pad + xNumbers / 2);
-        p.right = W - pad - std::max(xNumbers / 2, marker);
+        p.right = W - pad - std::max(xNumbers / 2, markerX);
         if (p.right - p.left < 4 * th || p.bottom - p.top < 4 * th) {
             plan = p;
             break;
         }
         // The points keep a marker and a gap from the frame.
-        const int inset = marker + gap;
-        const double dataW = p.right - p.left - 2 * inset, dataH = p.bottom - p.top - 2 * inset;
+        const double dataW = p.right - p.left - 2 * (markerX + gap), dataH = p.bottom - p.top - 2 * (marker + gap);
         double scale = std::numeric_limits<double>::infinity();
         if (range[0].span() > 0.0) scale = std::min(scale, dataW / range[0].span());
         if (range[1].span() > 0.0) scale = std::min(scale, dataH / (range[1].span() * aspect));
@@ -287,7 +288,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     std::vector<Placed> at(count);
     for (int k : objects) {
         at[k] = Placed{static_cast<int>(std::trunc(xAt(o.scores[0][k]))), static_cast<int>(std::trunc(vAt(o.scores[1][k])))};
-        grid.add(Box{at[k].x - marker, at[k].v - marker, at[k].x + marker, at[k].v + marker}.grown(spacing));
+        grid.add(Box{at[k].x - markerX, at[k].v - marker, at[k].x + markerX, at[k].v + marker}.grown(spacing));
     }
 
     // Descriptor arrows first: few and each one a different variable, so their labels go
@@ -394,7 +395,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         return widths[k];
     };
     // A label's box, grown by the spacing, just clears its own marker's grown box.
-    const int near = marker + 2 * spacing + 1;
+    const int nearX = markerX + 2 * spacing + 1, near = marker + 2 * spacing + 1;
     std::vector<int> unplaced;
     // Right, left, the four corners, above, below, then beside the marker half a line higher or
     // lower: the places a reader looks first. Each place of a label w wide holds the same place
@@ -402,18 +403,18 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const auto placesBeside = [&](int x, int v, int w) {
         const int mid = v - th / 2;
         return std::array<Box, 12>{{
-            {x + near, mid, x + near + w, mid + th},
-            {x - near - w, mid, x - near, mid + th},
-            {x - marker, v - near - th, x - marker + w, v - near},
-            {x - marker, v + near, x - marker + w, v + near + th},
-            {x + marker - w, v - near - th, x + marker, v - near},
-            {x + marker - w, v + near, x + marker, v + near + th},
+            {x + nearX, mid, x + nearX + w, mid + th},
+            {x - nearX - w, mid, x - nearX, mid + th},
+            {x - markerX, v - near - th, x - markerX + w, v - near},
+            {x - markerX, v + near, x - markerX + w, v + near + th},
+            {x + markerX - w, v - near - th, x + markerX, v - near},
+            {x + markerX - w, v + near, x + markerX, v + near + th},
             {x - w / 2, v - near - th, x - w / 2 + w, v - near},
             {x - w / 2, v + near, x - w / 2 + w, v + near + th},
-            {x + near, mid - th / 2, x + near + w, mid - th / 2 + th},
-            {x + near, mid + th / 2, x + near + w, mid + th / 2 + th},
-            {x - near - w, mid - th / 2, x - near, mid - th / 2 + th},
-            {x - near - w, mid + th / 2, x - near, mid + th / 2 + th},
+            {x + nearX, mid - th / 2, x + nearX + w, mid - th / 2 + th},
+            {x + nearX, mid + th / 2, x + nearX + w, mid + th / 2 + th},
+            {x - nearX - w, mid - th / 2, x - nearX, mid - th / 2 + th},
+            {x - nearX - w, mid + th / 2, x - nearX, mid + th / 2 + th},
         }};
     };
     for (int k : order) {
@@ -475,7 +476,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                     // The leader runs from the marker's edge to the nearest point of the box.
                     const int ex = std::clamp(x, b.left, b.right), ev = std::clamp(v, b.top, b.bottom);
                     const double lx = ex - x, lv = ev - v, length = std::hypot(lx, lv);
-                    const double start = marker + 2.0 * spacing + probe + 1;
+                    const double start = std::max(marker, markerX) + 2.0 * spacing + probe + 1;
                     bool clear = length > start;
                     for (double t = start; clear && t < length - spacing; t += stepAlong) {
                         const int sx = static_cast<int>(x + lx * t / length), sv = static_cast<int>(v + lv * t / length);
@@ -483,8 +484,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                     }
                     if (!clear) continue;
                     grid.add(b.grown(spacing));
-                    const int sx = static_cast<int>(x + lx * (marker + 1) / length);
-                    const int sv = static_cast<int>(v + lv * (marker + 1) / length);
+                    const int sx = static_cast<int>(x + lx * (std::max(marker, markerX) + 1) / length);
+                    const int sv = static_cast<int>(v + lv * (std::max(marker, markerX) + 1) / length);
                     for (double t = start; t < length - spacing; t += stepAlong) {
                         const int qx = static_cast<int>(x + lx * t / length), qv = static_cast<int>(v + lv * t / length);
                         grid.add(Box{qx - 1, qv - 1, qx + 1, qv + 1});
@@ -506,7 +507,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     std::vector<Canvas::Rect> squares;
     squares.reserve(objects.size());
     for (int k : objects)
-        squares.push_back({xOf(at[k].x - marker), yOf(at[k].v - marker), xOf(at[k].x + marker), yOf(at[k].v + marker)});
+        squares.push_back(
+            {xOf(at[k].x - markerX), yOf(at[k].v - marker), xOf(at[k].x + markerX), yOf(at[k].v + marker)});
     canvas.rectangles(squares);
 
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
