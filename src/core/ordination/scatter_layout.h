@@ -69,12 +69,15 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // The readable scatter plot. Every object is a small square marker at its scores, both axes on
 // the same scale (true to the device's proportions, see Canvas::unitAspect), inside a frame
 // with ticks and numbers on the left and bottom edges and the axis titles with their shares
-// ("Axis 1 (72.96 %)"). Each label goes beside its marker at the first of eight places around
-// it that overlaps no other label, no marker and no edge of the frame; a label without such a
-// place is left out and the top right corner says "97 of 150 labels shown". The margins come
-// from the font's metrics, so nothing is drawn outside the drawing frame. Zero lines are grey
-// and dashed. Objects with crowded surroundings are placed last, so as many labels as possible
-// find room.
+// ("Axis 1 (72.96 %)"). Each label goes beside its marker at the first of twelve places around
+// it that overlaps no other label, no marker and no edge of the frame; in a plot of at most
+// 1,000 objects a label without such a place may stand up to eight lines away, joined to its
+// marker by a thin grey leader that crosses no label and no other marker. A label that finds
+// no place is left out (its marker stays) and the top right corner says "97 of 150 labels
+// shown". The margins come from the font's metrics, so nothing is drawn outside the drawing
+// frame. Zero lines are grey and dashed. Objects with crowded surroundings are placed last, so
+// as many labels as possible find room. The descriptors' arrows are blue, their labels placed
+// before the objects' (over markers where nothing else is free, never over a text).
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
                                     const FontSetting& labelFont, const FontSetting& fontSetting,
                                     const ScatterOptions& options, Canvas& canvas);
