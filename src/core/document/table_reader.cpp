@@ -1,7 +1,6 @@
 #include "core/document/table_reader.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "core/document/table_fields.h"
 
 namespace tamix {
 namespace {
@@ -21,30 +22,6 @@ bool isSpace(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Length of the first at most `limit` bytes of [s, s + n) that does not end inside a UTF-8
-// sequence. Text that is not UTF-8 there (Latin-1, say) is cut at the limit itself.
-std::size_t utf8PrefixLength(const char* s, std::size_t n, std::size_t limit) {
-    if (n <= limit) return n;
-    std::size_t lead = limit;
-    for (int k = 0; k < 3 && lead > 0 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80; ++k) --lead;
-    const auto b = static_cast<unsigned char>(s[lead]);
-    std::size_t length = 1;
-    if ((b & 0xE0) == 0xC0) length = 2;
-    else if ((b & 0xF0) == 0xE0) length = 3;
-    else if ((b & 0xF8) == 0xF0) length = 4;
-    return lead + length > limit && length > 1 ? lead : limit;
-}
-
-std::string cutLabel(const char* begin, const char* end) {
-    const auto n = static_cast<std::size_t>(end - begin);
-    return std::string(begin, utf8PrefixLength(begin, n, kMaxLabelLength));
-}
-
-// Powers of ten that a float holds exactly, for the exact fast path of value conversion.
-constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
-enum class NumberStatus { Ok, NotANumber, TooLarge };
 
 class TableScanner {
 public:
@@ -65,6 +42,13 @@ private:
     bool readCount(const char* what, int& value, std::string& token);
     bool matchSeparator(const std::string& where);
 
+    // The phases of scan(), in file order; each returns false with m_error set.
+    bool readHeader();
+    bool prepareStorage(DataTable& table);
+    bool readColumnLabels();
+    bool readRowLabel(int i);
+    bool readValues();
+
     bool fail(const char* at, const std::string& what);
     int lineAt(const char* at) const;
     std::string describe(const char* at) const;
@@ -83,6 +67,15 @@ private:
     std::vector<std::string> m_rowLabels;
     std::vector<std::string> m_columnLabels;
     Error m_error;
+
+    // The header's counts as given, and where it begins.
+    int m_rows = 0;
+    int m_columns = 0;
+    std::string m_rowsToken;
+    std::string m_columnsToken;
+    const char* m_header = nullptr;
+    const char* m_fieldEnd = nullptr;  // end of the last label or value read
+    float* m_out = nullptr;            // next value slot; null while values are not stored
 };
 
 std::string TableScanner::separatorName() const {
@@ -128,94 +121,14 @@ bool TableScanner::fail(const char* at, const std::string& what) {
     return false;
 }
 
-// A value in the notation of the %f conversion without its C99 additions: optional sign,
-// digits with an optional ".", at least one digit, optional exponent with at least one digit.
-// It must end at white space, the separator or the end of the file.
+// A value as parseNumberPrefix reads it, which must end at white space, the separator or the
+// end of the file.
 NumberStatus TableScanner::parseNumber(const char* p, const char*& stop, float& value) const {
-    const char* const start = p;
-    bool negative = false;
-    if (p != m_end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    // The digits as mantissa * 10^scale, keeping at most 19 significant digits.
-    std::uint64_t mantissa = 0;
-    int significant = 0;
-    std::int64_t scale = 0;
-    bool inexact = false;
-    bool anyDigit = false;
-    for (; p != m_end && isDigit(*p); ++p) {
-        anyDigit = true;
-        const int d = *p - '0';
-        if (significant < 19) {
-            if (mantissa != 0 || d != 0) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(d);
-                ++significant;
-            }
-        } else {
-            ++scale;
-            inexact |= d != 0;
-        }
-    }
-    if (p != m_end && *p == '.') {
-        for (++p; p != m_end && isDigit(*p); ++p) {
-            anyDigit = true;
-            const int d = *p - '0';
-            if (significant < 19) {
-                if (mantissa != 0 || d != 0) {
-                    mantissa = mantissa * 10 + static_cast<unsigned>(d);
-                    ++significant;
-                }
-                --scale;
-            } else {
-                inexact |= d != 0;
-            }
-        }
-    }
-    stop = p;
-    if (!anyDigit) return NumberStatus::NotANumber;
-    std::int64_t exponent = 0;
-    if (p != m_end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        bool exponentNegative = false;
-        if (q != m_end && (*q == '+' || *q == '-')) {
-            exponentNegative = *q == '-';
-            ++q;
-        }
-        // "1e" is no number: the exponent needs a digit, and the 'e' then ends nothing.
-        if (q != m_end && isDigit(*q)) {
-            for (; q != m_end && isDigit(*q); ++q)
-                if (exponent < 1000000) exponent = exponent * 10 + (*q - '0');
-            if (exponentNegative) exponent = -exponent;
-            p = q;
-        }
-    }
-    stop = p;
-    if (!endsToken(p)) return NumberStatus::NotANumber;
-
-    // Exact fast path: mantissa and power of ten are both exact floats, so one rounding of
-    // their product or quotient is the correctly rounded value.
-    const std::int64_t power = scale + exponent;
-    if (!inexact && mantissa <= (1u << 24) && power >= -10 && power <= 10) {
-        float v = static_cast<float>(mantissa);
-        if (power > 0) v *= kPow10[power];
-        else if (power < 0) v /= kPow10[-power];
-        value = negative ? -v : v;
-        return NumberStatus::Ok;
-    }
-    // from_chars takes no '+', and reports both overflow and underflow to zero as out of range.
-    const char* from = start + (start != m_end && *start == '+');
     float v = 0.0f;
-    const auto r = std::from_chars(from, p, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        const std::int64_t magnitude = significant - 1 + scale + exponent;  // decimal exponent
-        if (magnitude >= 0) return NumberStatus::TooLarge;
-        value = negative ? -0.0f : 0.0f;
-        return NumberStatus::Ok;
-    }
-    if (r.ec != std::errc() || r.ptr != p) return NumberStatus::NotANumber;
-    value = v;
-    return NumberStatus::Ok;
+    const NumberStatus status = parseNumberPrefix(p, m_end, stop, v);
+    if (!endsToken(stop)) return NumberStatus::NotANumber;
+    if (status == NumberStatus::Ok) value = v;
+    return status;
 }
 
 bool TableScanner::isNumber(const char* begin, const char* end) const {
@@ -260,156 +173,152 @@ bool TableScanner::matchSeparator(const std::string& where) {
     return fail(m_p, "expected " + separatorName() + " " + where + ", found " + describe(m_p));
 }
 
-Result<DataTable> TableScanner::scan() {
-    // Header "%d" S "%d\n\n" S.
-    int rows = 0;
-    int columns = 0;
-    std::string rowsToken;
-    std::string columnsToken;
+// Header "%d" S "%d\n\n" S.
+bool TableScanner::readHeader() {
     skipSpace();
-    const char* const header = m_p;
-    if (!readCount("the number of rows", rows, rowsToken)) return m_error;
-    if (!matchSeparator("after the number of rows")) return m_error;
-    if (!readCount("the number of columns", columns, columnsToken)) return m_error;
-    if (rows < 1 || rows > kMaxTableCount || columns < 1 || columns > kMaxTableCount) {
-        fail(header, "the header asks for " + rowsToken + " rows and " + columnsToken +
-                         " columns; a table has 1 to " + std::to_string(kMaxTableCount) +
-                         " rows and 1 to " + std::to_string(kMaxTableCount) + " columns");
-        return m_error;
-    }
+    m_header = m_p;
+    if (!readCount("the number of rows", m_rows, m_rowsToken)) return false;
+    if (!matchSeparator("after the number of rows")) return false;
+    if (!readCount("the number of columns", m_columns, m_columnsToken)) return false;
+    if (m_rows < 1 || m_rows > kMaxTableCount || m_columns < 1 || m_columns > kMaxTableCount)
+        return fail(m_header, "the header asks for " + m_rowsToken + " rows and " + m_columnsToken +
+                                  " columns; a table has 1 to " + std::to_string(kMaxTableCount) +
+                                  " rows and 1 to " + std::to_string(kMaxTableCount) + " columns");
     skipSpace();
-    if (!matchSeparator("before the first column label")) return m_error;
+    return matchSeparator("before the first column label");
+}
 
-    // Every label and value takes at least one byte and is parted from the next by at least
-    // one, so a file shorter than that cannot hold the table. Such a file is then scanned
-    // without storing values, which finds and names the place where it falls short, and a
-    // header that asks for gigabytes never allocates them.
-    const std::int64_t fields = std::int64_t{columns} + rows + std::int64_t{rows} * columns;
-    const bool plausible = m_end - m_p >= 2 * fields - 1;
-    DataTable table;
-    if (plausible) {
-        auto values = HugeArray::matrix(rows, columns);
-        if (!values) return values.error();
-        table.values = std::move(*values);
-        m_rowLabels.reserve(static_cast<std::size_t>(rows));
-        m_columnLabels.reserve(static_cast<std::size_t>(columns));
+// Every label and value takes at least one byte and is parted from the next by at least one,
+// so a file shorter than that cannot hold the table. Such a file is then scanned without
+// storing values, which finds and names the place where it falls short, and a header that
+// asks for gigabytes never allocates them.
+bool TableScanner::prepareStorage(DataTable& table) {
+    const std::int64_t fields = std::int64_t{m_columns} + m_rows + std::int64_t{m_rows} * m_columns;
+    if (m_end - m_p < 2 * fields - 1) return true;
+    auto values = HugeArray::matrix(m_rows, m_columns);
+    if (!values) {
+        m_error = values.error();
+        return false;
     }
-    float* out = plausible ? table.values.data() : nullptr;
+    table.values = std::move(*values);
+    m_rowLabels.reserve(static_cast<std::size_t>(m_rows));
+    m_columnLabels.reserve(static_cast<std::size_t>(m_columns));
+    m_out = table.values.data();
+    return true;
+}
 
-    // Column labels "%[^" S "\n]" S, then "\n".
-    const char* fieldEnd = m_p;  // end of the last label or value read
-    for (int j = 0; j < columns; ++j) {
+// Column labels "%[^" S "\n]" S, then "\n".
+bool TableScanner::readColumnLabels() {
+    m_fieldEnd = m_p;
+    for (int j = 0; j < m_columns; ++j) {
         m_column = -1;
         const char* const start = m_p;
         const char* q = start;
         while (q != m_end && *q != m_sep && *q != '\n') ++q;
         const char* stop = q;
         if (q != m_end && *q == '\n' && stop != start && stop[-1] == '\r') --stop;
-        if (stop == start) {
-            fail(start, "expected the label of column " + std::to_string(j + 1) + ", found " + describe(start));
-            return m_error;
-        }
+        if (stop == start)
+            return fail(start, "expected the label of column " + std::to_string(j + 1) + ", found " + describe(start));
         m_columnLabels.push_back(cutLabel(start, stop));
         m_column = j;
         m_p = q;
-        fieldEnd = stop;
-        if (!matchSeparator("after the column label")) return m_error;
+        m_fieldEnd = stop;
+        if (!matchSeparator("after the column label")) return false;
     }
     m_column = -1;
     skipSpace();
+    return true;
+}
 
-    for (int i = 0; i < rows; ++i) {
-        // Row label "%[^" S "]".
-        m_column = -1;
-        const char* const start = m_p;
-        const auto* found = static_cast<const char*>(std::memchr(start, m_sep, static_cast<std::size_t>(m_end - start)));
-        const char* const q = found ? found : m_end;
-        if (q == start) {
-            if (i > 0 && start != m_end && *start == m_sep) {
-                fail(start, "expected the end of the row after " + std::to_string(columns) + " values, found " + describe(start));
-                return m_error;
-            }
-            m_rowKnown = false;
-            fail(start, "expected the label of row " + std::to_string(i + 1) + ", found " + describe(start));
-            return m_error;
-        }
-        if (const auto* nl = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(q - start)))) {
-            const char* headEnd = nl;
-            if (headEnd != start && headEnd[-1] == '\r') --headEnd;
-            const std::string head = cutLabel(start, headEnd);
-            const char* tail = nl;
-            while (tail != q && isSpace(*tail)) ++tail;
-            if (tail == m_end) {
-                m_rowLabel = head;
-                m_rowKnown = true;
-                m_column = 0;
-                fail(m_end, "expected a number, found the end of the file");
-                return m_error;
-            }
-            const bool sameLine = std::memchr(fieldEnd, '\n', static_cast<std::size_t>(start - fieldEnd)) == nullptr;
-            if (i == 0 && sameLine) {
-                fail(start, "more column labels than the " + std::to_string(columns) + " columns of the header");
-                return m_error;
-            }
-            if (i > 0 && (sameLine || isNumber(start, headEnd))) {
-                fail(start, "more values than the " + std::to_string(columns) + " columns of the header");
-                return m_error;
-            }
-            m_rowKnown = false;
-            fail(start, "the label of row " + std::to_string(i + 1) + " ('" + head +
-                            "') runs over the line end: the file is not " +
-                            (m_sep == '\t' ? std::string("tab-separated")
-                                           : m_sep == ' ' ? std::string("space-separated")
-                                                          : "separated by " + separatorName()));
-            return m_error;
-        }
-        m_rowLabel = cutLabel(start, q);
-        m_rowKnown = true;
-        m_rowLabels.push_back(m_rowLabel);
-        m_p = q;
-
-        // Values S "%f".
-        for (int j = 0; j < columns; ++j) {
-            m_column = j;
-            if (!m_loose) {
-                if (m_p == m_end || *m_p != m_sep) {
-                    fail(m_p, "expected " + separatorName() + " before the value, found " + describe(m_p));
-                    return m_error;
-                }
-                ++m_p;
-            }
-            skipSpace();
-            const char* stop = nullptr;
-            float v = 0.0f;
-            switch (parseNumber(m_p, stop, v)) {
-            case NumberStatus::Ok:
-                break;
-            case NumberStatus::NotANumber:
-                if (endsToken(m_p))
-                    fail(m_p, "expected a number, found " + describe(m_p));
-                else
-                    fail(m_p, describe(m_p) + " is not a number");
-                return m_error;
-            case NumberStatus::TooLarge:
-                fail(m_p, describe(m_p) + " is beyond single precision");
-                return m_error;
-            }
-            if (out) *out++ = v;
-            m_p = stop;
-        }
-        // "\n".
-        fieldEnd = m_p;
-        skipSpace();
+// Row label "%[^" S "]". A label that runs over a line end means the row before it ended
+// early or late, or the file has another separator; the message says which.
+bool TableScanner::readRowLabel(int i) {
+    m_column = -1;
+    const char* const start = m_p;
+    const auto* found = static_cast<const char*>(std::memchr(start, m_sep, static_cast<std::size_t>(m_end - start)));
+    const char* const q = found ? found : m_end;
+    if (q == start) {
+        if (i > 0 && start != m_end && *start == m_sep)
+            return fail(start, "expected the end of the row after " + std::to_string(m_columns) + " values, found " +
+                                   describe(start));
+        m_rowKnown = false;
+        return fail(start, "expected the label of row " + std::to_string(i + 1) + ", found " + describe(start));
     }
-    if (!plausible) {
+    if (const auto* nl = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(q - start)))) {
+        const char* headEnd = nl;
+        if (headEnd != start && headEnd[-1] == '\r') --headEnd;
+        const std::string head = cutLabel(start, headEnd);
+        const char* tail = nl;
+        while (tail != q && isSpace(*tail)) ++tail;
+        if (tail == m_end) {
+            m_rowLabel = head;
+            m_rowKnown = true;
+            m_column = 0;
+            return fail(m_end, "expected a number, found the end of the file");
+        }
+        const bool sameLine = std::memchr(m_fieldEnd, '\n', static_cast<std::size_t>(start - m_fieldEnd)) == nullptr;
+        if (i == 0 && sameLine)
+            return fail(start, "more column labels than the " + std::to_string(m_columns) + " columns of the header");
+        if (i > 0 && (sameLine || isNumber(start, headEnd)))
+            return fail(start, "more values than the " + std::to_string(m_columns) + " columns of the header");
+        m_rowKnown = false;
+        return fail(start, "the label of row " + std::to_string(i + 1) + " ('" + head +
+                               "') runs over the line end: the file is not " +
+                               (m_sep == '\t'   ? std::string("tab-separated")
+                                : m_sep == ' ' ? std::string("space-separated")
+                                               : "separated by " + separatorName()));
+    }
+    m_rowLabel = cutLabel(start, q);
+    m_rowKnown = true;
+    m_rowLabels.push_back(m_rowLabel);
+    m_p = q;
+    return true;
+}
+
+// Values S "%f", then "\n".
+bool TableScanner::readValues() {
+    for (int j = 0; j < m_columns; ++j) {
+        m_column = j;
+        if (!m_loose) {
+            if (m_p == m_end || *m_p != m_sep)
+                return fail(m_p, "expected " + separatorName() + " before the value, found " + describe(m_p));
+            ++m_p;
+        }
+        skipSpace();
+        const char* stop = nullptr;
+        float v = 0.0f;
+        switch (parseNumber(m_p, stop, v)) {
+        case NumberStatus::Ok:
+            break;
+        case NumberStatus::NotANumber:
+            if (endsToken(m_p)) return fail(m_p, "expected a number, found " + describe(m_p));
+            return fail(m_p, describe(m_p) + " is not a number");
+        case NumberStatus::TooLarge:
+            return fail(m_p, describe(m_p) + " is beyond single precision");
+        }
+        if (m_out) *m_out++ = v;
+        m_p = stop;
+    }
+    m_fieldEnd = m_p;
+    skipSpace();
+    return true;
+}
+
+Result<DataTable> TableScanner::scan() {
+    DataTable table;
+    if (!readHeader() || !prepareStorage(table) || !readColumnLabels()) return m_error;
+    for (int i = 0; i < m_rows; ++i)
+        if (!readRowLabel(i) || !readValues()) return m_error;
+    if (!m_out) {
         // Unreachable while the size bound above holds; kept so that a short file never opens.
         m_rowKnown = false;
         m_column = -1;
-        fail(header, "the header asks for " + rowsToken + " rows and " + columnsToken + " columns, more than the file holds");
+        fail(m_header, "the header asks for " + m_rowsToken + " rows and " + m_columnsToken +
+                           " columns, more than the file holds");
         return m_error;
     }
-    table.rows = rows;
-    table.columns = columns;
+    table.rows = m_rows;
+    table.columns = m_columns;
     table.rowLabels = std::move(m_rowLabels);
     table.columnLabels = std::move(m_columnLabels);
     return table;

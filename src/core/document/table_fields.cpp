@@ -1,0 +1,132 @@
+#include "core/document/table_fields.h"
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "core/document/data_table.h"
+
+namespace tamix {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten that a float holds exactly, for the exact fast path of value conversion.
+constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+}  // namespace
+
+std::size_t utf8PrefixLength(const char* s, std::size_t n, std::size_t limit) {
+    if (n <= limit) return n;
+    std::size_t lead = limit;
+    for (int k = 0; k < 3 && lead > 0 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80; ++k) --lead;
+    const auto b = static_cast<unsigned char>(s[lead]);
+    std::size_t length = 1;
+    if ((b & 0xE0) == 0xC0) length = 2;
+    else if ((b & 0xF0) == 0xE0) length = 3;
+    else if ((b & 0xF8) == 0xF0) length = 4;
+    return lead + length > limit && length > 1 ? lead : limit;
+}
+
+std::string cutLabel(const char* begin, const char* end) {
+    const auto n = static_cast<std::size_t>(end - begin);
+    return std::string(begin, utf8PrefixLength(begin, n, kMaxLabelLength));
+}
+
+NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop, float& value) {
+    const char* const start = p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // The digits as mantissa * 10^scale, keeping at most 19 significant digits.
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    std::int64_t scale = 0;
+    bool inexact = false;
+    bool anyDigit = false;
+    for (; p != end && isDigit(*p); ++p) {
+        anyDigit = true;
+        const int d = *p - '0';
+        if (significant < 19) {
+            if (mantissa != 0 || d != 0) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(d);
+                ++significant;
+            }
+        } else {
+            ++scale;
+            inexact |= d != 0;
+        }
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && isDigit(*p); ++p) {
+            anyDigit = true;
+            const int d = *p - '0';
+            if (significant < 19) {
+                if (mantissa != 0 || d != 0) {
+                    mantissa = mantissa * 10 + static_cast<unsigned>(d);
+                    ++significant;
+                }
+                --scale;
+            } else {
+                inexact |= d != 0;
+            }
+        }
+    }
+    stop = p;
+    if (!anyDigit) return NumberStatus::NotANumber;
+    std::int64_t exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool exponentNegative = false;
+        if (q != end && (*q == '+' || *q == '-')) {
+            exponentNegative = *q == '-';
+            ++q;
+        }
+        // "1e" is no number with an exponent: the exponent needs a digit.
+        if (q != end && isDigit(*q)) {
+            for (; q != end && isDigit(*q); ++q)
+                if (exponent < 1000000) exponent = exponent * 10 + (*q - '0');
+            if (exponentNegative) exponent = -exponent;
+            p = q;
+        }
+    }
+    stop = p;
+
+    // Exact fast path: mantissa and power of ten are both exact floats, so one rounding of
+    // their product or quotient is the correctly rounded value.
+    const std::int64_t power = scale + exponent;
+    if (!inexact && mantissa <= (1u << 24) && power >= -10 && power <= 10) {
+        float v = static_cast<float>(mantissa);
+        if (power > 0) v *= kPow10[power];
+        else if (power < 0) v /= kPow10[-power];
+        value = negative ? -v : v;
+        return NumberStatus::Ok;
+    }
+    // from_chars takes no '+', and reports both overflow and underflow to zero as out of range.
+    const char* from = start + (start != end && *start == '+');
+    float v = 0.0f;
+    const auto r = std::from_chars(from, p, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        const std::int64_t magnitude = significant - 1 + scale + exponent;  // decimal exponent
+        if (magnitude >= 0) return NumberStatus::TooLarge;
+        value = negative ? -0.0f : 0.0f;
+        return NumberStatus::Ok;
+    }
+    if (r.ec != std::errc() || r.ptr != p) return NumberStatus::NotANumber;
+    value = v;
+    return NumberStatus::Ok;
+}
+
+NumberStatus parseWholeNumber(std::string_view text, float& value) {
+    const char* const end = text.data() + text.size();
+    const char* stop = nullptr;
+    float v = 0.0f;
+    const NumberStatus status = parseNumberPrefix(text.data(), end, stop, v);
+    if (stop != end) return NumberStatus::NotANumber;
+    if (status == NumberStatus::Ok) value = v;
+    return status;
+}
+
+}  // namespace tamix
