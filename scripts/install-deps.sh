@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need; does nothing when all are there.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcsv-dev
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils
           lintian clang-format)

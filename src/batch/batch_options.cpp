@@ -211,6 +211,27 @@ Result<void> setSeparator(BatchOptions& o, const std::string&, const std::string
     return {};
 }
 
+Result<void> setFormat(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v == "tab") o.format = TableFormat::Table;
+    else if (v == "csv") o.format = TableFormat::Delimited;
+    else return usage("--format: '" + v + "' is neither tab nor csv");
+    return {};
+}
+
+Result<void> setDecimalMark(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v != "." && v != ",") return usage("--decimal: '" + v + "' is neither . nor ,");
+    o.decimal = v[0];
+    return {};
+}
+
+Result<void> setMissing(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v == "refuse") o.missing = MissingPolicy::Refuse;
+    else if (v == "drop-objects") o.missing = MissingPolicy::DropObjects;
+    else if (v == "drop-descriptors") o.missing = MissingPolicy::DropDescriptors;
+    else return usage("--missing: '" + v + "' is none of refuse, drop-objects, drop-descriptors");
+    return {};
+}
+
 Result<void> setIni(BatchOptions& o, const std::string&, const std::string& v) {
     if (v.empty()) return usage("--ini needs a file name");
     o.ini = v;
@@ -281,8 +302,16 @@ const OptionRow kOptions[] = {
      setDialogValue<&BatchOptions::logConstant>},
     {"--power", "X", kEveryCommand, "exponent of the power transformation (default 2)",
      setDialogValue<&BatchOptions::power>},
-    {"--separator", "C", kEveryCommand, "data separator of TABLE, one character; \\t for a tab\n(default tab)",
+    {"--separator", "C", kEveryCommand,
+     "data separator of TABLE, one character; \\t for a tab\n(default tab); for a CSV its delimiter (default: found\nfrom the first lines)",
      setSeparator},
+    {"--format", "tab|csv", kEveryCommand,
+     "read TABLE as a table file or as delimited text (CSV, TSV);\ndefault: .tab and .csv/.tsv by name, other files by\ncontent; save: --format csv or -o FILE.csv writes CSV",
+     setFormat},
+    {"--decimal", ".|,", kEveryCommand, "decimal mark of a CSV (default: found from its numbers)", setDecimalMark},
+    {"--missing", "POLICY", kEveryCommand,
+     "missing values (empty, NA, NaN, N/A, ?) in a CSV: refuse\n(default), drop-objects or drop-descriptors (those with one)",
+     setMissing},
     {"--ini", "FILE", kEveryCommand,
      "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font and Display\nsections)",
      setIni},
@@ -316,6 +345,8 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
         if (given[i] && !(kOptions[i].scope.targets & target))
             return usage(std::string(kOptions[i].name) + " belongs to " + kOptions[i].scope.belongsTo);
     const bool draw = o.command == BatchCommand::Draw;
+    if (o.decimal && o.separator && *o.decimal == *o.separator)
+        return usage("--decimal: the decimal mark cannot also be the separator");
     if (o.command == BatchCommand::Groups && o.cut.has_value() == o.groups.has_value())
         return usage("groups needs either --cut HEIGHT or --groups K");
     // The cluster view shows its cut line only at a level above 0.
@@ -539,6 +570,22 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
         s.pageRect.bottom = *bottom;
     }
     return s;
+}
+
+TableReadOptions tableReadOptions(const BatchOptions& o, const OptionSettings& settings) {
+    TableReadOptions r;
+    r.format = o.format;
+    r.separator = settings.separator.empty() ? '\t' : settings.separator[0];
+    if (o.separator) r.delimited.delimiter = *o.separator;
+    if (o.decimal) r.delimited.decimal = *o.decimal;
+    if (o.missing) r.delimited.missing = *o.missing;
+    return r;
+}
+
+SaveFormat batchSaveFormat(const BatchOptions& o) {
+    if (o.output != "-" && saveFormatFor(o.output) == SaveFormat::Csv) return SaveFormat::Csv;
+    const bool tabNamed = o.output.size() >= 4 && o.output.compare(o.output.size() - 4, 4, ".tab") == 0;
+    return o.format == TableFormat::Delimited && !tabNamed ? SaveFormat::Csv : SaveFormat::Table;
 }
 
 const char* shortUsage() {

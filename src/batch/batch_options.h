@@ -7,6 +7,8 @@
 
 #include "core/app/option_settings.h"
 #include "core/base/result.h"
+#include "core/document/table_loader.h"
+#include "core/document/table_writer.h"
 
 namespace tamix::batch {
 
@@ -37,7 +39,12 @@ struct BatchOptions {
     std::optional<double> alpha;
     std::optional<double> logConstant;
     std::optional<double> power;
-    std::optional<char> separator;
+    std::optional<char> separator;   // of a table file, and the delimiter of a CSV
+    // How TABLE is read: --format tab|csv overrides the choice by name and content; the
+    // decimal mark and the missing-value policy of a CSV.
+    std::optional<TableFormat> format;
+    std::optional<char> decimal;
+    std::optional<MissingPolicy> missing;
     // draw: the window drawn, the drawing's size in millimetres (the page rectangle's width and
     // height), the label font.
     DrawKind drawKind = DrawKind::Table;
@@ -69,6 +76,12 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args);
 // Values of the --ini file that no menu could have made are replaced by their defaults and
 // named in *warning (left empty when every value could be used).
 Result<OptionSettings> batchSettings(const BatchOptions& options, std::string* warning = nullptr);
+
+// How TABLE is read with these options and settings.
+TableReadOptions tableReadOptions(const BatchOptions& options, const OptionSettings& settings);
+
+// save: CSV when -o ends in .csv, or with --format csv unless -o ends in .tab.
+SaveFormat batchSaveFormat(const BatchOptions& options);
 
 const char* shortUsage();
 const char* fullUsage();

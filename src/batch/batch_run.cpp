@@ -9,7 +9,7 @@
 #include "core/cluster/strategy_comparison.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
-#include "core/document/table_reader.h"
+#include "core/document/table_loader.h"
 #include "core/document/table_writer.h"
 #include "core/document/transform.h"
 #include "core/ordination/axes_report.h"
@@ -68,6 +68,7 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         // saveSelection's two steps, into the writer that may also be standard output.
         auto working = Transform(selection, settings);
         if (!working) return working.error();
+        if (batchSaveFormat(options) == SaveFormat::Csv) return writeCsv(writer, selection, *working);
         return writeTable(writer, selection, *working);
     }
     case BatchCommand::Cluster: {
@@ -135,12 +136,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
             return fail(err, "This tamix-batch was built without Qt and cannot draw");
 #endif
 
-        auto table = readTableFile(options.table, settings->separator[0]);
-        if (!table) {
-            const Error& e = table.error();
+        auto loaded = loadTableFile(options.table, tableReadOptions(options, *settings));
+        if (!loaded) {
+            const Error& e = loaded.error();
             // The reader names the line; the file is named here.
             return fail(err, e.code == ErrorCode::BadFormat ? options.table + ": " + e.message() : e.message());
         }
+        for (const std::string& notice : loaded->notices) err << "tamix-batch: " << options.table << ": " << notice << '\n';
+        const DataTable* table = &loaded->table;
         auto selection = makeFullSelection(*table, *settings);
         if (!selection) return fail(err, selection.error().message());
 

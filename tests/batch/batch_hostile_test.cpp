@@ -142,7 +142,9 @@ TEST(BatchHostile, HostileTablesFailWithTheFileAndItsLine) {
          "header_32767_ten_lines.tab: line 10: expected the label of column 32, found the end of the file"},
         {"random bytes", kHostile + "/random_bytes.tab", "random_bytes.tab: line 1: expected the number of rows"},
         {"a folder", kData, "Cannot open '" + kData + "': Is a directory"},
-        {"an empty device", "/dev/null", "/dev/null: line 1: expected the number of rows, found the end of the file"},
+        // Without a name that says its format, a file that does not begin with the table
+        // format's counts is read as delimited text.
+        {"an empty device", "/dev/null", "/dev/null: line 1: the file is empty"},
     };
     for (const Case& c : kCases) {
         for (const char* command : kCommands) {

@@ -112,6 +112,10 @@ TEST(BatchOptions, UsageErrors) {
         {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
         {"groups not a number", {"groups", "t", "--groups", "two"}, "from 1 up"},
         {"groups elsewhere", {"cluster", "t", "--groups", "2"}, "--groups belongs to the groups command"},
+        {"format", {"save", "t", "--format", "xls"}, "'xls' is neither tab nor csv"},
+        {"decimal", {"save", "t", "--decimal", ";"}, "';' is neither . nor ,"},
+        {"decimal is the separator", {"save", "t", "--decimal", ",", "--separator", ","}, "cannot also be the separator"},
+        {"missing", {"save", "t", "--missing", "skip"}, "'skip' is none of refuse, drop-objects, drop-descriptors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -394,7 +394,7 @@ Result<DataTable> readTable(std::istream& in, char separator) {
     return readTableText(text, separator);
 }
 
-Result<DataTable> readTableFile(const std::string& path, char separator) {
+Result<std::string> readFileText(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{ErrorCode::Io, "Cannot open '" + path + "': " + std::strerror(errno), 0};
     std::string text;
@@ -408,7 +408,13 @@ Result<DataTable> readTableFile(const std::string& path, char separator) {
     }
     ::close(fd);
     if (!read) return read.error();
-    auto table = readTableText(text, separator);
+    return text;
+}
+
+Result<DataTable> readTableFile(const std::string& path, char separator) {
+    auto text = readFileText(path);
+    if (!text) return text.error();
+    auto table = readTableText(*text, separator);
     if (!table) return table.error();
     table->path = path;
     return table;

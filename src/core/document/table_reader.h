@@ -40,4 +40,7 @@ Result<DataTable> readTableText(std::string_view text, char separator);
 // and the reason; so does a pipe or device that has not ended after 1 GiB (/dev/zero).
 Result<DataTable> readTableFile(const std::string& path, char separator);
 
+// The whole file as it is, with the same Io errors; what every reader of files starts from.
+Result<std::string> readFileText(const std::string& path);
+
 }  // namespace tamix

@@ -27,6 +27,34 @@ void appendLabel(std::string& line, const std::string& label) {
 
 std::string labelOf(const std::string& label) { return isBlank(label) ? std::string("_") : label; }
 
+// Quoted where a reader would otherwise split, unquote or trim it.
+void appendCsvField(std::string& line, const std::string& text) {
+    bool quote = !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+    for (const char c : text) quote = quote || c == ',' || c == '"';
+    if (!quote) {
+        for (const char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+        return;
+    }
+    line += '"';
+    for (const char c : text) {
+        if (c == '"') line += '"';
+        line += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    line += '"';
+}
+
+Result<void> checkWorking(const Selection& selection, const HugeArray& working) {
+    if (auto ok = checkSelection(selection); !ok) return ok;
+    const int objects = selection.objectCount;
+    const int descriptors = selection.descriptorCount;
+    if (working.rows() != descriptors || working.columns() != objects ||
+        selection.labels.size() < static_cast<std::size_t>(objects))
+        return Error{ErrorCode::Invalid, "The working matrix does not fit the selection", 0};
+    if (objects == 0 || descriptors == 0)
+        return Error{ErrorCode::Invalid, objects == 0 ? "There are no objects to save" : "There are no descriptors to save", 0};
+    return {};
+}
+
 }  // namespace
 
 std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, const HugeArray& working) {
@@ -36,15 +64,49 @@ std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, cons
     return std::nullopt;
 }
 
+
+SaveFormat saveFormatFor(const std::string& path) {
+    if (path.size() < 4) return SaveFormat::Table;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".csv" ? SaveFormat::Csv : SaveFormat::Table;
+}
+
+Result<void> writeCsv(TextWriter& out, const Selection& selection, const HugeArray& working) {
+    if (auto ok = checkWorking(selection, working); !ok) return ok;
+    try {
+        const DataTable& table = *selection.document;
+        std::string line;
+        for (int k = 0; k < selection.descriptorCount; ++k) {
+            const auto d = static_cast<std::size_t>(selection.descriptorIndex[k]);
+            line += ',';
+            appendCsvField(line, selection.columnAnalysis() ? table.rowLabels[d] : table.columnLabels[d]);
+        }
+        line += '\n';
+        out.put(line);
+        for (int j = 0; j < selection.objectCount; ++j) {
+            line.clear();
+            appendCsvField(line, selection.labels[static_cast<std::size_t>(j)]);
+            for (int k = 0; k < selection.descriptorCount; ++k) {
+                line += ',';
+                const float v = working.At(k, j);
+                if (std::isfinite(v)) line += formatG(static_cast<double>(v), 7);
+                else line += "NA";
+            }
+            line += '\n';
+            out.put(line);
+        }
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+    return {};
+}
+
 Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeArray& working) {
-    if (auto ok = checkSelection(selection); !ok) return ok;
+    if (auto ok = checkWorking(selection, working); !ok) return ok;
     const int objects = selection.objectCount;
     const int descriptors = selection.descriptorCount;
-    if (working.rows() != descriptors || working.columns() != objects ||
-        selection.labels.size() < static_cast<std::size_t>(objects))
-        return Error{ErrorCode::Invalid, "The working matrix does not fit the selection", 0};
-    if (objects == 0 || descriptors == 0)
-        return Error{ErrorCode::Invalid, objects == 0 ? "There are no objects to save" : "There are no descriptors to save", 0};
     const DataTable& table = *selection.document;
     const auto descriptorLabel = [&](int k) -> const std::string& {
         const auto d = static_cast<std::size_t>(selection.descriptorIndex[k]);
@@ -81,13 +143,15 @@ Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeA
     return {};
 }
 
-Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings) {
+Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings,
+                           SaveFormat format) {
     // The file first, so that a path that cannot be written is known before the transformation.
     auto out = TextWriter::create(path);
     if (!out) return out.error();
     auto working = Transform(selection, settings);
     if (!working) return working.error();
-    if (auto written = writeTable(**out, selection, *working); !written) return written;
+    auto written = format == SaveFormat::Csv ? writeCsv(**out, selection, *working) : writeTable(**out, selection, *working);
+    if (!written) return written;
     return (*out)->commit();
 }
 

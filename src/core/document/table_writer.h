@@ -32,12 +32,25 @@ struct UndefinedCell {
 };
 std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, const HugeArray& working);
 
+// The same data as CSV, for spreadsheets, R and pandas: a header row whose first cell (above
+// the labels) is empty and then the descriptors' labels, one row per object with its label and
+// its values as "%.7g", commas between fields, '.' as the decimal mark, UTF-8 and CR LF. A field
+// holding a comma, a quote or white space at its ends is quoted with its quotes doubled; line
+// ends in labels become spaces. A value that is not finite is written as NA, which the
+// delimited reader takes as missing. It reads back into the same table.
+Result<void> writeCsv(TextWriter& out, const Selection& selection, const HugeArray& working);
+
+enum class SaveFormat { Table, Csv };
+// Csv for a name ending in .csv (in any case), else Table.
+SaveFormat saveFormatFor(const std::string& path);
+
 // `working` is the selection's working matrix: descriptorCount rows by objectCount columns.
 // Refuses a selection without objects or descriptors, whose table would not read back.
 Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeArray& working);
 
 // Transforms the selection with the settings, writes it and commits the file, so that an
 // existing file is replaced only by a whole table. Failures name the path and the reason.
-Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings);
+Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings,
+                           SaveFormat format = SaveFormat::Table);
 
 }  // namespace tamix

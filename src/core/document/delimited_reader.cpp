@@ -1,0 +1,651 @@
+#include "core/document/delimited_reader.h"
+
+#include <csv.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "core/document/table_fields.h"
+
+namespace tamix {
+namespace {
+
+// libcsv's parser states (csv_parser::pstate): between records, and inside a field.
+constexpr int kRowNotBegun = 0;
+constexpr int kFieldBegun = 2;
+
+constexpr char kCandidates[] = {'\t', ';', ',', '|'};  // in the order a tie is broken
+constexpr int kSampleLines = 50;
+constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
+constexpr float kMissing = std::numeric_limits<float>::quiet_NaN();
+
+Error refusal(int line, const std::string& what) {
+    return Error{ErrorCode::BadFormat, "line " + std::to_string(line) + ": " + what, line};
+}
+
+// "line 7, row 'r5', column 'C': ...", as the table reader names a cell.
+Error refusal(int line, const std::string& row, const std::string& column, const std::string& what) {
+    return Error{ErrorCode::BadFormat,
+                 "line " + std::to_string(line) + ", row '" + row + "', column " + column + ": " + what, line};
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// --- Encoding ---------------------------------------------------------------------------
+
+bool isValidUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    while (p != end) {
+        // Eight ASCII bytes at a time: the common case of a table of numbers.
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p == end) break;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        std::uint32_t min = 0;
+        std::uint32_t cp = 0;
+        if ((b & 0xE0) == 0xC0) { length = 2; min = 0x80; cp = b & 0x1Fu; }
+        else if ((b & 0xF0) == 0xE0) { length = 3; min = 0x800; cp = b & 0x0Fu; }
+        else if ((b & 0xF8) == 0xF0) { length = 4; min = 0x10000; cp = b & 0x07u; }
+        else return false;
+        if (end - p < length) return false;
+        for (int k = 1; k < length; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += length;
+    }
+    return true;
+}
+
+// Windows-1252 to UTF-8 through the C library's iconv. The five bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+FFFD.
+Result<std::string> fromWindows1252(std::string_view s) {
+    iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1252");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return Error{ErrorCode::Invalid, "The text is not UTF-8, and Windows-1252 cannot be converted here", 0};
+    std::string out(s.size() * 3 + 16, '\0');
+    char* in = const_cast<char*>(s.data());
+    std::size_t inLeft = s.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            // Room is there: every byte takes at most three output bytes.
+            std::memcpy(to, "\xEF\xBF\xBD", 3);
+            to += 3;
+            outLeft -= 3;
+            ++in;
+            --inLeft;
+            continue;
+        }
+        ::iconv_close(cd);
+        return Error{ErrorCode::Invalid, "The text could not be converted from Windows-1252", 0};
+    }
+    ::iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// --- Records ----------------------------------------------------------------------------
+
+int spaceOnly(unsigned char c) { return c == ' '; }
+int tabOnly(unsigned char c) { return c == '\t'; }
+int spaceOrTab(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// What every record consumer shares: the line the current record began on.
+struct RecordSink {
+    int recordLine = 0;
+    int nextRecordLine = 0;
+    std::size_t fieldIndex = 0;
+    bool stop = false;
+};
+
+// Runs libcsv over the text one line at a time, so that each record knows the line it began
+// on and an open quote the line it opened on. Returns false with *quoteLine set when the text
+// ends inside a quoted field. Sink has field(data, size, quoted-or-not-empty) and endRecord().
+template <typename Sink>
+Result<bool> scanRecords(std::string_view text, char delimiter, Sink& sink, int* quoteLine) {
+    struct Parser {
+        csv_parser p{};
+        bool ok = false;
+        ~Parser() {
+            if (ok) csv_free(&p);
+        }
+    } parser;
+    if (csv_init(&parser.p, CSV_EMPTY_IS_NULL) != 0) return notEnoughMemory();
+    parser.ok = true;
+    csv_parser& p = parser.p;
+    csv_set_delim(&p, static_cast<unsigned char>(delimiter));
+    // What is trimmed from unquoted fields: spaces and tabs, but never the delimiter.
+    csv_set_space_func(&p, delimiter == '\t' ? spaceOnly : delimiter == ' ' ? tabOnly : spaceOrTab);
+    csv_set_blk_size(&p, 256);
+
+    const auto onField = [](void* data, std::size_t size, void* self) {
+        auto& s = *static_cast<Sink*>(self);
+        if (s.fieldIndex == 0) s.recordLine = s.nextRecordLine;
+        s.field(static_cast<const char*>(data), size, data == nullptr);
+        ++s.fieldIndex;
+    };
+    const auto onRecord = [](int, void* self) {
+        auto& s = *static_cast<Sink*>(self);
+        if (s.fieldIndex == 0) return;
+        s.endRecord();
+        s.fieldIndex = 0;
+    };
+
+    // A text with CR line ends only has its lines parted by CR.
+    const char lineEnd = text.find('\n') != std::string_view::npos ? '\n' : '\r';
+    int line = 0;
+    int openedOn = 0;
+    std::size_t at = 0;
+    while (at < text.size() && !sink.stop) {
+        ++line;
+        const auto nl = text.find(lineEnd, at);
+        const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+        if (p.pstate == kRowNotBegun) sink.nextRecordLine = line;
+        const bool wasInQuote = p.pstate == kFieldBegun && p.quoted;
+        if (csv_parse(&p, text.data() + at, next - at, onField, onRecord, &sink) != next - at)
+            return csv_error(&p) == CSV_ENOMEM ? notEnoughMemory()
+                                               : Error{ErrorCode::Invalid, csv_strerror(csv_error(&p)), line};
+        if (!wasInQuote && p.pstate == kFieldBegun && p.quoted) openedOn = line;
+        at = next;
+    }
+    if (!sink.stop && p.pstate == kFieldBegun && p.quoted) {
+        *quoteLine = openedOn != 0 ? openedOn : line;
+        return false;
+    }
+    if (!sink.stop) csv_fini(&p, onField, onRecord, &sink);
+    return true;
+}
+
+// The first lines' records, for detecting the delimiter and the decimal mark.
+struct SampleSink : RecordSink {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> current;
+    void field(const char* data, std::size_t size, bool) { current.emplace_back(data ? data : "", data ? size : 0); }
+    void endRecord() {
+        records.push_back(std::move(current));
+        current.clear();
+    }
+};
+
+std::vector<std::vector<std::string>> sampleRecords(std::string_view text, char delimiter) {
+    std::size_t cut = 0;
+    int lines = 0;
+    while (cut < text.size() && lines < kSampleLines && (cut < kSampleBytes || lines == 0)) {
+        const auto nl = text.find('\n', cut);
+        cut = nl == std::string_view::npos ? text.size() : nl + 1;
+        ++lines;
+    }
+    SampleSink sink;
+    int quoteLine = 0;
+    auto scanned = scanRecords(text.substr(0, cut), delimiter, sink, &quoteLine);
+    if (!scanned) return {};
+    // A record cut by the end of the sample would count wrongly.
+    if (cut < text.size() && sink.records.size() > 1) sink.records.pop_back();
+    return std::move(sink.records);
+}
+
+// The first candidate whose sampled records all have one count of two or more fields (the
+// header may have one fewer); failing that, the one whose rows most often agree, so that the
+// read names the ragged row.
+char detectDelimiter(std::string_view text) {
+    char best = ',';
+    std::size_t bestAgreeing = 0;
+    for (const char c : kCandidates) {
+        const auto records = sampleRecords(text, c);
+        if (records.empty() || records[0].size() < 2) continue;
+        const std::size_t width = records.size() > 1 ? records[1].size() : records[0].size();
+        std::size_t agreeing = 0;
+        for (std::size_t r = 1; r < records.size(); ++r) agreeing += records[r].size() == width;
+        const bool headerFits = records[0].size() == width || records[0].size() + 1 == width;
+        if (headerFits && agreeing + 1 == records.size()) return c;
+        if (agreeing > bestAgreeing) {
+            bestAgreeing = agreeing;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// A number with a comma for its decimal mark: digits, one comma, digits (and an exponent).
+bool isCommaNumber(const std::string& s) {
+    const auto comma = s.find(',');
+    if (comma == std::string::npos || s.find(',', comma + 1) != std::string::npos) return false;
+    if (s.find('.') != std::string::npos) return false;
+    std::string dotted = s;
+    dotted[comma] = '.';
+    float v = 0.0f;
+    return parseWholeNumber(dotted, v) == NumberStatus::Ok;
+}
+
+bool isDotNumber(const std::string& s) {
+    float v = 0.0f;
+    return s.find('.') != std::string::npos && parseWholeNumber(s, v) == NumberStatus::Ok;
+}
+
+char detectDecimal(std::string_view text, char delimiter) {
+    if (delimiter == ',') return '.';
+    const auto records = sampleRecords(text, delimiter);
+    int commas = 0;
+    int dots = 0;
+    for (std::size_t r = 1; r < records.size(); ++r)
+        for (const std::string& f : records[r]) {
+            commas += isCommaNumber(f);
+            dots += isDotNumber(f);
+        }
+    return commas > dots ? ',' : '.';
+}
+
+// --- The grid ---------------------------------------------------------------------------
+
+bool isMissingText(const char* s, std::size_t n) {
+    const auto is = [&](const char* word) {
+        if (std::strlen(word) != n) return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            char c = s[k];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != word[k]) return false;
+        }
+        return true;
+    };
+    return n == 0 || (n <= 3 && (is("NA") || is("NAN") || is("N/A") || is("?")));
+}
+
+// A label or name as stored: line ends inside a quoted field become a space, then the cut.
+std::string labelText(const char* s, std::size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (s[k] == '\r' || s[k] == '\n') {
+            if (s[k] == '\r' && k + 1 < n && s[k + 1] == '\n') ++k;
+            out += ' ';
+        } else {
+            out += s[k];
+        }
+    }
+    return cutLabel(out);
+}
+
+struct ColumnCells {
+    bool text = false;    // a cell that is neither a number nor missing
+    bool missing = false;
+    std::size_t tooLargeRow = 0;  // first row + 1 with a value beyond single precision
+    std::string tooLargeText;
+};
+
+// Every cell of the text: the header's fields, each row's values (NaN where missing or not a
+// number), the first column's labels and what each column holds.
+struct GridSink : RecordSink {
+    char decimal = '.';
+    std::size_t keepCells = 0;  // rows whose cells are kept as text, for the preview
+
+    bool haveHeader = false;
+    int headerLine = 0;
+    std::vector<std::string> header;
+    std::size_t width = 0;  // fields per row, known from the first row
+    std::vector<float> values;
+    std::vector<std::string> firstCells;
+    std::vector<int> lines;
+    std::vector<ColumnCells> columns;
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::vector<bool>> cellMissing;
+    std::optional<Error> error;
+    std::string scratch;
+
+    std::size_t rowCount() const { return lines.size(); }
+
+    void field(const char* s, std::size_t n, bool null) {
+        if (!s) n = 0;
+        if (!haveHeader) {
+            header.push_back(labelText(s ? s : "", n));
+            return;
+        }
+        const std::size_t c = fieldIndex;
+        const std::size_t row = lines.size();
+        if (c >= columns.size()) columns.resize(c + 1);
+        if (c == 0) firstCells.push_back(labelText(s ? s : "", n));
+        bool missing = null || isMissingText(s, n);
+        float v = kMissing;
+        if (!missing) {
+            std::string_view number(s, n);
+            bool ok = true;
+            if (decimal == ',') {
+                if (number.find('.') != std::string_view::npos) {
+                    ok = false;
+                } else {
+                    scratch.assign(s, n);
+                    for (char& ch : scratch)
+                        if (ch == ',') ch = '.';
+                    number = scratch;
+                }
+            }
+            const NumberStatus status = ok ? parseWholeNumber(number, v) : NumberStatus::NotANumber;
+            if (status == NumberStatus::TooLarge && columns[c].tooLargeRow == 0) {
+                columns[c].tooLargeRow = row + 1;
+                columns[c].tooLargeText = cutLabel(std::string_view(s, n));
+            }
+            if (status != NumberStatus::Ok) {
+                columns[c].text |= status == NumberStatus::NotANumber;
+                v = kMissing;
+            }
+        } else {
+            columns[c].missing = true;
+        }
+        values.push_back(v);
+        if (row < keepCells) {
+            if (c == 0) {
+                cells.emplace_back();
+                cellMissing.emplace_back();
+            }
+            cells.back().push_back(labelText(s ? s : "", n));
+            cellMissing.back().push_back(missing);
+        }
+    }
+
+    void endRecord() {
+        if (!haveHeader) {
+            haveHeader = true;
+            headerLine = recordLine;
+            return;
+        }
+        const std::size_t n = fieldIndex;
+        // A line of one empty unquoted field is a blank line (white space only).
+        if (n == 1 && std::isnan(values.back()) && firstCells.back().empty()) {
+            values.pop_back();
+            firstCells.pop_back();
+            if (lines.size() < keepCells) {
+                cells.pop_back();
+                cellMissing.pop_back();
+            }
+            return;
+        }
+        if (width == 0) {
+            // write.table leaves out the header cell above the row names.
+            if (n != header.size() && n != header.size() + 1) {
+                error = refusal(recordLine, plural(n, "field", "fields") + " where the header (line " +
+                                                std::to_string(headerLine) + ") has " +
+                                                std::to_string(header.size()));
+                stop = true;
+                return;
+            }
+            width = n;
+        } else if (n != width) {
+            error = refusal(recordLine, plural(n, "field", "fields") + " where the rows above have " +
+                                            std::to_string(width));
+            stop = true;
+            return;
+        }
+        lines.push_back(recordLine);
+    }
+};
+
+// What a read keeps of the grid.
+struct Plan {
+    DelimitedChoices choices;
+    std::vector<std::string> names;
+    std::vector<ColumnRole> roles;
+    std::vector<std::size_t> descriptors;  // columns kept
+    std::vector<bool> rowDropped;
+    std::size_t rowsKept = 0;
+    std::vector<std::string> notices;
+    std::optional<Error> error;
+};
+
+std::string objectLabel(const GridSink& g, const Plan& plan, std::size_t row) {
+    return plan.choices.labelColumn ? g.firstCells[row] : std::to_string(row + 1);
+}
+
+std::string columnName(const Plan& plan, std::size_t c) {
+    return plan.names[c].empty() ? std::to_string(c + 1) : "'" + plan.names[c] + "'";
+}
+
+Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn labelColumn) {
+    Plan plan;
+    plan.choices = chosen;
+    const std::size_t width = g.width;
+    const bool headerShort = g.header.size() + 1 == width;
+    for (std::size_t c = 0; c < width; ++c)
+        plan.names.push_back(headerShort ? (c == 0 ? std::string() : g.header[c - 1]) : g.header[c]);
+    bool labels = false;
+    switch (labelColumn) {
+    case LabelColumn::First: labels = true; break;
+    case LabelColumn::None: labels = false; break;
+    case LabelColumn::Detect: labels = headerShort || plan.names[0].empty() || g.columns[0].text; break;
+    }
+    plan.choices.labelColumn = labels;
+
+    for (std::size_t c = 0; c < width; ++c) {
+        if (c == 0 && labels) {
+            plan.roles.push_back(ColumnRole::Label);
+        } else if (g.columns[c].text) {
+            plan.roles.push_back(ColumnRole::LeftOut);
+            plan.notices.push_back("column " + columnName(plan, c) + " is not numeric and was left out");
+        } else {
+            plan.roles.push_back(ColumnRole::Descriptor);
+            plan.descriptors.push_back(c);
+        }
+    }
+    plan.rowDropped.assign(g.rowCount(), false);
+    plan.rowsKept = g.rowCount();
+    const auto fail = [&](Error e) {
+        if (!plan.error) plan.error = std::move(e);
+        return plan;
+    };
+    if (plan.descriptors.empty()) return fail(refusal(g.headerLine, "no column holds only numbers and missing values"));
+
+    // A value beyond single precision in a descriptor: the first in the file is named.
+    std::size_t tooLarge = 0;
+    for (const std::size_t c : plan.descriptors)
+        if (g.columns[c].tooLargeRow != 0 && (tooLarge == 0 || g.columns[c].tooLargeRow < g.columns[tooLarge - 1].tooLargeRow))
+            tooLarge = c + 1;
+    if (tooLarge != 0) {
+        const ColumnCells& col = g.columns[tooLarge - 1];
+        const std::size_t row = col.tooLargeRow - 1;
+        return fail(refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, tooLarge - 1),
+                            "'" + col.tooLargeText + "' is beyond single precision"));
+    }
+
+    const auto cell = [&](std::size_t row, std::size_t c) { return g.values[row * width + c]; };
+    switch (chosen.missing) {
+    case MissingPolicy::Refuse:
+        for (std::size_t row = 0; row < g.rowCount(); ++row)
+            for (const std::size_t c : plan.descriptors)
+                if (std::isnan(cell(row, c)))
+                    return fail(refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, c),
+                                        "the value is missing"));
+        break;
+    case MissingPolicy::DropObjects: {
+        std::size_t dropped = 0;
+        for (std::size_t row = 0; row < g.rowCount(); ++row) {
+            for (const std::size_t c : plan.descriptors)
+                if (std::isnan(cell(row, c))) {
+                    plan.rowDropped[row] = true;
+                    ++dropped;
+                    break;
+                }
+        }
+        plan.rowsKept = g.rowCount() - dropped;
+        if (dropped > 0)
+            plan.notices.push_back(plural(dropped, "object", "objects") + " with missing values " +
+                                   (dropped == 1 ? "was" : "were") + " dropped");
+        if (plan.rowsKept == 0) return fail(refusal(g.headerLine, "every object has a missing value"));
+        break;
+    }
+    case MissingPolicy::DropDescriptors: {
+        std::vector<std::size_t> kept;
+        for (const std::size_t c : plan.descriptors) {
+            if (g.columns[c].missing) plan.roles[c] = ColumnRole::Dropped;
+            else kept.push_back(c);
+        }
+        const std::size_t dropped = plan.descriptors.size() - kept.size();
+        plan.descriptors = std::move(kept);
+        if (dropped > 0)
+            plan.notices.push_back(plural(dropped, "descriptor", "descriptors") + " with missing values " +
+                                   (dropped == 1 ? "was" : "were") + " dropped");
+        if (plan.descriptors.empty()) return fail(refusal(g.headerLine, "every descriptor has a missing value"));
+        break;
+    }
+    }
+    if (plan.descriptors.size() > static_cast<std::size_t>(kMaxTableCount))
+        return fail(refusal(g.headerLine, "the table has " + std::to_string(plan.descriptors.size()) +
+                                              " descriptors; a table holds at most 32,767"));
+    if (plan.rowsKept > static_cast<std::size_t>(kMaxTableCount)) {
+        std::size_t row = 0;
+        for (std::size_t kept = 0; row < g.rowCount(); ++row)
+            if (!plan.rowDropped[row] && ++kept > static_cast<std::size_t>(kMaxTableCount)) break;
+        return fail(refusal(g.lines[row], "the table has " + std::to_string(plan.rowsKept) +
+                                              " objects; a table holds at most 32,767"));
+    }
+    return plan;
+}
+
+struct Scanned {
+    GridSink grid;
+    DelimitedChoices choices;
+    std::optional<Error> error;
+};
+
+// Decodes, detects and scans; the error is the first refusal of the text as such.
+std::unique_ptr<Scanned> scanText(std::string_view text, const DelimitedOptions& options, std::size_t keepCells) {
+    auto s = std::make_unique<Scanned>();
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    std::string converted;
+    if (!isValidUtf8(text)) {
+        auto c = fromWindows1252(text);
+        if (!c) {
+            s->error = c.error();
+            return s;
+        }
+        converted = std::move(*c);
+        text = converted;
+        s->choices.windows1252 = true;
+    }
+    s->choices.delimiter = options.delimiter != 0 ? options.delimiter : detectDelimiter(text);
+    s->choices.decimal = options.decimal != 0 ? options.decimal : detectDecimal(text, s->choices.delimiter);
+    s->choices.missing = options.missing;
+    if (s->choices.decimal == s->choices.delimiter) {
+        s->error = Error{ErrorCode::Usage, "The decimal mark cannot also be the delimiter", 0};
+        return s;
+    }
+
+    GridSink& g = s->grid;
+    g.decimal = s->choices.decimal;
+    g.keepCells = keepCells;
+    // Room for the values at the density of fields in the first megabyte, so that the grid is
+    // not copied as it grows.
+    const std::string_view head = text.substr(0, kSampleBytes);
+    std::size_t separators = 1;
+    for (const char c : head) separators += c == s->choices.delimiter || c == '\n';
+    if (!head.empty())
+        g.values.reserve(static_cast<std::size_t>(static_cast<double>(separators) * static_cast<double>(text.size()) /
+                                                  static_cast<double>(head.size())));
+    int quoteLine = 0;
+    auto scanned = scanRecords(text, s->choices.delimiter, g, &quoteLine);
+    if (!scanned) s->error = scanned.error();
+    else if (!*scanned) s->error = refusal(quoteLine, "the quote opened on this line is not closed");
+    else if (g.error) s->error = g.error;
+    else if (!g.haveHeader) s->error = refusal(1, "the file is empty");
+    else if (g.rowCount() == 0) s->error = refusal(g.headerLine, "the header is not followed by any rows");
+    return s;
+}
+
+}  // namespace
+
+std::string delimiterName(char delimiter) {
+    switch (delimiter) {
+    case ',': return "comma";
+    case ';': return "semicolon";
+    case '\t': return "tab";
+    case '|': return "vertical bar";
+    case ' ': return "space";
+    default: return std::string("'") + delimiter + "'";
+    }
+}
+
+Result<DelimitedTable> readDelimitedText(std::string_view text, const DelimitedOptions& options) {
+    try {
+        const auto scanned = scanText(text, options, 0);
+        if (scanned->error) return *scanned->error;
+        const GridSink& g = scanned->grid;
+        const Plan plan = makePlan(g, scanned->choices, options.labelColumn);
+        if (plan.error) return *plan.error;
+
+        DelimitedTable out;
+        out.choices = plan.choices;
+        out.notices = plan.notices;
+        if (scanned->choices.windows1252)
+            out.notices.insert(out.notices.begin(), "the text is not UTF-8 and was read as Windows-1252");
+        DataTable& t = out.table;
+        const int rows = static_cast<int>(plan.rowsKept);
+        const int columns = static_cast<int>(plan.descriptors.size());
+        if (auto a = t.allocate(rows, columns); !a) return a.error();
+        for (int k = 0; k < columns; ++k)
+            t.columnLabels[static_cast<std::size_t>(k)] = plan.names[plan.descriptors[static_cast<std::size_t>(k)]];
+        float* to = t.values.data();
+        int i = 0;
+        for (std::size_t row = 0; row < g.rowCount(); ++row) {
+            if (plan.rowDropped[row]) continue;
+            t.rowLabels[static_cast<std::size_t>(i++)] = objectLabel(g, plan, row);
+            const float* from = g.values.data() + row * g.width;
+            for (const std::size_t c : plan.descriptors) *to++ = from[c];
+        }
+        return out;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+}
+
+DelimitedPreview previewDelimitedText(std::string_view text, const DelimitedOptions& options, int maxRows) {
+    DelimitedPreview out;
+    try {
+        const auto scanned = scanText(text, options, static_cast<std::size_t>(std::max(maxRows, 0)));
+        out.choices = scanned->choices;
+        const GridSink& g = scanned->grid;
+        out.rows = g.cells;
+        out.missing = g.cellMissing;
+        if (scanned->error) {
+            out.error = scanned->error;
+            out.names = g.header;
+            return out;
+        }
+        const Plan plan = makePlan(g, scanned->choices, options.labelColumn);
+        out.choices = plan.choices;
+        out.names = plan.names;
+        out.roles = plan.roles;
+        out.notices = plan.notices;
+        if (scanned->choices.windows1252)
+            out.notices.insert(out.notices.begin(), "the text is not UTF-8 and was read as Windows-1252");
+        out.rowDropped.assign(plan.rowDropped.begin(),
+                              plan.rowDropped.begin() + static_cast<std::ptrdiff_t>(std::min(plan.rowDropped.size(), out.rows.size())));
+        out.error = plan.error;
+    } catch (const std::bad_alloc&) {
+        out.error = notEnoughMemory();
+    }
+    return out;
+}
+
+}  // namespace tamix

@@ -1,0 +1,92 @@
+#pragma once
+// The delimited-text reader: tables as spreadsheets, R (write.csv, write.csv2, write.table) and
+// pandas write them, read into the same DataTable as a table file.
+//
+// - Fields are parted by one delimiter: comma, semicolon, tab or vertical bar, found from the
+//   first lines unless given. Quoting is RFC 4180's: a field in double quotes may hold the
+//   delimiter, doubled quotes and line ends; a line end inside a label becomes a space.
+//   Unquoted fields are trimmed of spaces (and of tabs unless the tab is the delimiter).
+//   LF, CR LF and CR line ends all read; blank lines are skipped.
+// - The decimal mark is "." or ","; "," is taken when the delimiter is not a comma and the
+//   numbers of the first lines use commas, unless it is given.
+// - The first row names the descriptors. The first column holds the object labels when its
+//   header cell is empty, the header has one field fewer than the rows (write.table's row
+//   names), or any of its cells is neither a number nor missing; otherwise the objects are
+//   labelled 1, 2, ... by their row. The choice may also be given.
+// - Every other column whose cells are all numbers or missing is a descriptor; a column with
+//   any other cell is left out with a notice that names it.
+// - Missing values are empty cells and NA, NaN, N/A and ? in any case. The policy refuses
+//   them (naming the line, the row label and the column), or drops the objects or the
+//   descriptors that have one, with a notice saying how many.
+// - A text that is not valid UTF-8 is read as Windows-1252 and its labels come out as UTF-8.
+//   A UTF-8 byte-order mark is skipped.
+// - Numbers follow the table file's rules (finite, within single precision); labels are cut
+//   to 40 bytes; a table holds at most 32,767 objects and descriptors.
+//
+// Refusals are Errors of code BadFormat whose text and line name the line: ragged rows (both
+// counts), an unclosed quote (the line where it opened), an empty text, a header without rows,
+// no numeric column, a missing value under the refusing policy, too many objects or
+// descriptors, a value beyond single precision.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/result.h"
+#include "core/document/data_table.h"
+
+namespace tamix {
+
+enum class MissingPolicy { Refuse, DropObjects, DropDescriptors };
+enum class LabelColumn { Detect, First, None };
+
+// What the caller asks for; 0 leaves the delimiter or the decimal mark to be detected.
+struct DelimitedOptions {
+    char delimiter = 0;
+    char decimal = 0;
+    LabelColumn labelColumn = LabelColumn::Detect;
+    MissingPolicy missing = MissingPolicy::Refuse;
+};
+
+// The choices a read made, detected ones filled in. Given back as options, they read the same
+// text the same way.
+struct DelimitedChoices {
+    char delimiter = ',';
+    char decimal = '.';
+    bool labelColumn = true;
+    MissingPolicy missing = MissingPolicy::Refuse;
+    bool windows1252 = false;  // the text was not UTF-8
+
+    DelimitedOptions asOptions() const {
+        return DelimitedOptions{delimiter, decimal, labelColumn ? LabelColumn::First : LabelColumn::None, missing};
+    }
+};
+
+struct DelimitedTable {
+    DataTable table;
+    DelimitedChoices choices;
+    std::vector<std::string> notices;  // columns left out, objects or descriptors dropped
+};
+
+Result<DelimitedTable> readDelimitedText(std::string_view text, const DelimitedOptions& options);
+
+// The first rows of a text as the reader takes them, for an import dialog.
+enum class ColumnRole { Label, Descriptor, LeftOut, Dropped };
+
+struct DelimitedPreview {
+    DelimitedChoices choices;
+    std::vector<std::string> names;              // every column's header cell ("" above the labels)
+    std::vector<ColumnRole> roles;               // one per column
+    std::vector<std::vector<std::string>> rows;  // the first rows' cells as read
+    std::vector<std::vector<bool>> missing;      // which of those cells are missing values
+    std::vector<bool> rowDropped;                // rows the drop-objects policy leaves out
+    std::vector<std::string> notices;            // as the read would give them
+    std::optional<Error> error;                  // the read's refusal, if it refuses
+};
+
+DelimitedPreview previewDelimitedText(std::string_view text, const DelimitedOptions& options, int maxRows);
+
+// "comma", "semicolon", "tab", "vertical bar", or the character in quotes.
+std::string delimiterName(char delimiter);
+
+}  // namespace tamix

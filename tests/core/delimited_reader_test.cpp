@@ -1,0 +1,309 @@
+// The delimited-text reader and the choice of reader. The fixtures in tests/data/delimited
+// each hold a table that is also written there in the table format (the .tab of the same
+// name, or flowers.tab for the four R and pandas forms of the same six flowers); both must
+// read into the same table, value bit for value bit.
+#include "core/document/delimited_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+#include <sstream>
+#include <cstdint>
+#include <string>
+
+#include "core/document/selection_ops.h"
+#include "core/document/table_loader.h"
+#include "core/document/table_reader.h"
+#include "core/document/table_writer.h"
+#include "core/document/transform.h"
+#include "core/output/text_writer.h"
+#include "table_fixture.h"
+
+using namespace tamix;
+
+namespace {
+
+const std::string kDir = std::string(TAMIX_TEST_DATA) + "/delimited/";
+
+void expectSameTable(const DataTable& got, const DataTable& want) {
+    ASSERT_EQ(got.rows, want.rows);
+    ASSERT_EQ(got.columns, want.columns);
+    EXPECT_EQ(got.rowLabels, want.rowLabels);
+    EXPECT_EQ(got.columnLabels, want.columnLabels);
+    for (int i = 0; i < got.rows; ++i)
+        for (int j = 0; j < got.columns; ++j)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.values.At(i, j)), std::bit_cast<std::uint32_t>(want.values.At(i, j)))
+                << "at " << i << ", " << j;
+}
+
+Result<DelimitedTable> read(std::string_view text, DelimitedOptions options = {}) {
+    return readDelimitedText(text, options);
+}
+
+}  // namespace
+
+TEST(DelimitedReader, FixturesReadAsTheirTableFiles) {
+    struct Case {
+        const char* csv;
+        const char* tab;
+        MissingPolicy missing;
+        DelimitedChoices want;  // delimiter, decimal, label column, policy, Windows-1252
+        std::vector<std::string> notices;
+    };
+    const std::string species = "column 'Species' is not numeric and was left out";
+    const Case cases[] = {
+        {"r_write_csv.csv", "flowers.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false}, {species}},
+        {"r_write_csv2.csv", "flowers.tab", MissingPolicy::Refuse, {';', ',', true, MissingPolicy::Refuse, false}, {species}},
+        {"r_write_table.tsv", "flowers.tab", MissingPolicy::Refuse, {'\t', '.', true, MissingPolicy::Refuse, false}, {species}},
+        {"pandas_bom_crlf.csv", "flowers.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false}, {species}},
+        {"spreadsheet_1252.csv", "spreadsheet_1252.tab", MissingPolicy::Refuse, {';', ',', true, MissingPolicy::Refuse, true},
+         {"the text is not UTF-8 and was read as Windows-1252"}},
+        {"quoted_labels.csv", "quoted_labels.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false}, {}},
+        {"text_column.csv", "text_column.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false},
+         {"column 'treatment' is not numeric and was left out"}},
+        {"missing.csv", "missing_drop_objects.tab", MissingPolicy::DropObjects,
+         {',', '.', true, MissingPolicy::DropObjects, false}, {"4 objects with missing values were dropped"}},
+        {"missing.csv", "missing_drop_descriptors.tab", MissingPolicy::DropDescriptors,
+         {',', '.', true, MissingPolicy::DropDescriptors, false}, {"3 descriptors with missing values were dropped"}},
+        {"no_labels.csv", "no_labels.tab", MissingPolicy::Refuse, {',', '.', false, MissingPolicy::Refuse, false}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.csv) + " / " + c.tab);
+        TableReadOptions options;
+        options.delimited.missing = c.missing;
+        auto csv = loadTableFile(kDir + c.csv, options);
+        ASSERT_TRUE(csv) << csv.error().message();
+        auto tab = readTableFile(kDir + c.tab, '\t');
+        ASSERT_TRUE(tab) << tab.error().message();
+        EXPECT_EQ(csv->format, TableFormat::Delimited);
+        expectSameTable(csv->table, *tab);
+        EXPECT_EQ(csv->table.path, kDir + c.csv);
+        EXPECT_EQ(csv->notices, c.notices);
+        EXPECT_EQ(csv->choices.delimiter, c.want.delimiter);
+        EXPECT_EQ(csv->choices.decimal, c.want.decimal);
+        EXPECT_EQ(csv->choices.labelColumn, c.want.labelColumn);
+        EXPECT_EQ(csv->choices.missing, c.want.missing);
+        EXPECT_EQ(csv->choices.windows1252, c.want.windows1252);
+
+        // The choices given back read the same table without detecting anything.
+        auto again = loadTableFile(kDir + c.csv, TableReadOptions{TableFormat::Delimited, '\t', csv->choices.asOptions()});
+        ASSERT_TRUE(again);
+        expectSameTable(again->table, *tab);
+    }
+}
+
+TEST(DelimitedReader, RefusalsNameTheLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        DelimitedOptions options;
+        int line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty", "", {}, 1, "line 1: the file is empty"},
+        {"blank lines only", "\r\n  \n\n", {}, 1, "line 1: the file is empty"},
+        {"header only", "\"\",\"a\",\"b\"\n\n", {}, 1, "line 1: the header is not followed by any rows"},
+        {"header after blank lines", "\n\n,a,b\n", {}, 3, "line 3: the header is not followed by any rows"},
+        {"ragged row", "id,a,b\nr1,1,2\nr2,3\nr3,4,5\n", {}, 3, "line 3: 2 fields where the rows above have 3"},
+        {"first row against the header", "id,a,b,c\nr1,1,2\n", {}, 2,
+         "line 2: 3 fields where the header (line 1) has 4"},
+        {"row too long", "id,a\nr1,1\nr2,2,3\n", {}, 3, "line 3: 3 fields where the rows above have 2"},
+        {"unclosed quote", "id,a,b\nr1,1,2\n\"r2,3,4\nr3,4,5\n", {}, 3,
+         "line 3: the quote opened on this line is not closed"},
+        {"unclosed quote after a quoted line end", "id,a\n\"x\ny\",1\n\"open,2\n", {}, 4,
+         "line 4: the quote opened on this line is not closed"},
+        {"no numeric column", "name,kind\nx,a\ny,b\n", {}, 1, "line 1: no column holds only numbers and missing values"},
+        {"missing value refused", "id,a,b\nr1,1,2\nr2,NA,3\n", {}, 3, "line 3, row 'r2', column 'a': the value is missing"},
+        {"missing without labels", "a,b\n1,2\n3,\n", {}, 3, "line 3, row '2', column 'b': the value is missing"},
+        {"beyond single precision", "id,a\nr1,1\nr2,1e39\n", {}, 3,
+         "line 3, row 'r2', column 'a': '1e39' is beyond single precision"},
+        {"every object dropped", "id,a,b\nr1,NA,1\nr2,2,?\n", {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects}, 1,
+         "line 1: every object has a missing value"},
+        {"every descriptor dropped", "id,a,b\nr1,NA,1\nr2,2,?\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors}, 1, "line 1: every descriptor has a missing value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text, c.options);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code, ErrorCode::BadFormat);
+        EXPECT_EQ(r.error().line, c.line);
+        EXPECT_EQ(r.error().message(), c.message);
+    }
+}
+
+TEST(DelimitedReader, TooManyObjectsOrDescriptorsAreRefusedWithTheNumbers) {
+    std::string wide = "id";
+    for (int j = 0; j <= kMaxTableCount; ++j) wide += ",c";
+    wide += "\nr";
+    for (int j = 0; j <= kMaxTableCount; ++j) wide += ",1";
+    wide += "\n";
+    auto r = read(wide);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "line 1: the table has 32768 descriptors; a table holds at most 32,767");
+
+    std::string tall = "a\n";
+    for (int i = 0; i <= kMaxTableCount; ++i) tall += "1\n";
+    r = read(tall);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "line 32769: the table has 32768 objects; a table holds at most 32,767");
+    // Dropping objects can bring a table within the limit.
+    const std::string oneMissing = "a\nNA\n" + tall.substr(4);
+    EXPECT_FALSE(read(oneMissing));
+    const auto dropped = read(oneMissing, {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects});
+    ASSERT_TRUE(dropped) << dropped.error().message();
+    EXPECT_EQ(dropped->table.rows, kMaxTableCount);
+    EXPECT_EQ(dropped->table.rowLabels.back(), "32768");  // numbered by the row in the file
+}
+
+TEST(DelimitedReader, FieldsAndChoices) {
+    struct Case {
+        const char* name;
+        std::string text;
+        DelimitedOptions options;
+        DelimitedChoices want;
+        std::vector<std::string> rowLabels;
+        std::vector<std::string> columnLabels;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"vertical bars and CR line ends", "id|a|b\rx|1|2\ry|3|4\r", {}, {'|', '.', true}, {"x", "y"}, {"a", "b"},
+         {1, 2, 3, 4}},
+        {"semicolons with decimal points", "id;a\nx;1.5\ny;2\n", {}, {';', '.', true}, {"x", "y"}, {"a"}, {1.5f, 2}},
+        {"given delimiter and decimal", "id a\nx 1,5\n", {' ', ',', LabelColumn::Detect}, {' ', ',', true}, {"x"}, {"a"},
+         {1.5f}},
+        // A label column is only a column of numbers when asked; a number column may be made labels.
+        {"numbers first, no labels", "a,b\n1,2\n3,4\n", {}, {',', '.', false}, {"1", "2"}, {"a", "b"}, {1, 2, 3, 4}},
+        {"numbers first made labels", "a,b\n1,2\n3,4\n", {0, 0, LabelColumn::First}, {',', '.', true}, {"1", "3"}, {"b"},
+         {2, 4}},
+        {"labels refused", "id,a\nx,1\ny,2\n", {0, 0, LabelColumn::None}, {',', '.', false}, {"1", "2"}, {"a"}, {1, 2}},
+        {"trimmed unquoted fields, kept quoted spaces", "id , a\n  x  ,  1 \n\" y \", 2\n", {}, {',', '.', true},
+         {"x", " y "}, {"a"}, {1, 2}},
+        {"tab delimiter keeps spaces in labels", "id\ta\nred fox\t 1\n", {}, {'\t', '.', true}, {"red fox"}, {"a"}, {1}},
+        {"missing tokens under drop-descriptors", "id,a,b,c,d,e,f\nr,1,,na,NaN,N/A,?\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors}, {',', '.', true}, {"r"}, {"a"}, {1}},
+        {"blank lines between and after rows", "id,a\n\nx,1\n\n\ny,2\n\n  \n", {}, {',', '.', true}, {"x", "y"}, {"a"},
+         {1, 2}},
+        {"line end in a header cell", "id,\"two\r\nlines\"\nx,1\n", {}, {',', '.', true}, {"x"}, {"two lines"}, {1}},
+        {"labels cut at 40 bytes", "id,a\n" + std::string(45, 'x') + ",1\n", {}, {',', '.', true},
+         {std::string(40, 'x')}, {"a"}, {1}},
+        {"empty descriptor name, negative and exponent values", ",,b\nx,-1e-2,+3\n", {}, {',', '.', true}, {"x"},
+         {"", "b"}, {-0.01f, 3}},
+        {"UTF-8 labels stay as they are", "id,\xc3\xa4\nM\xc3\xbcller,1\n", {}, {',', '.', true, MissingPolicy::Refuse, false},
+         {"M\xc3\xbcller"}, {"\xc3\xa4"}, {1}},
+        // Undefined in Windows-1252: U+FFFD.
+        {"Windows-1252 with an undefined byte", "id,a\n\x81\xe9,1\n", {}, {',', '.', true, MissingPolicy::Refuse, true},
+         {"\xef\xbf\xbd\xc3\xa9"}, {"a"}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text, c.options);
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->choices.delimiter, c.want.delimiter);
+        EXPECT_EQ(r->choices.decimal, c.want.decimal);
+        EXPECT_EQ(r->choices.labelColumn, c.want.labelColumn);
+        EXPECT_EQ(r->choices.windows1252, c.want.windows1252);
+        EXPECT_EQ(r->table.rowLabels, c.rowLabels);
+        EXPECT_EQ(r->table.columnLabels, c.columnLabels);
+        ASSERT_EQ(static_cast<std::size_t>(r->table.rows) * static_cast<std::size_t>(r->table.columns), c.values.size());
+        for (std::size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(r->table.values.data()[k], c.values[k]) << k;
+    }
+}
+
+TEST(DelimitedReader, PreviewShowsWhatTheReadTakes) {
+    const std::string text = "id,kind,a,b\nr1,x,1,2\nr2,y,NA,3\nr3,z,4,5\n";
+    auto p = previewDelimitedText(text, {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects}, 2);
+    EXPECT_FALSE(p.error);
+    EXPECT_EQ(p.names, (std::vector<std::string>{"id", "kind", "a", "b"}));
+    EXPECT_EQ(p.roles, (std::vector<ColumnRole>{ColumnRole::Label, ColumnRole::LeftOut, ColumnRole::Descriptor,
+                                                ColumnRole::Descriptor}));
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[1], (std::vector<std::string>{"r2", "y", "NA", "3"}));
+    EXPECT_EQ(p.missing[1], (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(p.rowDropped, (std::vector<bool>{false, true}));
+    EXPECT_EQ(p.notices, (std::vector<std::string>{"column 'kind' is not numeric and was left out",
+                                                    "1 object with missing values was dropped"}));
+
+    p = previewDelimitedText(text, {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors}, 5);
+    EXPECT_EQ(p.roles[2], ColumnRole::Dropped);
+    EXPECT_EQ(p.rows.size(), 3u);
+
+    // Under the refusing policy the preview still shows the rows, with the refusal.
+    p = previewDelimitedText(text, {}, 5);
+    ASSERT_TRUE(p.error);
+    EXPECT_EQ(p.error->message(), "line 3, row 'r2', column 'a': the value is missing");
+    EXPECT_EQ(p.rows.size(), 3u);
+    p = previewDelimitedText("id,a\n\"open,1\n", {}, 5);
+    ASSERT_TRUE(p.error);
+    EXPECT_EQ(p.error->line, 2);
+}
+
+TEST(TableLoader, ChoosesTheReaderByNameThenContent) {
+    struct Case {
+        const char* path;
+        const char* text;
+        char separator;
+        TableFormat want;
+    };
+    const Case cases[] = {
+        {"a.csv", "2\t3\n", '\t', TableFormat::Delimited},
+        {"a.TSV", "2\t3\n", '\t', TableFormat::Delimited},
+        {"a.tab", "id,a\nx,1\n", '\t', TableFormat::Table},
+        {"a.txt", "2\t3\n\n\tA\tB\tC\t\n", '\t', TableFormat::Table},
+        {"a.txt", "\xef\xbb\xbf  2 3\r\n", '\t', TableFormat::Table},
+        {"a.txt", "2;3\n", ';', TableFormat::Table},
+        {"a", "id,a\nx,1\n", '\t', TableFormat::Delimited},
+        {"a.dat", "1,2,3\n4,5,6\n", '\t', TableFormat::Delimited},
+        {"a.dat", "2\t3\tx\n", '\t', TableFormat::Delimited},
+        {"dir.csv/a", "2\t3\n", '\t', TableFormat::Table},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + ": " + c.text);
+        EXPECT_EQ(chooseTableFormat(c.path, c.text, c.separator), c.want);
+    }
+    // A .tsv file is tab-separated even where another delimiter would fit its first lines.
+    auto tsv = loadTableText("id\ta,b\nx\t1\n", "x.tsv", TableReadOptions{});
+    ASSERT_TRUE(tsv) << tsv.error().message();
+    EXPECT_EQ(tsv->table.columnLabels, std::vector<std::string>{"a,b"});
+    // The format given overrides both.
+    EXPECT_FALSE(loadTableText("id,a\nx,1\n", "x.csv", TableReadOptions{TableFormat::Table, '\t', {}}));
+}
+
+TEST(CsvWriter, WritesQuotedFieldsAndNaAndReadsBack) {
+    DataTable t = test::makeTable(3, 2, {1.5f, -2, 0.1f, 12345678, 3, 4}, {"plain", "a, \"b\"", " padded"},
+                                  {"x", "y;z"});
+    t.values.At(2, 1) = std::numeric_limits<float>::quiet_NaN();
+    const Selection s = test::selectAll(t, 43);
+    OptionSettings settings;
+    auto working = Transform(s, settings);
+    ASSERT_TRUE(working);
+    std::ostringstream text;
+    {
+        auto out = TextWriter::forStream(text);
+        ASSERT_TRUE(writeCsv(*out, s, *working));
+        ASSERT_TRUE(out->commit());
+    }
+    EXPECT_EQ(text.str(), ",x,y;z\r\nplain,1.5,-2\r\n\"a, \"\"b\"\"\",0.1,1.234568e+007\r\n\" padded\",3,NA\r\n");
+
+    // Without the undefined value it reads back into the same table.
+    t.values.At(2, 1) = 4;
+    auto finite = Transform(s, settings);
+    ASSERT_TRUE(finite);
+    std::ostringstream again;
+    {
+        auto out = TextWriter::forStream(again);
+        ASSERT_TRUE(writeCsv(*out, s, *finite));
+        ASSERT_TRUE(out->commit());
+    }
+    const auto back = read(again.str());
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(back->table.rowLabels, t.rowLabels);
+    EXPECT_EQ(back->table.columnLabels, t.columnLabels);
+    EXPECT_EQ(back->table.values.At(1, 1), 12345680.0f);
+    EXPECT_EQ(back->table.values.At(2, 1), 4.0f);
+    EXPECT_EQ(saveFormatFor("out.CSV"), SaveFormat::Csv);
+    EXPECT_EQ(saveFormatFor("out.tab"), SaveFormat::Table);
+    EXPECT_EQ(saveFormatFor("csv"), SaveFormat::Table);
+}
