@@ -275,7 +275,7 @@ TEST(CsvWriter, WritesQuotedFieldsAndNaAndReadsBack) {
     DataTable t = test::makeTable(3, 2, {1.5f, -2, 0.1f, 12345678, 3, 4}, {"plain", "a, \"b\"", " padded"},
                                   {"x", "y;z"});
     t.values.At(2, 1) = std::numeric_limits<float>::quiet_NaN();
-    const Selection s = test::selectAll(t, 43);
+    const Selection s = test::selectAll(t, Orientation::Rows);
     OptionSettings settings;
     auto working = Transform(s, settings);
     ASSERT_TRUE(working);
