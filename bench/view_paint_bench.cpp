@@ -56,6 +56,7 @@ struct Screen {
         DrawRequest r{DisplayMode::kFit, PageRect{}, PixelSize{kWidth, kHeight}};
         r.layout = layout;
         r.scrollY = scrollY;
+        r.screenPaint = true;
         return r;
     }
 };

@@ -54,6 +54,10 @@ struct DrawRequest {
     // window: how far the content is scrolled down, in logical units of the frame. Other modes
     // and the classic layout ignore it.
     double scrollY = 0.0;
+    // The window's own paint on the screen, not a print, preview, copy or file: a layout may
+    // join there what the screen shows the same way (the classic table graphic's overlapping
+    // bars of one column become one rectangle). Prints and files keep every call as it was.
+    bool screenPaint = false;
 };
 
 // The layout the "Classic Layout" setting names.

@@ -167,21 +167,62 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
                                       (static_cast<double>(graphic.valueMax) - graphic.valueMin));
     }
 
-    for (int o = 0; o < objects; ++o) {
-        const Coord y = truncToCoord(frame.originY + (o + 1) * static_cast<double>(rowHeight));
-        if (o < static_cast<int>(s.labels.size()))
-            canvas.drawText(clampToCoord(static_cast<long long>(labelRight) - lm.textOffset), y, s.labels[o]);
-        if (!bars) continue;
-        for (int d = 0; d < descriptors; ++d) {
-            const float v = graphic.transformed.At(d, o);
-            if (!std::isfinite(v)) continue;
-            const double h = (static_cast<double>(v) - graphic.valueMin) * barScale;
-            if (h == 0.0 || !std::isfinite(h)) continue;
-            // Neighbouring bars overlap by two units, so a line reads as one profile.
-            canvas.rectangle(truncToCoord((labelRight - 1) + d * static_cast<double>(columnWidth)),
-                             truncToCoord(y - h),
-                             truncToCoord((labelRight + 1) + (d + 1) * static_cast<double>(columnWidth)),
-                             clampToCoord(static_cast<long long>(y) + 1));
+    const auto lineBase = [&](int o) { return truncToCoord(frame.originY + (o + 1) * static_cast<double>(rowHeight)); };
+    const auto barLeft = [&](int d) { return truncToCoord((labelRight - 1) + d * static_cast<double>(columnWidth)); };
+    const auto barRight = [&](int d) {
+        return truncToCoord((labelRight + 1) + (d + 1) * static_cast<double>(columnWidth));
+    };
+    // The bar of descriptor d of object o, from its top to one unit below the line's base;
+    // nothing when it has no height.
+    const auto barOf = [&](int d, int o, Coord y, Coord& top, Coord& bottom) {
+        const float v = graphic.transformed.At(d, o);
+        if (!std::isfinite(v)) return false;
+        const double h = (static_cast<double>(v) - graphic.valueMin) * barScale;
+        if (h == 0.0 || !std::isfinite(h)) return false;
+        top = truncToCoord(y - h);
+        bottom = clampToCoord(static_cast<long long>(y) + 1);
+        return true;
+    };
+    if (!request.screenPaint) {
+        for (int o = 0; o < objects; ++o) {
+            const Coord y = lineBase(o);
+            if (o < static_cast<int>(s.labels.size()))
+                canvas.drawText(clampToCoord(static_cast<long long>(labelRight) - lm.textOffset), y, s.labels[o]);
+            if (!bars) continue;
+            for (int d = 0; d < descriptors; ++d) {
+                Coord top = 0;
+                Coord bottom = 0;
+                // Neighbouring bars overlap by two units, so a line reads as one profile.
+                if (barOf(d, o, y, top, bottom)) canvas.rectangle(barLeft(d), top, barRight(d), bottom);
+            }
+        }
+    } else {
+        // On screen a table of many lines puts dozens of them on one pixel row: the bars of one
+        // column that overlap or touch are drawn as the one black rectangle they cover, which
+        // the screen shows pixel for pixel as it shows them one by one.
+        for (int o = 0; o < objects && o < static_cast<int>(s.labels.size()); ++o)
+            canvas.drawText(clampToCoord(static_cast<long long>(labelRight) - lm.textOffset), lineBase(o), s.labels[o]);
+        for (int d = 0; bars && d < descriptors; ++d) {
+            bool open = false;
+            int low = 0;
+            int high = 0;
+            for (int o = 0; o < objects; ++o) {
+                Coord top = 0;
+                Coord bottom = 0;
+                if (!barOf(d, o, lineBase(o), top, bottom)) continue;
+                const int a = std::min<int>(top, bottom);
+                const int b = std::max<int>(top, bottom);
+                if (open && a <= high && b >= low) {
+                    low = std::min(low, a);
+                    high = std::max(high, b);
+                    continue;
+                }
+                if (open) canvas.rectangle(barLeft(d), clampToCoord(low), barRight(d), clampToCoord(high));
+                open = true;
+                low = a;
+                high = b;
+            }
+            if (open) canvas.rectangle(barLeft(d), clampToCoord(low), barRight(d), clampToCoord(high));
         }
     }
 

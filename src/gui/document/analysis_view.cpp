@@ -131,6 +131,7 @@ void AnalysisView::paintEvent(QPaintEvent*) {
     QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
     DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
     request.scrollY = scrollY();
+    request.screenPaint = true;
     m_paintingScreen = true;
     drawView(canvas, request);
     m_paintingScreen = false;
