@@ -1,0 +1,234 @@
+// Label rows of the readable layouts on a RecordingCanvas, whose font of height h has a line of
+// h (ascent 3/4 of it) and characters h / 2 wide; lineHeightOf adds one unit for rounding.
+#include "core/output/label_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/cluster/cluster_zoom.h"
+#include "core/cluster/dendrogram_layout.h"
+#include "core/tableview/table_layout.h"
+#include "support/recording_canvas.h"
+
+namespace tamix {
+namespace {
+
+using Op = CanvasCall::Op;
+
+FontSetting font(int height) {
+    FontSetting f;
+    f.height = static_cast<std::int16_t>(height);
+    return f;
+}
+
+TEST(LabelRows, KeepShrinkThenThin) {
+    struct Case {
+        const char* name;
+        int rows;
+        double room;
+        int height;  // the character height chosen
+        int every;
+    };
+    // Base -30: a line of 31. Minimum 15: a line of 16.
+    const Case kCases[] = {
+        {"room to spare", 10, 1000, 30, 1},
+        {"one row each exactly", 32, 992, 30, 1},
+        {"shrunk to fit", 40, 1000, 24, 1},
+        {"shrunk to the minimum", 62, 992, 15, 1},
+        {"one label in two", 100, 1000, 15, 2},
+        {"one label in sixteen", 1000, 1000, 15, 16},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordingCanvas canvas;
+        const LabelRows r = fitLabelRows(canvas, font(-30), c.rows, c.room, 15);
+        EXPECT_EQ(-r.font.height, c.height);
+        EXPECT_EQ(r.every, c.every);
+        // Every drawn label has a line of its own.
+        EXPECT_LE((-r.font.height + 1), r.every * c.room / c.rows + 1e-9);
+    }
+    LabelRows three;
+    three.every = 3;
+    std::vector<int> shown;
+    for (int k = 0; k < 10; ++k)
+        if (three.shows(k)) shown.push_back(k);
+    EXPECT_EQ(shown, (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(labelsShownNote(3), "1 label in 3 shown");
+}
+
+TEST(LabelRows, WidestTextCoversEveryText) {
+    RecordingCanvas canvas;
+    canvas.selectFont(font(-30));  // 15 units a character
+    const std::vector<std::string> texts{"a", "abcd", "ab", "\xc3\xa9t\xc3\xa9 long label"};
+    const int w3 = widestText(canvas, texts, 3);
+    EXPECT_GE(w3, 61);
+    EXPECT_LE(w3, 60 * 105 / 100 + 2);
+    // A text that is not ASCII is measured as it is (here by its 16 bytes).
+    EXPECT_GE(widestText(canvas, texts, 4), 16 * 15 + 1);
+    EXPECT_EQ(widestText(canvas, texts, 0), 0);
+}
+
+struct Tree {
+    Dendrogram dendrogram;
+    Selection selection;
+};
+
+// n leaves in their order, joined pairwise level by level.
+Tree balanced(int n) {
+    Tree t;
+    for (int k = 0; k < n; ++k) {
+        t.dendrogram.leafOrder.push_back(static_cast<std::int16_t>(k));
+        t.selection.labels.push_back("L" + std::to_string(k));
+    }
+    int level = 1;
+    for (int step = 1; step < n; step *= 2, ++level)
+        for (int p = 0; p + step < n; p += 2 * step)
+            t.dendrogram.merges.push_back(
+                MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + step), static_cast<float>(level)});
+    t.selection.objectCount = n;
+    t.selection.maxLabelLength = static_cast<int>(t.selection.labels.back().size());
+    return t;
+}
+
+DrawRequest readable(std::int16_t mode, double scrollY = 0.0) {
+    DrawRequest r{mode, PageRect{}, PixelSize{1000, 700}};
+    r.layout = Layout::Readable;
+    r.scrollY = scrollY;
+    return r;
+}
+
+// The boxes of the texts drawn, from the recorded reference points and the canvas's metrics.
+struct Box {
+    std::string text;
+    int left, top, right, bottom;
+};
+
+std::vector<Box> textBoxes(const RecordingCanvas& canvas) {
+    std::vector<Box> boxes;
+    for (const CanvasCall& c : canvas.calls(Op::Text)) {
+        const TextMetrics m = RecordingCanvas::metricsFor(c.font.height);
+        const int w = static_cast<int>(c.text.size()) * m.averageCharWidth;
+        int left = c.args[0];
+        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kRight) left -= w;
+        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kCenter) left -= w / 2;
+        // Downward: the page mode's y is negated.
+        const bool page = c.args[1] < 0;
+        const int y = page ? -c.args[1] : c.args[1];
+        const int top = (c.align & TextAlign::kVerticalMask) == TextAlign::kTop ? y : y - m.ascent;
+        boxes.push_back(Box{c.text, left, top, left + w, top + m.ascent + m.descent});
+    }
+    return boxes;
+}
+
+void expectReadable(const std::vector<Box>& boxes, int width, int height) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& a = boxes[i];
+        EXPECT_GE(a.left, 0) << a.text;
+        EXPECT_LE(a.right, width) << a.text;
+        EXPECT_GE(a.top, 0) << a.text;
+        EXPECT_LE(a.bottom, height) << a.text;
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& b = boxes[j];
+            const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+            EXPECT_TRUE(apart) << a.text << " and " << b.text;
+        }
+    }
+}
+
+TEST(ReadableDendrogram, FixedPageShrinksThenThinsAndSaysSo) {
+    for (const int n : {4, 40, 300}) {
+        SCOPED_TRACE(n);
+        const Tree t = balanced(n);
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
+                                                    makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas,
+                                                    "Squared Euclidic distance");
+        const std::vector<Box> boxes = textBoxes(canvas);
+        expectReadable(boxes, 1800, 1000);
+        const auto labels = std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.text[0] == 'L'; });
+        EXPECT_EQ(labels, (n + g.labelsEvery - 1 - g.labelsEvery / 2) / g.labelsEvery);
+        const bool noted = std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+            return b.text == labelsShownNote(g.labelsEvery);
+        });
+        EXPECT_EQ(noted, g.labelsEvery > 1);
+        EXPECT_EQ(g.labelsEvery > 1, n == 300);
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.text == "Squared Euclidic distance"; }));
+        // Every bracket is drawn, also those of leaves whose label is left out: the polylines are
+        // the axis, one per tick (one per number drawn) and n - 1 brackets.
+        const std::size_t numbers = boxes.size() - static_cast<std::size_t>(labels) - 1 - (noted ? 1 : 0);
+        EXPECT_EQ(canvas.calls(Op::Polyline).size(), 1 + numbers + static_cast<std::size_t>(n - 1));
+    }
+}
+
+TEST(ReadableDendrogram, ScreenScrollsAndPaintsTheRowsInView) {
+    const int n = 1000;
+    const Tree t = balanced(n);
+    const auto drawAt = [&](double scroll, RecordingCanvas& canvas) {
+        return drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kFit, scroll),
+                              makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas, "Squared Euclidic distance");
+    };
+    RecordingCanvas top;
+    const DendrogramGeometry g = drawAt(0.0, top);
+    // Rows one line high (a 3 mm font on a 96 dpi screen, in the 1000 units over 700 pixels):
+    // far taller than the window, every label in a row of its own.
+    EXPECT_GT(g.contentHeight, 10000.0);
+    EXPECT_EQ(g.labelsEvery, 1);
+    const std::vector<Box> first = textBoxes(top);
+    expectReadable(first, 1800, 1000);
+    const auto labelsOf = [](const std::vector<Box>& boxes) {
+        std::vector<std::string> v;
+        for (const Box& b : boxes)
+            if (b.text[0] == 'L') v.push_back(b.text);
+        return v;
+    };
+    const std::vector<std::string> shown = labelsOf(first);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), 100u);
+    EXPECT_EQ(shown.front(), "L0");
+
+    RecordingCanvas middle;
+    const DendrogramGeometry h = drawAt(g.contentHeight / 2, middle);
+    const std::vector<Box> later = textBoxes(middle);
+    expectReadable(later, 1800, 1000);
+    const std::vector<std::string> scrolled = labelsOf(later);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_NE(scrolled.front(), "L0");
+    // The nearest leaf of a point on a label's row is that label's leaf.
+    const int k = std::stoi(scrolled.front().substr(1));
+    const int rowY = static_cast<int>(h.leafOrigin + k * static_cast<double>(h.leafStep));
+    EXPECT_EQ(leafRowAt(h, rowY, n), k);
+    EXPECT_EQ(leafRowAt(h, rowY + static_cast<int>(h.leafStep * 0.4), n), k);
+}
+
+TEST(ReadableTableGraphic, RowsByTheSameRules) {
+    for (const int n : {3, 60, 400}) {
+        SCOPED_TRACE(n);
+        TableGraphic g;
+        g.selection.objectCount = n;
+        g.selection.descriptorCount = 2;
+        for (int i = 0; i < n; ++i) g.selection.labels.push_back("L" + std::to_string(i));
+        g.transformed = *HugeArray::matrix(2, n);
+        for (int o = 0; o < n; ++o) {
+            g.transformed.At(0, o) = static_cast<float>(o % 4);
+            g.transformed.At(1, o) = 1.0f;
+        }
+        findValueRange(g.transformed, 2, n, g.valueMin, g.valueMax);
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        TableLayoutInfo info;
+        drawTableGraphic(g, readable(DisplayMode::kPage), makeLabelFont(FontSetting{}), FontSetting{}, canvas, &info);
+        const std::vector<Box> boxes = textBoxes(canvas);
+        expectReadable(boxes, 1800, 1000);
+        EXPECT_EQ(info.labelsEvery > 1, n == 400);
+        // The bars stay inside their lines: below the page's top and above its bottom.
+        for (const CanvasCall& r : canvas.calls(Op::Rectangle)) {
+            EXPECT_LE(std::max(r.args[1], r.args[3]), 0);
+            EXPECT_GE(std::min(r.args[1], r.args[3]), -1000);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tamix
