@@ -163,6 +163,25 @@ TEST(ReadableDendrogram, FixedPageShrinksThenThinsAndSaysSo) {
     }
 }
 
+// The copy's frame has 100 units to the millimetre: its labels shrink to 1.5 mm, 150 units.
+TEST(ReadableDendrogram, CopyKeepsTheSameRulesInItsOwnUnits) {
+    const Tree t = balanced(150);
+    RecordingCanvas canvas;
+    DrawRequest request = readable(DisplayMode::kMetafile);
+    request.client = PixelSize{600, 300};  // a frame of 16000 x 8000
+    const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, request, makeLabelFont(FontSetting{}),
+                                                FontSetting{}, 0, canvas, "Squared Euclidic distance");
+    EXPECT_EQ(g.frame, (DrawingFrame{0, 0, 8000, 16000}));
+    const std::vector<Box> boxes = textBoxes(canvas);
+    expectReadable(boxes, 16000, 8000);
+    EXPECT_GT(g.labelsEvery, 1);
+    for (const CanvasCall& c : canvas.calls(Op::Text)) {
+        if (c.text[0] == 'L') {
+            EXPECT_EQ(c.font.height, -150);
+        }
+    }
+}
+
 TEST(ReadableDendrogram, ScreenScrollsAndPaintsTheRowsInView) {
     const int n = 1000;
     const Tree t = balanced(n);
