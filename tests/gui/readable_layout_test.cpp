@@ -77,6 +77,7 @@ private slots:
     void noOverlapsAndNothingOutside();
     void irisOnTheDefaultPage();
     void heightAutoRefusesWhatTheFileCannotHold();
+    void everyStrategyAndKindOfMeasure();
 
 private:
     QTemporaryDir m_dir;
@@ -174,6 +175,21 @@ void ReadableLayoutTest::heightAutoRefusesWhatTheFileCannotHold() {
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(err.contains("PDF page holds at most 5080 mm"), err.constData());
     QVERIFY(!QFile::exists(pdf));
+}
+
+// Inversions (centroid, median) and similarities turn the axis round; it stays readable.
+void ReadableLayoutTest::everyStrategyAndKindOfMeasure() {
+    const QString dune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
+    const QStringList cases[] = {
+        {"--method", "Si"}, {"--method", "Ce"}, {"--method", "Me"}, {"--method", "Fl"},
+        {"--method", "Av", "--coefficient", "Cv"}, {"--method", "Co", "--coefficient", "Ps", "--cut", "40"},
+    };
+    for (const QStringList& args : cases) {
+        const Drawing d = draw(QStringList{"cluster", dune} + args, m_dir.filePath("strategy.svg"));
+        QVERIFY2(d.code == 0, d.err.constData());
+        QVERIFY2(d.svg.overlaps().empty(), qPrintable(args.join(' ') + ": " + d.svg.describe(d.svg.overlaps())));
+        QVERIFY2(d.svg.outside().empty(), qPrintable(args.join(' ') + ": " + d.svg.describe(d.svg.outside())));
+    }
 }
 
 QTEST_MAIN(ReadableLayoutTest)
