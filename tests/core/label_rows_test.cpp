@@ -34,12 +34,9 @@ TEST(LabelRows, KeepShrinkThenThin) {
     };
     // Base -30: a line of 31. Minimum 15: a line of 16.
     const Case kCases[] = {
-        {"room to spare", 10, 1000, 30, 1},
-        {"one row each exactly", 32, 992, 30, 1},
-        {"shrunk to fit", 40, 1000, 24, 1},
-        {"shrunk to the minimum", 62, 992, 15, 1},
-        {"one label in two", 100, 1000, 15, 2},
-        {"one label in sixteen", 1000, 1000, 15, 16},
+        {"room to spare", 10, 1000, 30, 1},     {"one row each exactly", 32, 992, 30, 1},
+        {"shrunk to fit", 40, 1000, 24, 1},     {"shrunk to the minimum", 62, 992, 15, 1},
+        {"one label in two", 100, 1000, 15, 2}, {"one label in sixteen", 1000, 1000, 15, 16},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -86,8 +83,8 @@ Tree balanced(int n) {
     int level = 1;
     for (int step = 1; step < n; step *= 2, ++level)
         for (int p = 0; p + step < n; p += 2 * step)
-            t.dendrogram.merges.push_back(
-                MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + step), static_cast<float>(level)});
+            t.dendrogram.merges.push_back(MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + step),
+                                                    static_cast<float>(level)});
     t.selection.objectCount = n;
     t.selection.maxLabelLength = static_cast<int>(t.selection.labels.back().size());
     return t;
@@ -150,12 +147,12 @@ TEST(ReadableDendrogram, FixedPageShrinksThenThinsAndSaysSo) {
         expectReadable(boxes, 1800, 1000);
         const auto labels = std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.text[0] == 'L'; });
         EXPECT_EQ(labels, (n + g.labelsEvery - 1 - g.labelsEvery / 2) / g.labelsEvery);
-        const bool noted = std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
-            return b.text == labelsShownNote(g.labelsEvery);
-        });
+        const bool noted = std::any_of(boxes.begin(), boxes.end(),
+                                       [&](const Box& b) { return b.text == labelsShownNote(g.labelsEvery); });
         EXPECT_EQ(noted, g.labelsEvery > 1);
         EXPECT_EQ(g.labelsEvery > 1, n == 300);
-        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.text == "Squared Euclidic distance"; }));
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                                [](const Box& b) { return b.text == "Squared Euclidic distance"; }));
         // Every bracket is drawn, also those of leaves whose label is left out: the polylines are
         // the axis, one per tick (one per number drawn) and n - 1 brackets.
         const std::size_t numbers = boxes.size() - static_cast<std::size_t>(labels) - 1 - (noted ? 1 : 0);

@@ -15,7 +15,7 @@
 namespace {
 
 struct Case {
-    const char* name;   // tests/data/golden/NAME.svg
+    const char* name;  // tests/data/golden/NAME.svg
     const char* kind;
     const char* table;  // in examples/
     QStringList args;
@@ -28,7 +28,10 @@ const Case kCases[] = {
     {"dune_table", "table", "dune", {}},
     {"dune_cluster", "cluster", "dune", {"--method", "Wa"}},
     {"dune_pca", "pca", "dune", {}},
-    {"dune_cluster_cut", "cluster", "dune", {"--method", "Av", "--coefficient", "Ja", "--transform", "Pa", "--cut", "0.5"}},
+    {"dune_cluster_cut",
+     "cluster",
+     "dune",
+     {"--method", "Av", "--coefficient", "Ja", "--transform", "Pa", "--cut", "0.5"}},
 };
 
 QByteArray slurp(const QString& path) {

@@ -121,14 +121,16 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
         QVERIFY2(outside.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(outside)));
         int shown = 0;
         for (const QString& label : labels) shown += d.svg.count(label) > 0;
-        if (page.everyLabel) QVERIFY2(shown == n, qPrintable(QStringLiteral("%1: %2 of %3").arg(page.name).arg(shown).arg(n)));
+        if (page.everyLabel)
+            QVERIFY2(shown == n, qPrintable(QStringLiteral("%1: %2 of %3").arg(page.name).arg(shown).arg(n)));
         // Labels left out are said to be.
         const bool noted = std::any_of(d.svg.texts.begin(), d.svg.texts.end(),
                                        [](const SvgText& t) { return t.text.endsWith(QLatin1String(" shown")); });
         QCOMPARE(noted, shown < n);
         if (kind == QLatin1String("cluster")) {
-            const int numbers = static_cast<int>(std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
-                                                               [](const SvgText& t) { return isNumber(t.text) && !t.text.isEmpty(); }));
+            const int numbers = static_cast<int>(
+                std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
+                              [](const SvgText& t) { return isNumber(t.text) && !t.text.isEmpty(); }));
             QVERIFY2(numbers >= 1, page.name);
             QVERIFY(d.svg.count(QStringLiteral("Squared Euclidic distance")) == 1);
         }
@@ -181,8 +183,12 @@ void ReadableLayoutTest::heightAutoRefusesWhatTheFileCannotHold() {
 void ReadableLayoutTest::everyStrategyAndKindOfMeasure() {
     const QString dune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
     const QStringList cases[] = {
-        {"--method", "Si"}, {"--method", "Ce"}, {"--method", "Me"}, {"--method", "Fl"},
-        {"--method", "Av", "--coefficient", "Cv"}, {"--method", "Co", "--coefficient", "Ps", "--cut", "40"},
+        {"--method", "Si"},
+        {"--method", "Ce"},
+        {"--method", "Me"},
+        {"--method", "Fl"},
+        {"--method", "Av", "--coefficient", "Cv"},
+        {"--method", "Co", "--coefficient", "Ps", "--cut", "40"},
     };
     for (const QStringList& args : cases) {
         const Drawing d = draw(QStringList{"cluster", dune} + args, m_dir.filePath("strategy.svg"));

@@ -65,8 +65,8 @@ void ScreenPaintTest::joinedBarsShowTheSamePixels() {
             // The largest table once: drawn bar by bar it takes seconds.
             if (t.n > 2000 && size != sizes[0]) continue;
             for (const std::int16_t mode : {DisplayMode::kFit, DisplayMode::kPage}) {
-                const QString where = QStringLiteral("%1 lines, %2x%3, mode %4")
-                                          .arg(t.n).arg(size.width()).arg(size.height()).arg(mode);
+                const QString where =
+                    QStringLiteral("%1 lines, %2x%3, mode %4").arg(t.n).arg(size.width()).arg(size.height()).arg(mode);
                 QVERIFY2(paint(g, size, mode, true) == paint(g, size, mode, false), qPrintable(where));
             }
         }

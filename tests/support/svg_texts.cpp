@@ -38,7 +38,8 @@ SvgTexts parseSvgTexts(const QByteArray& bytes) {
         if (!xml.isStartElement()) continue;
         const auto a = xml.attributes();
         if (xml.name() == QLatin1String("svg")) {
-            const QStringList v = a.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList v =
+                a.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (v.size() == 4) svg.page = QRectF(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
         } else if (xml.name() == QLatin1String("g")) {
             groups.push_back(parseTransform(a.value(QLatin1String("transform")).toString()) * groups.back());
@@ -91,7 +92,8 @@ std::vector<int> SvgTexts::outside(double tolerance) const {
 }
 
 int SvgTexts::count(const QString& text) const {
-    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == text; }));
+    return static_cast<int>(
+        std::count_if(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == text; }));
 }
 
 namespace {
@@ -115,7 +117,8 @@ QString SvgTexts::describe(const std::vector<std::pair<int, int>>& pairs, int mo
 
 QString SvgTexts::describe(const std::vector<int>& items, int most) const {
     QString s = QString::number(items.size()) + QStringLiteral(" texts outside the page:");
-    for (int i = 0; i < static_cast<int>(items.size()) && i < most; ++i) s += QStringLiteral("\n  ") + boxText(texts[items[i]]);
+    for (int i = 0; i < static_cast<int>(items.size()) && i < most; ++i)
+        s += QStringLiteral("\n  ") + boxText(texts[items[i]]);
     return s;
 }
 

@@ -55,8 +55,18 @@ AxisRoom axisRoomFor(const Metrics& m, bool title, bool note) {
 }  // namespace
 
 std::string measureTitle(std::int16_t coefficient, bool similarity) {
-    static const char* const kNames[] = {"Sneath", "Rogers", "Pirktl", "Jaccard", "Sokal", "Soerensen", "Euclidic",
-                                         "Squared Euclidic", "Covariance", "Correlation", "Chord", "Crossproduct",
+    static const char* const kNames[] = {"Sneath",
+                                         "Rogers",
+                                         "Pirktl",
+                                         "Jaccard",
+                                         "Sokal",
+                                         "Soerensen",
+                                         "Euclidic",
+                                         "Squared Euclidic",
+                                         "Covariance",
+                                         "Correlation",
+                                         "Chord",
+                                         "Crossproduct",
                                          "Percentage Similarity"};
     if (coefficient < 30 || coefficient > 42) return {};
     const std::string name = kNames[coefficient - 30];
@@ -257,9 +267,11 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                 const Coord yb = truncToCoord(toY(db));
                 canvas.polyline({{clampToCoord(xs[a]), ya}, {mx, ya}, {mx, yb}, {clampToCoord(xs[b]), yb}});
             } else if (std::max(da, db) >= bandTop && std::min(da, db) <= bandBottom) {
-                if (inBand(da)) canvas.polyline({{clampToCoord(xs[a]), truncToCoord(toY(da))}, {mx, truncToCoord(toY(da))}});
+                if (inBand(da))
+                    canvas.polyline({{clampToCoord(xs[a]), truncToCoord(toY(da))}, {mx, truncToCoord(toY(da))}});
                 canvas.polyline({{mx, truncToCoord(toY(clip(da)))}, {mx, truncToCoord(toY(clip(db)))}});
-                if (inBand(db)) canvas.polyline({{mx, truncToCoord(toY(db))}, {clampToCoord(xs[b]), truncToCoord(toY(db))}});
+                if (inBand(db))
+                    canvas.polyline({{mx, truncToCoord(toY(db))}, {clampToCoord(xs[b]), truncToCoord(toY(db))}});
             }
             ys[a] = (da + db) * 0.5;
             xs[a] = mx;
@@ -280,7 +292,8 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         if (titled) {
             const int w = canvas.textExtent(axisTitle).width;
             long long x = (static_cast<long long>(g.axisLeft) + g.axisRight) / 2;
-            x = std::clamp<long long>(x, f.originX + w / 2 + 1, std::max<long long>(f.originX + w / 2 + 1, f.originX + f.width - w / 2 - 1));
+            x = std::clamp<long long>(x, f.originX + w / 2 + 1,
+                                      std::max<long long>(f.originX + w / 2 + 1, f.originX + f.width - w / 2 - 1));
             canvas.drawText(clampToCoord(x), truncToCoord(toY(d)), axisTitle);
             d += axisMetrics.line() + room.pad;
         }

@@ -26,10 +26,10 @@ constexpr double kScreenLabelPixels = 30.0 * 96.0 / 254.0;
 
 FontSetting screenLabelFont(const FontSetting& fontSetting, const DrawingFrame& frame, PixelSize client) {
     FontSetting f = fontSetting;
-    const double pixels =
-        fontSetting.height != 0 ? std::abs(static_cast<int>(fontSetting.height)) : kScreenLabelPixels;
-    const double perPixel =
-        client.height > 0 ? std::abs(static_cast<int>(frame.height)) / static_cast<double>(client.height) : 1.0;
+    const double pixels = fontSetting.height != 0 ? std::abs(static_cast<int>(fontSetting.height)) : kScreenLabelPixels;
+    const double perPixel = client.height > 0
+                                ? std::abs(static_cast<int>(frame.height)) / static_cast<double>(client.height)
+                                : 1.0;
     f.height = clampToCoord(-std::max(1L, std::lround(pixels * perPixel)));
     return f;
 }

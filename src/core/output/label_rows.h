@@ -23,9 +23,9 @@
 namespace tamix {
 
 struct LabelRows {
-    FontSetting font;      // the font the labels are drawn in
-    TextMetrics metrics;   // its metrics on the canvas
-    int every = 1;         // 1: every label is drawn; k: one in k
+    FontSetting font;     // the font the labels are drawn in
+    TextMetrics metrics;  // its metrics on the canvas
+    int every = 1;        // 1: every label is drawn; k: one in k
     // The first label drawn is every / 2, so that the drawn labels stand in the middle of
     // their group of k rows and the first one keeps inside the rows' room.
     bool shows(int row) const { return every <= 1 || row % every == every / 2; }
