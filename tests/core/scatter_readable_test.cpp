@@ -151,6 +151,72 @@ TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
     }
 }
 
+// The character heights the object labels were drawn in.
+std::vector<int> labelHeights(const RecordingCanvas& canvas) {
+    std::vector<int> heights;
+    for (const CanvasCall& c : canvas.calls(Op::Text))
+        if (c.text.rfind("object ", 0) == 0) heights.push_back(std::abs(static_cast<int>(c.font.height)));
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    return heights;
+}
+
+TEST(ReadableScatter, ACrowdedFixedPageShrinksItsLabelsNoFurtherThanNeeded) {
+    struct Case {
+        const char* name;
+        int objects;
+        std::int16_t mode;
+        int fontHeight;  // the label font's character height
+        int baseHeight;  // the height the labels have unshrunk (a copy's from its frame: 30 * 9000 / 1000)
+        int smallest;    // the smallest label height allowed
+        bool shrinks;    // labels smaller than baseHeight
+    };
+    const Case kCases[] = {
+        {"a roomy page keeps the font", 10, DisplayMode::kPage, 30, 30, 30, false},
+        {"a crowded page", 150, DisplayMode::kPage, 30, 30, 15, true},
+        {"a crowded copy", 150, DisplayMode::kMetafile, 30, 270, 150, true},
+        {"a font at the smallest height already", 150, DisplayMode::kPage, 15, 15, 15, false},
+        {"the screen keeps the font", 150, DisplayMode::kFit, 30, 30, 30, false},
+        {"beyond the objects a size search looks at", 6000, DisplayMode::kPage, 30, 30, 30, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ScatterViewData v = randomView(c.objects, 5u + c.objects);
+        DrawRequest request;
+        request.displayMode = c.mode;
+        request.client = PixelSize{800, 450};
+        FontSetting font = makeLabelFont({});
+        font.height = static_cast<std::int16_t>(-c.fontHeight);
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, 1000});
+        const ScatterGeometry g = drawReadableScatter(v, request, font, FontSetting{}, {}, canvas);
+        expectReadable(canvas, g);
+        const std::vector<int> heights = labelHeights(canvas);
+        ASSERT_EQ(heights.size(), 1u) << "one label size for the whole plot";
+        EXPECT_GE(heights[0], c.smallest);
+        EXPECT_LE(heights[0], c.baseHeight);
+        EXPECT_EQ(heights[0] < c.baseHeight, c.shrinks);
+        EXPECT_EQ(countTexts(canvas, "object "), g.labelsShown);
+        EXPECT_EQ(hasText(canvas, labelsShownNote(g.labelsShown, c.objects)), g.labelsShown < c.objects);
+        if (c.objects <= 10) {
+            EXPECT_EQ(g.labelsShown, c.objects);
+        }
+        if (!c.shrinks) continue;
+        // The note keeps the axes' font.
+        for (const CanvasCall& call : canvas.calls(Op::Text)) {
+            if (call.text.find("labels shown") != std::string::npos) {
+                EXPECT_EQ(std::abs(call.font.height), c.baseHeight);
+            }
+        }
+        if (c.mode != DisplayMode::kPage) continue;
+        // The same plot on screen, in a frame of the page's size, keeps the font and shows fewer.
+        DrawRequest screen = request;
+        screen.displayMode = DisplayMode::kFit;
+        RecordingCanvas plain(LogicalWindow{0, 0, 1800, 1000});
+        const ScatterGeometry unshrunk = drawReadableScatter(v, screen, font, FontSetting{}, {}, plain);
+        EXPECT_GT(g.labelsShown, unshrunk.labelsShown);
+    }
+}
+
 TEST(ReadableScatter, BothAxesKeepOneScaleOnTheDevice) {
     for (double aspect : {1.0, 2.0, 0.5}) {
         SCOPED_TRACE(aspect);

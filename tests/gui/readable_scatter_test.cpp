@@ -2,8 +2,9 @@
 // 150 and 2,000 objects no two texts overlap (boxes from the font metrics Qt reports) and none
 // leaves the page, so the axis numbers are inside too; the axes carry numbers and titles with
 // their shares; labels left out are counted in the corner note; on the default 180 x 100 mm
-// page the standardised iris ordination shows at least 45 labels; the descriptors' arrows are
-// labelled without overlaps as well.
+// page the iris ordination, untransformed, centred and standardised, shows at least 45 labels
+// (a crowded page shrinks them, down to 1.5 mm); the descriptors' arrows are labelled without
+// overlaps as well.
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -145,15 +146,34 @@ void ReadableScatterTest::noOverlapsAndNothingOutside() {
 void ReadableScatterTest::irisOnTheDefaultPage() {
     const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
     const QStringList labels = labelsOf(iris);
-    const Drawing d = draw({iris, "--transform", "Sc"}, m_dir.filePath("iris.svg"));
-    QCOMPARE(d.code, 0);
-    const int shown = shownOf(d.svg, labels);
-    qInfo("standardised iris: %d of 150 labels", shown);
-    QVERIFY2(shown >= 45, qPrintable(QString::number(shown)));
-    QCOMPARE(d.svg.count(QStringLiteral("Axis 1 (72.96 %)")), 1);
-    QCOMPARE(d.svg.count(QStringLiteral("Axis 2 (22.85 %)")), 1);
-    QVERIFY(d.svg.overlaps().empty());
-    QVERIFY(d.svg.outside().empty());
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* axis1;  // the titles with the shares, where the case checks them
+        const char* axis2;
+    };
+    const Case cases[] = {
+        {"untransformed", {}, nullptr, nullptr},
+        {"centred", {"--transform", "Cc"}, nullptr, nullptr},
+        {"standardised", {"--transform", "Sc"}, "Axis 1 (72.96 %)", "Axis 2 (22.85 %)"},
+    };
+    for (const Case& c : cases) {
+        const Drawing d = draw(QStringList{iris} + c.args, m_dir.filePath(QStringLiteral("iris_%1.svg").arg(c.name)));
+        QCOMPARE(d.code, 0);
+        const int shown = shownOf(d.svg, labels);
+        qInfo("%s iris: %d of 150 labels", c.name, shown);
+        QVERIFY2(shown >= 45, qPrintable(QString::fromLatin1(c.name) + ": " + QString::number(shown)));
+        QCOMPARE(d.svg.count(QStringLiteral("%1 of 150 labels shown").arg(shown)), 1);
+        if (c.axis1) {
+            QCOMPARE(d.svg.count(QString::fromLatin1(c.axis1)), 1);
+            QCOMPARE(d.svg.count(QString::fromLatin1(c.axis2)), 1);
+        }
+        QVERIFY2(d.svg.overlaps().empty(), c.name);
+        QVERIFY2(d.svg.outside().empty(), c.name);
+        // Crowded labels shrink no further than 1.5 mm (15 units of 0.1 mm).
+        for (const SvgText& t : d.svg.texts)
+            if (labels.contains(t.text)) QVERIFY2(t.fontSize >= 14.5, qPrintable(t.text));
+    }
 }
 
 QTEST_MAIN(ReadableScatterTest)

@@ -76,7 +76,11 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // no place is left out (its marker stays) and the top right corner says "97 of 150 labels
 // shown". The margins come from the font's metrics, so nothing is drawn outside the drawing
 // frame. Zero lines are grey and dashed. Objects with crowded surroundings are placed last, so
-// as many labels as possible find room. The descriptors' arrows are blue, their labels placed
+// as many labels as possible find room. On a fixed page (print, preview, copy) a plot of at most
+// 5,000 objects that cannot show every label tries smaller labels and markers, a tenth of the
+// font's height at a time down to 1.5 mm (minimumLabelHeight), and keeps the largest size that
+// shows every label, else the largest that shows at least 95 % of the most any size shows; the
+// axis texts and the note keep the font. On screen the labels keep the font. The descriptors' arrows are blue, their labels placed
 // before the objects' (over markers where nothing else is free, never over a text).
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
                                     const FontSetting& labelFont, const FontSetting& fontSetting,

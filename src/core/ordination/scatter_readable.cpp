@@ -12,6 +12,7 @@
 
 #include "core/ordination/scatter_layout.h"
 #include "core/output/box_grid.h"
+#include "core/output/label_rows.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
@@ -20,6 +21,12 @@ namespace {
 constexpr Rgb kZeroLineGrey = kGrey;
 // Up to this many objects, labels without room beside their marker look a few lines further.
 constexpr int kMaxObjectsWithLeaders = 1000;
+// Up to this many objects, a crowded fixed page tries smaller label sizes, each this share of
+// the chosen height smaller than the last, and takes the largest one that shows at least this
+// share of the labels the best size shows (all of them where one size shows all).
+constexpr int kMaxObjectsForSizeSearch = 5000;
+constexpr double kSizeStep = 0.9;
+constexpr std::size_t kNearlyAsManyPercent = 95;
 // The descriptor arrows: a blue that stays apart from black text and from the grey zero lines.
 constexpr Rgb kArrowBlue{0, 90, 181};
 
@@ -126,10 +133,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     if (count == 0 || frame.width <= 0 || frame.height == 0) return g;
 
     CanvasState keep(canvas);
-    if (request.displayMode == DisplayMode::kFit || request.displayMode == DisplayMode::kPage)
-        canvas.selectFont(labelFont);
-    else
-        canvas.selectFont(metafileLabelFont(request, frame, fontSetting));
+    const FontSetting baseFont = request.displayMode == DisplayMode::kFit || request.displayMode == DisplayMode::kPage
+                                     ? labelFont
+                                     : metafileLabelFont(request, frame, fontSetting);
+    canvas.selectFont(baseFont);
     canvas.setBackgroundMode(BackgroundMode::Transparent);
 
     const TextMetrics tm = canvas.textMetrics();
@@ -138,8 +145,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const int pad = std::max(1, th / 2);       // from the frame's edge
     const int gap = std::max(1, th / 4);       // between a number and its tick, rows of text
     const int tickLength = std::max(1, th / 3);
-    const int marker = std::max(1, th / 6);    // half the height of a marker
-    const int spacing = std::max(1, th / 10);  // kept free around every label
+    const int baseMarker = std::max(1, th / 6);    // half the height of a marker at the chosen font
     const int W = frame.width;
     const int H = std::abs(static_cast<int>(frame.height));
     const int sign = frame.height < 0 ? -1 : 1;
@@ -169,7 +175,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const int noteWidth = canvas.textExtent(widestNote).width;
     const double aspect = canvas.unitAspect() > 0.0 && std::isfinite(canvas.unitAspect()) ? canvas.unitAspect() : 1.0;
     // Half the width of a marker: a square on the device however the fit mode stretches it.
-    const int markerX = std::max(1, static_cast<int>(std::lround(marker / aspect)));
+    const int baseMarkerX = std::max(1, static_cast<int>(std::lround(baseMarker / aspect)));
 
     // The margins hold the tick numbers, whose widths depend on the step, which depends on the
     // margins: a few rounds settle it, each reserving at least what the last one measured.
@@ -183,13 +189,13 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         p.bottom = H - pad - th - gap - th - gap - tickLength;
         p.left = pad + yNumbers + gap + tickLength;
         p.left = std::max(p.left, pad + xNumbers / 2);
-        p.right = W - pad - std::max(xNumbers / 2, markerX);
+        p.right = W - pad - std::max(xNumbers / 2, baseMarkerX);
         if (p.right - p.left < 4 * th || p.bottom - p.top < 4 * th) {
             plan = p;
             break;
         }
         // The points keep a marker and a gap from the frame.
-        const double dataW = p.right - p.left - 2 * (markerX + gap), dataH = p.bottom - p.top - 2 * (marker + gap);
+        const double dataW = p.right - p.left - 2 * (baseMarkerX + gap), dataH = p.bottom - p.top - 2 * (baseMarker + gap);
         double scale = std::numeric_limits<double>::infinity();
         if (range[0].span() > 0.0) scale = std::min(scale, dataW / range[0].span());
         if (range[1].span() > 0.0) scale = std::min(scale, dataH / (range[1].span() * aspect));
@@ -280,25 +286,20 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
 
     // Markers, then labels where they find room.
     const Box area{plan.left + 1, plan.top + 1, plan.right - 1, plan.bottom - 1};
-    BoxGrid grid(area, 2 * th);
     struct Placed {
         int x = 0, v = 0;
     };
     std::vector<Placed> at(count);
-    for (int k : objects) {
+    for (int k : objects)
         at[k] = Placed{static_cast<int>(std::trunc(xAt(o.scores[0][k]))), static_cast<int>(std::trunc(vAt(o.scores[1][k])))};
-        grid.add(Box{at[k].x - markerX, at[k].v - marker, at[k].x + markerX, at[k].v + marker}.grown(spacing));
-    }
 
-    // Descriptor arrows first: few and each one a different variable, so their labels go
-    // before the objects'.
-    struct Label {
-        Box box;
-        const std::string* text = nullptr;
-        int index = 0;  // the object's or descriptor's position
+    // Descriptor arrows, drawn now; their labels are placed with the objects' below.
+    struct Arrow {
+        double ex = 0.0, ev = 0.0;  // the tip
+        double ux = 0.0, uv = 0.0;  // the direction, in device proportions
+        int index = 0;
     };
-    std::vector<Label> descriptorTexts;
-    BoxGrid descriptorGrid(area, 2 * th);  // the descriptors' labels alone
+    std::vector<Arrow> arrows;
     if (!descriptors.empty()) {
         const double ox = xAt(0.0), ov = vAt(0.0);
         // The longest arrow reaches 90 % of the way from the origin to the nearest edge it heads for.
@@ -329,125 +330,164 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                     const double bx = -(ux * c - uv * s) * head, bv = -(ux * s + uv * c) * head;
                     canvas.polyline({{xOf(ex), yOf(ev)}, {xOf(ex + bx), yOf(ev + bv * aspect)}});
                 }
-                // Label just beyond the tip, on the side the arrow points to, else around it a
-                // little further out; where markers fill all of that, over the markers, but
-                // never over another text.
-                const int w = canvas.textExtent(descriptors[d]).width;
-                std::vector<Box> candidates;
-                for (int ring = 0; ring <= 4; ++ring) {
-                    const int directions = ring == 0 ? 1 : 16;
-                    for (int a = 0; a < directions; ++a) {
-                        const double angle = std::atan2(uv, ux) + 2.0 * 3.14159265358979323846 * a / directions;
-                        const double cx = std::cos(angle), cv = std::sin(angle);
-                        const double r = gap + ring * th / 2.0;
-                        const double px = ex + cx * r, pv = ev + cv * r * aspect;
-                        const int left = static_cast<int>(std::lround(px - w / 2.0 + cx * w / 2.0));
-                        const int top = static_cast<int>(std::lround(pv - th / 2.0 + cv * th / 2.0));
-                        candidates.push_back(Box{left, top, left + w, top + th});
-                    }
-                }
-                bool placed = false;
-                for (const BoxGrid* free : {&grid, &descriptorGrid}) {
-                    for (const Box& b : candidates)
-                        if (free->isFree(b.grown(spacing))) {
-                            grid.add(b.grown(spacing));
-                            descriptorGrid.add(b.grown(spacing));
-                            descriptorTexts.push_back(Label{b, &descriptors[d], static_cast<int>(d)});
-                            placed = true;
-                            break;
-                        }
-                    if (placed) break;
-                }
+                arrows.push_back(Arrow{ex, ev, ux, uv, static_cast<int>(d)});
             }
         }
     }
 
-    // Objects with few neighbours first: a crowded point would take the room of several others.
-    // The crowd of a marker: the markers in its cell of a grid one line high and four wide and
-    // in the eight cells around it, counted in one pass.
-    const int cellW = std::max(1, 4 * th), cellH = th;
-    const int columns = (area.width() + cellW - 1) / cellW + 1, rows = (area.height() + cellH - 1) / cellH + 1;
-    const auto cellOf = [&](int k) {
-        const int cx = std::clamp((at[k].x - area.left) / cellW, 0, columns - 1);
-        const int cy = std::clamp((at[k].v - area.top) / cellH, 0, rows - 1);
-        return std::pair<int, int>{cx, cy};
+    struct Label {
+        Box box;
+        const std::string* text = nullptr;
+        int index = 0;  // the object's or descriptor's position
     };
-    std::vector<int> perCell(static_cast<std::size_t>(columns) * rows, 0);
-    for (int k : objects) {
-        const auto [cx, cy] = cellOf(k);
-        ++perCell[static_cast<std::size_t>(cy) * columns + cx];
-    }
-    std::vector<int> crowd(count, 0);
-    for (int k : objects) {
-        const auto [cx, cy] = cellOf(k);
-        for (int y = std::max(0, cy - 1); y <= std::min(rows - 1, cy + 1); ++y)
-            for (int x = std::max(0, cx - 1); x <= std::min(columns - 1, cx + 1); ++x)
-                crowd[k] += perCell[static_cast<std::size_t>(y) * columns + x];
-    }
-    std::vector<int> order = objects;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return crowd[a] < crowd[b]; });
-
-    std::vector<Label> objectTexts;
-    std::vector<int> widths(count, -1);
-    const auto widthOf = [&](int k) {
-        if (widths[k] < 0) widths[k] = canvas.textExtent(view.selection.labels[k]).width;
-        return widths[k];
-    };
-    // A label's box, grown by the spacing, just clears its own marker's grown box.
-    const int nearX = markerX + 2 * spacing + 1, near = marker + 2 * spacing + 1;
-    std::vector<int> unplaced;
-    // Right, left, the four corners, above, below, then beside the marker half a line higher or
-    // lower: the places a reader looks first. Each place of a label w wide holds the same place
-    // of a label 1 wide.
-    const auto placesBeside = [&](int x, int v, int w) {
-        const int mid = v - th / 2;
-        return std::array<Box, 12>{{
-            {x + nearX, mid, x + nearX + w, mid + th},
-            {x - nearX - w, mid, x - nearX, mid + th},
-            {x - markerX, v - near - th, x - markerX + w, v - near},
-            {x - markerX, v + near, x - markerX + w, v + near + th},
-            {x + markerX - w, v - near - th, x + markerX, v - near},
-            {x + markerX - w, v + near, x + markerX, v + near + th},
-            {x - w / 2, v - near - th, x - w / 2 + w, v - near},
-            {x - w / 2, v + near, x - w / 2 + w, v + near + th},
-            {x + nearX, mid - th / 2, x + nearX + w, mid - th / 2 + th},
-            {x + nearX, mid + th / 2, x + nearX + w, mid + th / 2 + th},
-            {x - nearX - w, mid - th / 2, x - nearX, mid - th / 2 + th},
-            {x - nearX - w, mid + th / 2, x - nearX, mid + th / 2 + th},
-        }};
-    };
-    for (int k : order) {
-        const std::string& label = view.selection.labels[k];
-        if (label.empty()) continue;
-        const int x = at[k].x, v = at[k].v;
-        // Where not even a label one unit wide fits, none does: measuring the text (the dear
-        // part) is left out for the crowded markers of a large plot.
-        bool room = false;
-        for (const Box& b : placesBeside(x, v, 1)) room = room || grid.isFree(b.grown(spacing));
-        if (!room) {
-            unplaced.push_back(k);
-            continue;
-        }
-        const auto candidates = placesBeside(x, v, widthOf(k));
-        bool placed = false;
-        for (const Box& b : candidates)
-            if (grid.isFree(b.grown(spacing))) {
-                grid.add(b.grown(spacing));
-                objectTexts.push_back(Label{b, &label, k});
-                placed = true;
-                break;
-            }
-        if (!placed) unplaced.push_back(k);
-    }
-
-    // Labels that found no room beside their marker may go a few lines away, joined to it by
-    // a thin leader that crosses no label and no other marker. Only where the objects are few
-    // enough for the search to stay quick; large plots keep the labels that fit beside.
     struct Leader {
         Point from, to;
     };
-    std::vector<Leader> leaders;
-    if (static_cast<int>(objects.size()) <= kMaxObjectsWithLeaders) {
+    // The labels of one label font, placed but not yet drawn.
+    struct Placement {
+        FontSetting font;
+        int ascent = 0;
+        int marker = 0, markerX = 0;  // half the height and width of a marker
+        std::vector<Label> descriptorTexts, objectTexts;
+        std::vector<Leader> leaders;
+    };
+    // Places every label in `font` (left selected), with markers, room around each label and
+    // distances of its places that follow the font.
+    const auto place = [&](const FontSetting& font) {
+        Placement out;
+        out.font = font;
+        canvas.selectFont(font);
+        const TextMetrics lm = canvas.textMetrics();
+        out.ascent = std::max(1, lm.ascent);
+        const int lh = std::max(2, lm.ascent + lm.descent);  // a label's line
+        const int lgap = std::max(1, lh / 4);
+        const int spacing = std::max(1, lh / 10);  // kept free around every label
+        // Smaller labels go with smaller markers, in the proportions of the chosen font's.
+        const int marker = std::min(baseMarker, std::max(1, lh / 6));
+        const int markerX = std::min(baseMarkerX, std::max(1, static_cast<int>(std::lround(marker / aspect))));
+        out.marker = marker;
+        out.markerX = markerX;
+        BoxGrid grid(area, 2 * lh);
+        for (int k : objects)
+            grid.add(Box{at[k].x - markerX, at[k].v - marker, at[k].x + markerX, at[k].v + marker}.grown(spacing));
+
+        // Descriptor labels first: few and each one a different variable, so they go before the
+        // objects'. Just beyond the tip, on the side the arrow points to, else around it a
+        // little further out; where markers fill all of that, over the markers, but never over
+        // another text.
+        BoxGrid descriptorGrid(area, 2 * lh);  // the descriptors' labels alone
+        for (const Arrow& arrow : arrows) {
+            const std::string& text = descriptors[arrow.index];
+            const int w = canvas.textExtent(text).width;
+            std::vector<Box> candidates;
+            for (int ring = 0; ring <= 4; ++ring) {
+                const int directions = ring == 0 ? 1 : 16;
+                for (int a = 0; a < directions; ++a) {
+                    const double angle = std::atan2(arrow.uv, arrow.ux) + 2.0 * 3.14159265358979323846 * a / directions;
+                    const double cx = std::cos(angle), cv = std::sin(angle);
+                    const double r = lgap + ring * lh / 2.0;
+                    const double px = arrow.ex + cx * r, pv = arrow.ev + cv * r * aspect;
+                    const int left = static_cast<int>(std::lround(px - w / 2.0 + cx * w / 2.0));
+                    const int top = static_cast<int>(std::lround(pv - lh / 2.0 + cv * lh / 2.0));
+                    candidates.push_back(Box{left, top, left + w, top + lh});
+                }
+            }
+            bool placed = false;
+            for (const BoxGrid* free : {&grid, &descriptorGrid}) {
+                for (const Box& b : candidates)
+                    if (free->isFree(b.grown(spacing))) {
+                        grid.add(b.grown(spacing));
+                        descriptorGrid.add(b.grown(spacing));
+                        out.descriptorTexts.push_back(Label{b, &text, arrow.index});
+                        placed = true;
+                        break;
+                    }
+                if (placed) break;
+            }
+        }
+
+        // Objects with few neighbours first: a crowded point would take the room of several
+        // others. The crowd of a marker: the markers in its cell of a grid one line high and
+        // four wide and in the eight cells around it, counted in one pass.
+        const int cellW = std::max(1, 4 * lh), cellH = lh;
+        const int columns = (area.width() + cellW - 1) / cellW + 1, rows = (area.height() + cellH - 1) / cellH + 1;
+        const auto cellOf = [&](int k) {
+            const int cx = std::clamp((at[k].x - area.left) / cellW, 0, columns - 1);
+            const int cy = std::clamp((at[k].v - area.top) / cellH, 0, rows - 1);
+            return std::pair<int, int>{cx, cy};
+        };
+        std::vector<int> perCell(static_cast<std::size_t>(columns) * rows, 0);
+        for (int k : objects) {
+            const auto [cx, cy] = cellOf(k);
+            ++perCell[static_cast<std::size_t>(cy) * columns + cx];
+        }
+        std::vector<int> crowd(count, 0);
+        for (int k : objects) {
+            const auto [cx, cy] = cellOf(k);
+            for (int y = std::max(0, cy - 1); y <= std::min(rows - 1, cy + 1); ++y)
+                for (int x = std::max(0, cx - 1); x <= std::min(columns - 1, cx + 1); ++x)
+                    crowd[k] += perCell[static_cast<std::size_t>(y) * columns + x];
+        }
+        std::vector<int> order = objects;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return crowd[a] < crowd[b]; });
+
+        std::vector<int> widths(count, -1);
+        const auto widthOf = [&](int k) {
+            if (widths[k] < 0) widths[k] = canvas.textExtent(view.selection.labels[k]).width;
+            return widths[k];
+        };
+        // A label's box, grown by the spacing, just clears its own marker's grown box.
+        const int nearX = markerX + 2 * spacing + 1, near = marker + 2 * spacing + 1;
+        std::vector<int> unplaced;
+        // Right, left, the four corners, above, below, then beside the marker half a line
+        // higher or lower: the places a reader looks first. Each place of a label w wide holds
+        // the same place of a label 1 wide.
+        const auto placesBeside = [&](int x, int v, int w) {
+            const int mid = v - lh / 2;
+            return std::array<Box, 12>{{
+                {x + nearX, mid, x + nearX + w, mid + lh},
+                {x - nearX - w, mid, x - nearX, mid + lh},
+                {x - markerX, v - near - lh, x - markerX + w, v - near},
+                {x - markerX, v + near, x - markerX + w, v + near + lh},
+                {x + markerX - w, v - near - lh, x + markerX, v - near},
+                {x + markerX - w, v + near, x + markerX, v + near + lh},
+                {x - w / 2, v - near - lh, x - w / 2 + w, v - near},
+                {x - w / 2, v + near, x - w / 2 + w, v + near + lh},
+                {x + nearX, mid - lh / 2, x + nearX + w, mid - lh / 2 + lh},
+                {x + nearX, mid + lh / 2, x + nearX + w, mid + lh / 2 + lh},
+                {x - nearX - w, mid - lh / 2, x - nearX, mid - lh / 2 + lh},
+                {x - nearX - w, mid + lh / 2, x - nearX, mid + lh / 2 + lh},
+            }};
+        };
+        for (int k : order) {
+            const std::string& label = view.selection.labels[k];
+            if (label.empty()) continue;
+            const int x = at[k].x, v = at[k].v;
+            // Where not even a label one unit wide fits, none does: measuring the text (the
+            // dear part) is left out for the crowded markers of a large plot.
+            bool room = false;
+            for (const Box& b : placesBeside(x, v, 1)) room = room || grid.isFree(b.grown(spacing));
+            if (!room) {
+                unplaced.push_back(k);
+                continue;
+            }
+            const auto candidates = placesBeside(x, v, widthOf(k));
+            bool placed = false;
+            for (const Box& b : candidates)
+                if (grid.isFree(b.grown(spacing))) {
+                    grid.add(b.grown(spacing));
+                    out.objectTexts.push_back(Label{b, &label, k});
+                    placed = true;
+                    break;
+                }
+            if (!placed) unplaced.push_back(k);
+        }
+
+        // Labels that found no room beside their marker may go a few lines away, joined to it
+        // by a thin leader that crosses no label and no other marker. Only where the objects
+        // are few enough for the search to stay quick; large plots keep the labels that fit
+        // beside.
+        if (static_cast<int>(objects.size()) > kMaxObjectsWithLeaders) return out;
         constexpr int kDirections = 24;
         constexpr int kRings = 8;
         double cosA[kDirections], sinA[kDirections];
@@ -465,12 +505,12 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             const int x = at[k].x, v = at[k].v;
             bool placed = false;
             for (int ring = 1; ring <= kRings && !placed; ++ring) {
-                const double r = near + ring * th;
+                const double r = near + ring * lh;
                 for (int a = 0; a < kDirections && !placed; ++a) {
                     const double px = x + r * cosA[a], pv = v + r * sinA[a];
                     const int left = static_cast<int>(std::lround(px - w / 2.0 + cosA[a] * w / 2.0));
-                    const int top = static_cast<int>(std::lround(pv - th / 2.0 + sinA[a] * th / 2.0));
-                    const Box b{left, top, left + w, top + th};
+                    const int top = static_cast<int>(std::lround(pv - lh / 2.0 + sinA[a] * lh / 2.0));
+                    const Box b{left, top, left + w, top + lh};
                     if (!grid.isFree(b.grown(spacing))) continue;
                     // The leader runs from the marker's edge to the nearest point of the box.
                     const int ex = std::clamp(x, b.left, b.right), ev = std::clamp(v, b.top, b.bottom);
@@ -489,37 +529,71 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                         const int qx = static_cast<int>(x + lx * t / length), qv = static_cast<int>(v + lv * t / length);
                         grid.add(Box{qx - 1, qv - 1, qx + 1, qv + 1});
                     }
-                    leaders.push_back(Leader{{xOf(sx), yOf(sv)}, {xOf(ex), yOf(ev)}});
-                    objectTexts.push_back(Label{b, &label, k});
+                    out.leaders.push_back(Leader{{xOf(sx), yOf(sv)}, {xOf(ex), yOf(ev)}});
+                    out.objectTexts.push_back(Label{b, &label, k});
                     placed = true;
                 }
             }
         }
+        return out;
+    };
+
+    // On a fixed page (print, preview, copy, tamix-batch draw) a crowded plot tries its labels
+    // a step smaller at a time, down to the smallest character height of the readable layouts
+    // (1.5 mm): the largest size that shows every label wins, else the largest that shows
+    // nearly as many as the best size does. Large plots keep the chosen size, for speed.
+    Placement chosen = place(baseFont);
+    const int baseHeight = std::abs(static_cast<int>(baseFont.height));
+    const int smallest = minimumLabelHeight(request, frame);
+    if (request.displayMode != DisplayMode::kFit && static_cast<int>(objects.size()) <= kMaxObjectsForSizeSearch &&
+        chosen.objectTexts.size() < objects.size() && baseHeight > smallest) {
+        std::vector<Placement> tried;
+        tried.push_back(std::move(chosen));
+        for (int step = 1; tried.back().objectTexts.size() < objects.size(); ++step) {
+            const int last = std::abs(static_cast<int>(tried.back().font.height));
+            if (last <= smallest) break;
+            const int h = std::clamp(static_cast<int>(std::lround(baseHeight * std::pow(kSizeStep, step))), smallest,
+                                     last - 1);
+            FontSetting f = baseFont;
+            f.height = clampToCoord(-h);
+            tried.push_back(place(f));
+        }
+        std::size_t most = 0;
+        for (const Placement& p : tried) most = std::max(most, p.objectTexts.size());
+        const std::size_t enough = most == objects.size() ? most : (most * kNearlyAsManyPercent + 99) / 100;
+        for (Placement& p : tried)
+            if (p.objectTexts.size() >= enough) {
+                chosen = std::move(p);
+                break;
+            }
     }
     g.labelCount = static_cast<int>(objects.size());
-    g.labelsShown = static_cast<int>(objectTexts.size());
+    g.labelsShown = static_cast<int>(chosen.objectTexts.size());
 
     canvas.setPen(Pen{PenStyle::Solid, kZeroLineGrey});
-    for (const Leader& l : leaders) canvas.polyline({l.from, l.to});
+    for (const Leader& l : chosen.leaders) canvas.polyline({l.from, l.to});
     canvas.setPen(Pen{PenStyle::Solid, kBlack});
     canvas.setBrush(kBlackBrush);
     std::vector<Canvas::Rect> squares;
     squares.reserve(objects.size());
     for (int k : objects)
-        squares.push_back(
-            {xOf(at[k].x - markerX), yOf(at[k].v - marker), xOf(at[k].x + markerX), yOf(at[k].v + marker)});
+        squares.push_back({xOf(at[k].x - chosen.markerX), yOf(at[k].v - chosen.marker), xOf(at[k].x + chosen.markerX),
+                           yOf(at[k].v + chosen.marker)});
     canvas.rectangles(squares);
 
+    canvas.selectFont(chosen.font);
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
     canvas.setTextColor(kArrowBlue);
-    for (const Label& l : descriptorTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + ascent), *l.text);
+    for (const Label& l : chosen.descriptorTexts)
+        canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), *l.text);
     canvas.setTextColor(kBlack);
     // Objects in the view's order, whatever order they were placed in.
-    std::sort(objectTexts.begin(), objectTexts.end(),
+    std::sort(chosen.objectTexts.begin(), chosen.objectTexts.end(),
               [](const Label& a, const Label& b) { return a.index < b.index; });
-    for (const Label& l : objectTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + ascent), *l.text);
+    for (const Label& l : chosen.objectTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), *l.text);
 
     if (g.labelsShown < g.labelCount) {
+        canvas.selectFont(baseFont);
         const int row = plan.noteRows == 2 ? 1 : 0;
         canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
         canvas.drawText(xOf(W - pad), yOf(pad + row * th + ascent), labelsShownNote(g.labelsShown, g.labelCount));
