@@ -1,5 +1,7 @@
 #include "support/scripted_ui.h"
 
+#include "gui/services/import_dialog.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -18,7 +20,7 @@ ScriptedUi::~ScriptedUi() {
 }
 
 bool ScriptedUi::allScriptsUsed() const {
-    return m_dialogs.empty() && m_confirms.empty() && m_files.empty() && m_fonts.empty() &&
+    return m_dialogs.empty() && m_confirms.empty() && m_files.empty() && m_imports.empty() && m_fonts.empty() &&
            m_printers.empty() && m_previews.empty();
 }
 
@@ -44,14 +46,34 @@ bool ScriptedUi::confirm(QWidget*, const QString& text, const QString&) {
     return take(m_confirms).value_or(false);
 }
 
-QString ScriptedUi::openFileName(QWidget*, const QString&, const QString&) {
+QString ScriptedUi::openFileName(QWidget*, const QString&, const QString&, const QString& filters) {
     log << QStringLiteral("open");
-    return take(m_files).value_or(QString());
+    filtersOffered << filters;
+    return take(m_files).value_or(std::pair<QString, QString>()).first;
 }
 
-QString ScriptedUi::saveFileName(QWidget*, const QString&, const QString&) {
+QString ScriptedUi::saveFileName(QWidget*, const QString&, const QString&, const QString& filters,
+                                 QString* selectedFilter) {
     log << QStringLiteral("save");
-    return take(m_files).value_or(QString());
+    filtersOffered << filters;
+    const auto answer = take(m_files).value_or(std::pair<QString, QString>());
+    if (selectedFilter && !answer.second.isEmpty()) *selectedFilter = answer.second;
+    return answer.first;
+}
+
+std::optional<DelimitedOptions> ScriptedUi::importDialog(QWidget* parent, const QString& name, std::string_view text,
+                                                         const DelimitedOptions& start) {
+    log << QStringLiteral("import ") + name;
+    importsShown << name;
+    std::optional<ImportHandler> handler = take(m_imports);
+    if (!handler) return std::nullopt;
+    CImportDlg dialog(name, text, start, parent);
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    (*handler)(dialog);
+    if (dialog.isVisible()) dialog.reject();
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    return dialog.options();
 }
 
 std::optional<QFont> ScriptedUi::chooseFont(QWidget*, const QFont& initial) {

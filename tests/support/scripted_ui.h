@@ -27,6 +27,8 @@ class QLineEdit;
 
 namespace tamix {
 
+class CImportDlg;
+
 class ScriptedUi : public UiServices {
 public:
     struct Message {
@@ -42,8 +44,13 @@ public:
 
     void onDialog(DialogHandler handler) { m_dialogs.push_back(std::move(handler)); }
     void answerConfirm(bool yes) { m_confirms.push_back(yes); }
-    // The next file chooser (open or save) returns path; an empty path cancels.
-    void answerFile(const QString& path) { m_files.push_back(path); }
+    // The next file chooser (open or save) returns path; an empty path cancels. A save chooser
+    // also reports `filter` as the one chosen, when given.
+    void answerFile(const QString& path, const QString& filter = {}) { m_files.push_back({path, filter}); }
+    // The next Import dialog: the handler sets its boxes (it is a CImportDlg, shown) and clicks
+    // OK or leaves it, which cancels.
+    using ImportHandler = std::function<void(CImportDlg&)>;
+    void answerImport(ImportHandler handler) { m_imports.push_back(std::move(handler)); }
     void answerFont(std::optional<QFont> font) { m_fonts.push_back(std::move(font)); }
     // The next print or page setup dialog: the handler sets the printer up (for instance to a
     // PDF file) and returns whether the user confirmed.
@@ -54,8 +61,13 @@ public:
     int execDialog(QDialog& dialog) override;
     void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     bool confirm(QWidget* parent, const QString& text, const QString& caption) override;
-    QString openFileName(QWidget* parent, const QString& caption, const QString& dir) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filters = QStringLiteral("All Files (*)")) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filters = QStringLiteral("All Files (*)"),
+                         QString* selectedFilter = nullptr) override;
+    std::optional<DelimitedOptions> importDialog(QWidget* parent, const QString& name, std::string_view text,
+                                                 const DelimitedOptions& start) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;
@@ -67,6 +79,8 @@ public:
     std::vector<Message> messages;
     std::vector<QString> questions;   // texts of the confirm() calls
     std::vector<QFont> fontsOffered;  // the initial font of each font dialog
+    QStringList filtersOffered;       // the filters of each file chooser
+    QStringList importsShown;         // the name each Import dialog was shown with
     int unexpected = 0;
     bool allScriptsUsed() const;
 
@@ -90,7 +104,8 @@ private:
 
     std::deque<DialogHandler> m_dialogs;
     std::deque<bool> m_confirms;
-    std::deque<QString> m_files;
+    std::deque<std::pair<QString, QString>> m_files;
+    std::deque<ImportHandler> m_imports;
     std::deque<std::optional<QFont>> m_fonts;
     std::deque<PrinterHandler> m_printers;
     std::deque<PrinterHandler> m_previews;

@@ -67,7 +67,8 @@ CommandMark commandMark(CommandId id);
 
 // The state of every item of the menus from the settings alone. Items whose state depends on
 // the window (Copy, Print, Save with a view active) are enabled here; the GUI greys them when
-// no window is there. New, Cut, Paste and Undo have no handler and are always grey.
+// no window is there. New, Cut and Undo have no handler and are always grey; Paste is grey here
+// and the GUI enables it while the clipboard holds text.
 CommandState commandState(const OptionSettings& settings, CommandId id);
 
 // The orientation, coefficient and transformation-flag commands: orientation or resemblance

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/document/table_fields.h"
 
@@ -582,6 +583,52 @@ std::string delimiterName(char delimiter) {
     case ' ': return "space";
     default: return std::string("'") + delimiter + "'";
     }
+}
+
+namespace {
+
+constexpr std::pair<char, const char*> kDelimiterWords[] = {
+    {',', "comma"}, {';', "semicolon"}, {'\t', "tab"}, {'|', "bar"}, {' ', "space"}};
+constexpr std::pair<MissingPolicy, const char*> kMissingWords[] = {{MissingPolicy::Refuse, "refuse"},
+                                                                   {MissingPolicy::DropObjects, "drop-objects"},
+                                                                   {MissingPolicy::DropDescriptors, "drop-descriptors"}};
+
+}  // namespace
+
+std::string encodeChoices(const DelimitedChoices& c) {
+    std::string out;
+    for (const auto& [d, word] : kDelimiterWords)
+        if (d == c.delimiter) out = word;
+    if (out.empty()) return {};
+    out += c.decimal == ',' ? " comma" : " point";
+    out += c.labelColumn ? " first" : " none";
+    for (const auto& [m, word] : kMissingWords)
+        if (m == c.missing) out += std::string(" ") + word;
+    return out;
+}
+
+std::optional<DelimitedChoices> decodeChoices(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const auto space = text.find(' ');
+        if (space != 0) words.push_back(text.substr(0, space));
+        if (space == std::string_view::npos) break;
+        text.remove_prefix(space + 1);
+    }
+    if (words.size() != 4) return std::nullopt;
+    DelimitedChoices c;
+    bool delimiter = false;
+    bool missing = false;
+    for (const auto& [d, word] : kDelimiterWords)
+        if (words[0] == word) { c.delimiter = d; delimiter = true; }
+    for (const auto& [m, word] : kMissingWords)
+        if (words[3] == word) { c.missing = m; missing = true; }
+    if (!delimiter || !missing || (words[1] != "point" && words[1] != "comma") || (words[2] != "first" && words[2] != "none"))
+        return std::nullopt;
+    c.decimal = words[1] == "comma" ? ',' : '.';
+    c.labelColumn = words[2] == "first";
+    if (c.decimal == c.delimiter) return std::nullopt;
+    return c;
 }
 
 Result<DelimitedTable> readDelimitedText(std::string_view text, const DelimitedOptions& options) {

@@ -86,6 +86,12 @@ struct DelimitedPreview {
 
 DelimitedPreview previewDelimitedText(std::string_view text, const DelimitedOptions& options, int maxRows);
 
+// The choices as words, for a settings file: "semicolon comma first refuse" (delimiter: comma,
+// semicolon, tab, bar, space; decimal mark: point, comma; labels: first, none; missing:
+// refuse, drop-objects, drop-descriptors). Decoding refuses anything else.
+std::string encodeChoices(const DelimitedChoices& choices);
+std::optional<DelimitedChoices> decodeChoices(std::string_view text);
+
 // "comma", "semicolon", "tab", "vertical bar", or the character in quotes.
 std::string delimiterName(char delimiter);
 

@@ -24,10 +24,10 @@ void CTamixDoc::removeView(AnalysisView* view) {
     }
 }
 
-Result<void> CTamixDoc::saveDocument(const QString& path, const AnalysisView& view) const {
+Result<void> CTamixDoc::saveDocument(const QString& path, const AnalysisView& view, SaveFormat format) const {
     // The table the view's selection refers to stays alive for the write, whatever happens.
     const std::shared_ptr<const DataTable> keep = m_table;
-    return saveSelection(QFile::encodeName(path).toStdString(), view.selection(), m_app.settings);
+    return saveSelection(QFile::encodeName(path).toStdString(), view.selection(), m_app.settings, format);
 }
 
 }  // namespace tamix

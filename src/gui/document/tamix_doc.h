@@ -11,6 +11,7 @@
 
 #include "core/document/data_table.h"
 #include "core/base/result.h"
+#include "core/document/table_writer.h"
 
 namespace tamix {
 
@@ -45,7 +46,9 @@ public:
     // Writes the analysed selection of `view` (a view of this document) to path, transformed
     // and oriented by the current settings. The earlier file is replaced only by a complete
     // new one.
-    Result<void> saveDocument(const QString& path, const AnalysisView& view) const;
+    // As a table file, or as CSV.
+    Result<void> saveDocument(const QString& path, const AnalysisView& view,
+                              SaveFormat format = SaveFormat::Table) const;
 
 signals:
     void closed();

@@ -11,6 +11,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
+#include "gui/services/import_dialog.h"
+
 namespace tamix {
 
 namespace {
@@ -50,13 +52,21 @@ bool QtUiServices::confirm(QWidget* parent, const QString& text, const QString& 
     return box.exec() == QMessageBox::Yes;
 }
 
-QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir) {
-    return QFileDialog::getOpenFileName(parent, caption, dir, QStringLiteral("All Files (*)"));
+QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filters) {
+    return QFileDialog::getOpenFileName(parent, caption, dir, filters);
 }
 
-QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, const QString& dir) {
+QString QtUiServices::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filters,
+                                   QString* selectedFilter) {
     // QFileDialog asks before an existing file is replaced unless told not to.
-    return QFileDialog::getSaveFileName(parent, caption, dir, QStringLiteral("All Files (*)"));
+    return QFileDialog::getSaveFileName(parent, caption, dir, filters, selectedFilter);
+}
+
+std::optional<DelimitedOptions> QtUiServices::importDialog(QWidget* parent, const QString& name, std::string_view text,
+                                                           const DelimitedOptions& start) {
+    CImportDlg dialog(name, text, start, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.options();
 }
 
 std::optional<QFont> QtUiServices::chooseFont(QWidget* parent, const QFont& initial) {

@@ -9,10 +9,13 @@
 //   uiServices().message(parent, "Not enough Memory", QString(), UiServices::Icon::Warning);
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include <QFont>
 #include <QPalette>
 #include <QString>
+
+#include "core/document/delimited_reader.h"
 
 class QDialog;
 class QPrinter;
@@ -32,10 +35,19 @@ public:
     virtual void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) = 0;
     // A Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text, const QString& caption) = 0;
-    // File choosers offering all files. An empty string when the user cancels. The save chooser
-    // asks before an existing file is overwritten.
-    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    // File choosers offering `filters` (";;" between them), all files unless given. An empty
+    // string when the user cancels. The save chooser asks before an existing file is
+    // overwritten; *selectedFilter, when given, is the filter shown first and then the one the
+    // user chose.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filters = QStringLiteral("All Files (*)")) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filters = QStringLiteral("All Files (*)"),
+                                 QString* selectedFilter = nullptr) = 0;
+    // The Import dialog (CImportDlg) on a delimited text named `name`, starting from `start`:
+    // the choices made on OK, nothing when the user cancels.
+    virtual std::optional<DelimitedOptions> importDialog(QWidget* parent, const QString& name, std::string_view text,
+                                                         const DelimitedOptions& start) = 0;
     // The font dialog started on `initial`; nothing when the user cancels.
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     // The print dialog and the printer setup dialog on `printer`; true when confirmed.
@@ -53,8 +65,13 @@ public:
     int execDialog(QDialog& dialog) override;
     void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     bool confirm(QWidget* parent, const QString& text, const QString& caption) override;
-    QString openFileName(QWidget* parent, const QString& caption, const QString& dir) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filters = QStringLiteral("All Files (*)")) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filters = QStringLiteral("All Files (*)"),
+                         QString* selectedFilter = nullptr) override;
+    std::optional<DelimitedOptions> importDialog(QWidget* parent, const QString& name, std::string_view text,
+                                                 const DelimitedOptions& start) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;

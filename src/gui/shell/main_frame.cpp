@@ -4,7 +4,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -27,6 +32,7 @@
 #include "gui/services/ui_services.h"
 #include "gui/document/analysis_view.h"
 #include "gui/document/tamix_doc.h"
+#include "core/document/table_writer.h"
 
 namespace tamix {
 
@@ -47,6 +53,19 @@ bool samePath(const QString& a, const QString& b) {
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+// The Save As dialog's two formats.
+constexpr const char* kTableFilter = "Table (*.tab)";
+constexpr const char* kCsvFilter = "CSV (*.csv)";
+
+// The local files among the URLs of a drag.
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
 QString escapeAmpersands(QString s) { return s.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 }  // namespace
@@ -63,6 +82,10 @@ CMainFrame::CMainFrame(CTamixApp& app) : m_app(app) {
     createToolBar();
     createStatusBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { updateActions(); });
+    // Paste follows the clipboard.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::updateActions);
+    // Table files dropped onto the window open as File > Open opens them.
+    setAcceptDrops(true);
     qApp->installEventFilter(this);
     resize(1024, 720);
     updateActions();
@@ -121,7 +144,7 @@ void CMainFrame::createMenus() {
 
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
-    add(m_editMenu, {C::EditCopy});
+    add(m_editMenu, {C::EditCopy, C::EditPaste});
     m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     buildMenuItems(false);
 
@@ -383,24 +406,41 @@ bool CMainFrame::onCommand(CommandId id) {
         if (!view) return false;
         CTamixDoc& document = view->document();
         QString path = document.pathName();
+        QString filter = QString::fromLatin1(kTableFilter);
         if (id == C::FileSaveAs || path.isEmpty()) {
-            const QString dir = QFileInfo(path).absolutePath();
-            path = uiServices().saveFileName(this, QStringLiteral("Save As"), dir);
+            const QString dir = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+            if (saveFormatFor(QFile::encodeName(path).toStdString()) == SaveFormat::Csv)
+                filter = QString::fromLatin1(kCsvFilter);
+            path = uiServices().saveFileName(this, QStringLiteral("Save As"), dir,
+                                             QStringLiteral("%1;;%2").arg(QString::fromLatin1(kTableFilter),
+                                                                          QString::fromLatin1(kCsvFilter)),
+                                             &filter);
             if (path.isEmpty()) return true;
         } else if (samePath(path, QFile::decodeName(QByteArray::fromStdString(document.table().path)))) {
             if (!uiServices().confirm(this, QString::fromLatin1(kReplaceTable), QString::fromLatin1(kAppTitle)))
                 return true;
         }
-        Result<void> r = document.saveDocument(path, *view);
+        // CSV when so named or chosen in the Save As dialog.
+        const SaveFormat format = filter == QString::fromLatin1(kCsvFilter) ||
+                                          saveFormatFor(QFile::encodeName(path).toStdString()) == SaveFormat::Csv
+                                      ? SaveFormat::Csv
+                                      : SaveFormat::Table;
+        Result<void> r = document.saveDocument(path, *view, format);
         if (!r) {
             uiServices().message(this, QString::fromStdString(r.error().message()), QString::fromLatin1(kAppTitle),
                                  UiServices::Icon::Warning);
             return true;
         }
         document.setPathName(QFileInfo(path).absoluteFilePath());
-        m_app.addToRecentFileList(document.pathName());
+        // A CSV written here reads back with these choices; a table file needs none.
+        m_app.addToRecentFileList(document.pathName(), format == SaveFormat::Csv
+                                                           ? std::optional(DelimitedChoices{',', '.', true})
+                                                           : std::nullopt);
         return true;
     }
+    case C::EditPaste:
+        m_app.pasteTable();
+        return true;
     case C::AppExit:
         close();
         return true;
@@ -443,6 +483,12 @@ bool CMainFrame::updateCommand(CommandId id, CommandState& state) {
         if (!window) return false;
         state = CommandState{};
         return true;
+    case C::EditPaste: {
+        state = CommandState{};
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        state.enabled = clip && clip->hasText() && !clip->text().isEmpty();
+        return true;
+    }
     case C::WindowCascade:
     case C::WindowTileHorz:
     case C::WindowArrange:
@@ -555,6 +601,17 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    for (const QString& f : files) m_app.openDocumentFile(f);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

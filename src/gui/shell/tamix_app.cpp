@@ -1,6 +1,7 @@
 #include "gui/shell/tamix_app.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "gui/services/ui_services.h"
 #include "gui/cluster/class_view.h"
 #include "gui/document/analysis_view.h"
+#include "core/document/table_loader.h"
 #include "core/document/table_reader.h"
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
@@ -92,9 +94,13 @@ bool CTamixApp::initInstance(const QStringList& files, const QString& iniFile) {
 
     // 7: the recent-file list and the preview page count.
     recentFiles.clear();
+    recentImports.clear();
     for (int i = 0; i < kRecentFileCount; ++i) {
         const std::string f = profileString(ini, kRecentFileSection, recentKey(i), "");
-        if (!f.empty()) recentFiles << fromLocal(f);
+        if (f.empty()) continue;
+        recentFiles << fromLocal(f);
+        if (const auto choices = decodeChoices(profileString(ini, kRecentImportSection, recentKey(i), "")))
+            recentImports.insert(fromLocal(f), *choices);
     }
     previewPages = profileInt(ini, kSettingsSection, kPreviewPagesKey, 0);
 
@@ -145,6 +151,10 @@ int CTamixApp::exitInstance() {
     for (int i = 0; i < kRecentFileCount; ++i) {
         if (i < recentFiles.size()) ini.set(kRecentFileSection, recentKey(i), localPath(recentFiles[i]));
         else ini.remove(kRecentFileSection, recentKey(i));
+        if (i < recentFiles.size() && recentImports.contains(recentFiles[i]))
+            ini.set(kRecentImportSection, recentKey(i), encodeChoices(recentImports.value(recentFiles[i])));
+        else
+            ini.remove(kRecentImportSection, recentKey(i));
     }
     ini.set(kSettingsSection, kPreviewPagesKey, std::to_string(previewPages));
     writeMenuSettings(ini, settings);
@@ -162,41 +172,28 @@ int CTamixApp::exitInstance() {
     return 0;
 }
 
-void CTamixApp::addToRecentFileList(const QString& path) {
+void CTamixApp::addToRecentFileList(const QString& path, std::optional<DelimitedChoices> choices) {
     const QString abs = QFileInfo(path).absoluteFilePath();
     recentFiles.removeAll(abs);
     recentFiles.prepend(abs);
     while (recentFiles.size() > kRecentFileCount) recentFiles.removeLast();
+    if (choices) recentImports.insert(abs, *choices);
+    else recentImports.remove(abs);
+    for (const QString& f : recentImports.keys())
+        if (!recentFiles.contains(f)) recentImports.remove(f);
 }
 
-CTamixDoc* CTamixApp::openDocumentFile(const QString& path) {
-    const QString abs = QFileInfo(path).absoluteFilePath();
-    // A file that is open already is brought to the front.
-    for (CTamixDoc* doc : m_mainFrame->findChildren<CTamixDoc*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (doc->pathName() != abs || doc->views().isEmpty()) continue;
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->views().first()->parentWidget()))
-            m_mainFrame->mdiArea()->setActiveSubWindow(frame);
-        addToRecentFileList(abs);
-        return doc;
-    }
+void CTamixApp::showReadError(const QString& name, const Error& e) {
+    QString text = fromUtf8(e.message());
+    QString caption = QString::fromLatin1(kAppTitle);
+    if (e.code == ErrorCode::NotEnoughMemory) caption.clear();
+    else if (e.code != ErrorCode::Io) text = name + QStringLiteral(":\n") + text;
+    uiServices().message(m_mainFrame.get(), text, caption, UiServices::Icon::Warning);
+}
 
-    const char separator = settings.separator.empty() ? '\t' : settings.separator[0];
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<DataTable> table = readTableFile(localPath(abs), separator);
-    QGuiApplication::restoreOverrideCursor();
-    if (!table) {
-        const Error& e = table.error();
-        QString text = fromUtf8(e.message());
-        QString caption = QString::fromLatin1(kAppTitle);
-        if (e.code == ErrorCode::NotEnoughMemory) caption.clear();
-        else if (e.code != ErrorCode::Io) text = QDir::toNativeSeparators(abs) + QStringLiteral(":\n") + text;
-        uiServices().message(m_mainFrame.get(), text, caption, UiServices::Icon::Warning);
-        return nullptr;
-    }
-
-    auto* doc = new CTamixDoc(*this, std::move(*table), m_mainFrame.get());
-    doc->setPathName(abs);
-    addToRecentFileList(abs);
+CTamixDoc* CTamixApp::openTable(DataTable table, const QString& pathName) {
+    auto* doc = new CTamixDoc(*this, std::move(table), m_mainFrame.get());
+    doc->setPathName(pathName);
     if (!m_mainFrame->createFrame(tableTemplate, *doc)) {
         if (doc->views().isEmpty()) delete doc;
         return nullptr;
@@ -204,16 +201,91 @@ CTamixDoc* CTamixApp::openDocumentFile(const QString& path) {
     return doc;
 }
 
+CTamixDoc* CTamixApp::openDocumentFile(const QString& path, std::optional<DelimitedChoices> choices) {
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    // A file that is open already is brought to the front.
+    for (CTamixDoc* doc : m_mainFrame->findChildren<CTamixDoc*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (doc->pathName() != abs || doc->views().isEmpty()) continue;
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->views().first()->parentWidget()))
+            m_mainFrame->mdiArea()->setActiveSubWindow(frame);
+        addToRecentFileList(abs, recentImports.contains(abs) ? std::optional(recentImports.value(abs)) : std::nullopt);
+        return doc;
+    }
+
+    const char separator = settings.separator.empty() ? '\t' : settings.separator[0];
+    const std::string local = localPath(abs);
+    const QString shown = QDir::toNativeSeparators(abs);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<std::string> text = readFileText(local);
+    QGuiApplication::restoreOverrideCursor();
+    if (!text) {
+        showReadError(shown, text.error());
+        return nullptr;
+    }
+    TableReadOptions options;
+    options.separator = separator;
+    options.format = chooseTableFormat(local, *text, separator);
+    if (*options.format == TableFormat::Delimited) {
+        if (choices) {
+            options.delimited = choices->asOptions();
+        } else {
+            auto chosen = uiServices().importDialog(m_mainFrame.get(), QFileInfo(abs).fileName(), *text,
+                                                    delimitedOptionsFor(local, {}));
+            if (!chosen) {
+                m_importCancelled = true;
+                return nullptr;
+            }
+            options.delimited = *chosen;
+        }
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<LoadedTable> loaded = loadTableText(*text, local, options);
+    QGuiApplication::restoreOverrideCursor();
+    if (!loaded) {
+        showReadError(shown, loaded.error());
+        return nullptr;
+    }
+    const bool delimited = loaded->format == TableFormat::Delimited;
+    addToRecentFileList(abs, delimited ? std::optional(loaded->choices) : std::nullopt);
+    return openTable(std::move(loaded->table), abs);
+}
+
+CTamixDoc* CTamixApp::pasteTable() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) return nullptr;
+    const std::string utf8 = text.toStdString();
+    const QString name = QStringLiteral("Pasted %1").arg(m_pasted + 1);
+    const auto chosen = uiServices().importDialog(m_mainFrame.get(), name, utf8, DelimitedOptions{});
+    if (!chosen) return nullptr;
+    auto read = readDelimitedText(utf8, *chosen);
+    if (!read) {
+        showReadError(name, read.error());
+        return nullptr;
+    }
+    ++m_pasted;
+    // Named like a file, so that titles and reports say "Pasted 1"; it has no file to save to,
+    // so Ctrl+S asks for one.
+    read->table.path = name.toStdString();
+    return openTable(std::move(read->table), QString());
+}
+
 void CTamixApp::fileOpen() {
-    const QString path = uiServices().openFileName(m_mainFrame.get(), QStringLiteral("Open"), QString());
+    const QString path = uiServices().openFileName(m_mainFrame.get(), QStringLiteral("Open"), QString(),
+                                                   QStringLiteral("Tables (*.tab *.csv *.tsv *.txt);;All Files (*)"));
     if (!path.isEmpty()) openDocumentFile(path);
 }
 
 void CTamixApp::openRecentFile(int index) {
     if (index < 0 || index >= recentFiles.size()) return;
     const QString path = recentFiles[index];
-    // A file that can no longer be read leaves the list.
-    if (!openDocumentFile(path)) recentFiles.removeAll(path);
+    // A file that can no longer be read leaves the list. One read as delimited text is read
+    // with the choices it was read with, without the Import dialog.
+    const auto choices = recentImports.contains(path) ? std::optional(recentImports.value(path)) : std::nullopt;
+    m_importCancelled = false;
+    if (!openDocumentFile(path, choices) && !m_importCancelled) {
+        recentFiles.removeAll(path);
+        recentImports.remove(path);
+    }
 }
 
 void CTamixApp::valueCommand(CommandId id) {

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@
 #include "core/app/ini_file.h"
 #include "core/app/option_commands.h"
 #include "core/app/option_settings.h"
+#include "core/document/delimited_reader.h"
 #include "core/output/font_setting.h"
 #include "gui/services/view_host.h"
 
@@ -43,6 +46,9 @@ struct DocTemplate {
 
 inline constexpr int kRecentFileCount = 4;
 inline constexpr const char* kRecentFileSection = "Recent File List";
+// For each recent file read as delimited text, the choices it was read with ("File1=semicolon
+// comma first refuse"), so that reopening it from the list reads it the same way.
+inline constexpr const char* kRecentImportSection = "Recent File Import";
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kPreviewPagesKey = "PreviewPages";
 
@@ -62,6 +68,7 @@ public:
     FontSetting storedFontSetting;  // as last read from or written to the INI file
     OptionSettings storedDisplaySettings;  // the Display section as last read or written
     QStringList recentFiles;        // most recent first, at most kRecentFileCount
+    QMap<QString, DelimitedChoices> recentImports;  // of the recent files read as delimited text
 
     DocTemplate tableTemplate;
     DocTemplate clusterTemplate;
@@ -79,11 +86,19 @@ public:
     void openAnalysisView(ViewKind kind) override;
     const QString& iniFilePath() const { return m_iniPath; }
 
-    // Opens a table file in a new document with a table window. On failure the reader's
-    // message, naming the file, is shown and nothing opens. A file already open is brought to
-    // the front instead.
-    CTamixDoc* openDocumentFile(const QString& path);
-    void addToRecentFileList(const QString& path);
+    // Opens a table file in a new document with a table window. The reader is chosen as for
+    // tamix-batch (by the name, then the content); a delimited text goes through the Import
+    // dialog unless `choices` are given (the recent-file list gives those it was read with).
+    // On failure the reader's message, naming the file, is shown and nothing opens; so does
+    // nothing when the Import dialog is cancelled. A file already open is brought to the front
+    // instead.
+    CTamixDoc* openDocumentFile(const QString& path, std::optional<DelimitedChoices> choices = std::nullopt);
+    // Puts the file first in the recent-file list, with the choices it was read or written
+    // with when it is delimited text.
+    void addToRecentFileList(const QString& path, std::optional<DelimitedChoices> choices = std::nullopt);
+    // Edit > Paste: the clipboard's text as a table ("Pasted 1", "Pasted 2", ...) through the
+    // Import dialog.
+    CTamixDoc* pasteTable();
 
     // Command routing, after the view, the document and the main frame.
     bool onCommand(CommandId id);
@@ -99,6 +114,11 @@ private:
     void fileOpen();
     void openRecentFile(int index);
 
+    CTamixDoc* openTable(DataTable table, const QString& pathName);
+    void showReadError(const QString& name, const Error& e);
+
+    int m_pasted = 0;  // the number of the latest pasted table
+    bool m_importCancelled = false;
     QString m_iniPath;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<QPrinter> m_printer;
