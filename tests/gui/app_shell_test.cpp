@@ -162,7 +162,7 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
     QCOMPARE(itemTexts(s.frame().menu("&File")),
              QStringList({"&Open...\tCtrl+O", "&Close", "Save &As...", "-", "&Print...\tCtrl+P", "Print Pre&view",
                           "P&rint Setup...", "-", recent, "-", "E&xit"}));
-    QCOMPARE(itemTexts(s.frame().menu("&Edit")), QStringList({"&Copy\tCtrl+C"}));
+    QCOMPARE(itemTexts(s.frame().menu("&Edit")), QStringList({"&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
     QCOMPARE(itemTexts(s.frame().menu("&Options")).last(), QStringLiteral("Font..."));
     QCOMPARE(itemTexts(s.frame().menu("&Graph")),
              QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average",
