@@ -30,6 +30,7 @@ enum class CommandId : std::int32_t {
     PrincipalComponents = 69, TableGraphic = 72,
     // Facts menu and the views' own commands.
     ResemblanceReport = 74, ResultReport = 75, GroupsReport = 76, FrequencyReport = 79, Font = 32771,
+    CompareStrategies = 77, Axes = 78, CutAtGroups = 80, CutAtHeight = 81,
     // File, Edit, Window, View and Help: the framework-level commands of the menus, toolbar and
     // accelerators.
     FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603, FileSaveAs = 57604,

@@ -1,5 +1,6 @@
 #include "gui/cluster/class_view.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -16,6 +17,11 @@
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_report.h"
 #include "core/cluster/cluster_zoom.h"
+#include "core/cluster/strategy_comparison.h"
+#include "core/app/dialog_values.h"
+#include "core/output/number_format.h"
+#include "core/output/text_writer.h"
+#include "gui/services/dialogs.h"
 #include "gui/document/report_commands.h"
 #include "core/document/resemblance.h"
 #include "core/document/selection_ops.h"
@@ -117,6 +123,7 @@ void CClassView::computeAnalysis() {
         return;
     }
     m_data = std::move(*result);
+    m_settings = settings;
     m_built = true;
     setCaption(labelText(m_data.title));
     resetCaption();
@@ -134,6 +141,7 @@ void CClassView::buildFromZoom(Point request) {
     }
     if (!*zoom) return;
     m_data = std::move(**zoom);
+    m_settings = source->m_settings;
     m_built = true;
     setCaption(labelText(m_data.title));
     viewport()->update();
@@ -181,14 +189,31 @@ bool CClassView::onCommand(CommandId id) {
         groupsReport();
         return true;
     }
+    if (id == C::CompareStrategies) {
+        compareStrategiesReport();
+        return true;
+    }
+    if (id == C::CutAtGroups) {
+        cutAtGroups();
+        return true;
+    }
+    if (id == C::CutAtHeight) {
+        cutAtHeight();
+        return true;
+    }
     return AnalysisView::onCommand(id);
 }
 
 bool CClassView::updateCommand(CommandId id, CommandState& state) {
-    if (id == C::ResultReport || id == C::GroupsReport) {
+    if (id == C::ResultReport || id == C::GroupsReport || id == C::CutAtGroups || id == C::CutAtHeight) {
         // An empty window has no merges to list.
         state = CommandState{};
         state.enabled = m_built;
+        return true;
+    }
+    if (id == C::CompareStrategies) {
+        state = CommandState{};
+        state.enabled = m_built && !m_comparing;
         return true;
     }
     return AnalysisView::updateCommand(id, state);
@@ -214,6 +239,82 @@ void CClassView::groupsReport() {
     if (path.isEmpty()) return;
     Result<void> r = writeGroupsReport(QFile::encodeName(path).toStdString(), m_data, m_data.selection.level);
     if (!r) showError(r.error());
+}
+
+void CClassView::compareStrategiesReport() {
+    if (!m_built || m_comparing) return;
+    const QString path = promptReportFile(app().mainWindow());
+    if (path.isEmpty()) return;
+    Result<Selection> start = analysisOrder(m_data);
+    if (!start) {
+        showError(start.error());
+        return;
+    }
+    // The document may be closed while events run; its table stays until the work ends.
+    const std::shared_ptr<const DataTable> table = document().sharedTable();
+    start->document = table.get();
+    // A zoom's title goes on as the zoom's does: "(Zoom)" after the analysis's name.
+    const std::string own = clusterTitle(*start, m_settings, coefficientCode(m_settings.resemblance));
+    const std::string suffix = m_data.title.rfind(own, 0) == 0 ? m_data.title.substr(own.size()) : std::string();
+    const std::string title = comparisonTitle(*start, m_settings) + suffix;
+
+    QPointer<CClassView> self(this);
+    QPointer<QWidget> mainWindow(app().mainWindow());
+    CaptionProgress progress(mainWindow, this);
+    progress.cancelWhen(this, &AnalysisView::closing);
+    m_comparing = true;
+    Result<std::vector<StrategyFit>> fits = compareStrategies(*start, m_settings, &progress);
+    if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
+    if (!self) return;
+    m_comparing = false;
+    if (progress.cancelled()) return;
+    if (!fits) {
+        showError(fits.error());
+        return;
+    }
+    Result<void> r = writeTextFile(QFile::encodeName(path).toStdString(), comparisonReportText(title, *fits));
+    if (!r) showError(r.error());
+}
+
+void CClassView::setCutLevel(double level) {
+    m_data.selection.level = level;
+    m_geometry.cutX = level > 0 ? heightToX(m_geometry, level) : Coord{0};
+    viewport()->update();
+    emit cutChanged();
+}
+
+void CClassView::cutAtGroups() {
+    if (!m_built) return;
+    const bool similarity = m_data.selection.similarity != 0;
+    CCutDlg dialog(CCutDlg::Kind::Groups, app().mainWindow());
+    dialog.check = [this, similarity](const std::string& text) -> Result<double> {
+        NumberText kind = NumberText::NotANumber;
+        const std::optional<std::int16_t> k = parseDecimalInteger(text.substr(0, kEditTextLimit), &kind);
+        if (!k || *k < 1) return Error{ErrorCode::Invalid, "Please enter a number of groups from 1 up.", 0};
+        Result<double> level = cutForGroupCount(m_data.dendrogram, *k, similarity);
+        if (!level) return level.error();
+        // The window shows no cut at a level of 0 or below.
+        if (!(*level > 0.0))
+            return Error{ErrorCode::Invalid,
+                         "No cut line above height 0 gives exactly " + formatInt(*k) + " groups.", 0};
+        return level;
+    };
+    if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+    setCutLevel(dialog.level);
+}
+
+void CClassView::cutAtHeight() {
+    if (!m_built) return;
+    CCutDlg dialog(CCutDlg::Kind::Height, app().mainWindow());
+    if (m_data.selection.level > 0.0) dialog.text = formatG(m_data.selection.level, 6);
+    dialog.check = [](const std::string& text) -> Result<double> {
+        const std::optional<double> h = parseDecimalNumber(text.substr(0, kEditTextLimit));
+        if (!h || !std::isfinite(*h)) return Error{ErrorCode::Invalid, kEnterNumber, 0};
+        // As a drag released beside the tree does, a height of 0 or below clears the cut.
+        return *h > 0.0 ? *h : 0.0;
+    };
+    if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+    setCutLevel(dialog.level);
 }
 
 void CClassView::frameActivated() {
@@ -285,6 +386,7 @@ void CClassView::mouseReleaseEvent(QMouseEvent* event) {
     s.level = inTreeArea(m_geometry, p) ? xToHeight(m_geometry, p.x) : 0.0;
     // From now on the line shown is the cut level's, where the next paint draws it.
     m_geometry.cutX = s.level > 0 ? heightToX(m_geometry, s.level) : Coord{0};
+    emit cutChanged();
     if (shown == m_geometry.cutX) return;
     if (shown != 0) updateCutStrip(shown);
     if (m_geometry.cutX != 0) updateCutStrip(m_geometry.cutX);

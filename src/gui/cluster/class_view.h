@@ -49,6 +49,23 @@ public:
     // "&Groups...": every object from the top with the number of its group at the cut level,
     // as tamix-batch groups writes it; without a cut level it says how to set one.
     void groupsReport();
+    // "Compare &Strategies...": the cophenetic correlation, inversions and tied merges of every
+    // strategy the Graph menu allows with the window's coefficient, computed anew from the
+    // window's objects and resemblance, to a file the user chooses. Progress shows in the
+    // main window's caption; closing the window stops the work.
+    void compareStrategiesReport();
+    // "Cut at &Groups..." and "Cut at &Height...": ask for a number of groups or a height and
+    // set the cut level there, as releasing a drag over the tree does.
+    void cutAtGroups();
+    void cutAtHeight();
+    // The cut level, as a released drag or the Cut commands set it (0: no cut); repaints.
+    void setCutLevel(double level);
+    // The settings the window's analysis was made with (a zoom: its source's).
+    const OptionSettings& analysisSettings() const { return m_settings; }
+
+signals:
+    // The cut level was set or cleared.
+    void cutChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,6 +88,8 @@ private:
     void openZoom(Point p);
 
     ClusterViewData m_data;
+    OptionSettings m_settings;
+    bool m_comparing = false;
     bool m_built = false;
     DendrogramGeometry m_geometry;
     bool m_dragging = false;

@@ -18,6 +18,7 @@
 #include "gui/document/report_commands.h"
 #include "core/document/selection_ops.h"
 #include "gui/document/tamix_doc.h"
+#include "core/ordination/axes_report.h"
 #include "core/ordination/scatter_report.h"
 #include "gui/output/qpainter_canvas.h"
 
@@ -279,12 +280,22 @@ bool COrdView::onCommand(CommandId id) {
         resultReport();
         return true;
     }
+    if (id == C::Axes) {
+        axesReport();
+        return true;
+    }
     return AnalysisView::onCommand(id);
 }
 
 bool COrdView::updateCommand(CommandId id, CommandState& state) {
     if (id == C::ResultReport) {
         state = CommandState{};
+        return true;
+    }
+    if (id == C::Axes) {
+        // A zoom window has the scores of its source but no loadings.
+        state = CommandState{};
+        state.enabled = m_data.ordination.hasLoadings;
         return true;
     }
     return AnalysisView::updateCommand(id, state);
@@ -294,6 +305,14 @@ void COrdView::resultReport() {
     const QString path = promptReportFile(app().mainWindow());
     if (path.isEmpty()) return;
     Result<void> r = writeScatterReport(QFile::encodeName(path).toStdString(), m_data);
+    if (!r) showFailure(r.error());
+}
+
+void COrdView::axesReport() {
+    if (!m_data.ordination.hasLoadings) return;
+    const QString path = promptReportFile(app().mainWindow());
+    if (path.isEmpty()) return;
+    Result<void> r = writeAxesReport(QFile::encodeName(path).toStdString(), m_data);
     if (!r) showFailure(r.error());
 }
 

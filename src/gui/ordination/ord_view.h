@@ -37,6 +37,9 @@ public:
 
     // "&Result...": the caption and every object's scores, through the report file dialog.
     void resultReport();
+    // "&Axes...": the eigenvalues, shares of the trace and loadings of both axes, to a file the
+    // user chooses; grey in a zoom window, which has no loadings.
+    void axesReport();
 
     const ScatterViewData& data() const { return m_data; }
     // True once the ordination is there (computed or copied from the zoomed view).

@@ -80,6 +80,12 @@ constexpr CommandInfo kCommands[] = {
     {C::ResemblanceReport, "R&esemblance...", "Write the resemblance matrix of the objects to a file", ""},
     {C::ResultReport, "&Result...", "Write the result of the analysis to a file", ""},
     {C::GroupsReport, "&Groups...", "Write the group of every object at the cut line to a file", ""},
+    {C::CompareStrategies, "Compare &Strategies...",
+     "Write the cophenetic correlation, inversions and ties of every clustering strategy to a file", ""},
+    {C::Axes, "&Axes...", "Write the eigenvalues, shares and loadings of the principal axes to a file", ""},
+    // Edit: the cluster window's cut
+    {C::CutAtGroups, "Cut at &Groups...", "Set the cut line where the dendrogram falls into a number of groups", ""},
+    {C::CutAtHeight, "Cut at &Height...", "Set the cut line at a height", ""},
     // View
     {C::ViewToolbar, "&Toolbar", "Show or hide the toolbar", ""},
     {C::ViewStatusBar, "&Status Bar", "Show or hide the status bar", ""},

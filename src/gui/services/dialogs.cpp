@@ -118,6 +118,25 @@ void CValueDlg::accept() {
     QDialog::accept();
 }
 
+// Cut at Groups, Cut at Height: 159 x 70 units, as the value dialog.
+CCutDlg::CCutDlg(Kind kind, QWidget* parent)
+    : DialogBase(kind == Kind::Groups ? "Cut at Groups" : "Cut at Height", 159, 70, parent) {
+    addLabel(kind == Kind::Groups ? "Number of groups:" : "Height:", 12, 20, 80, 8);
+    m_edit = addEdit(107, 98, 18, 48, 13);
+    addButtons(12, 49, 45, 14, 88, 49, 45, 14);
+}
+
+void CCutDlg::loadFields() { m_edit->setText(fromUtf8(text)); }
+
+void CCutDlg::accept() {
+    text = m_edit->text().toStdString();
+    if (!check) return QDialog::accept();
+    Result<double> v = check(text);
+    if (!v) return refuse(m_edit, v.error().message());
+    level = *v;
+    QDialog::accept();
+}
+
 // Separator: 159 x 70 units.
 CSeparatorDlg::CSeparatorDlg(QWidget* parent) : DialogBase("Separator", 159, 70, parent) {
     addLabel("Data separator char:", 22, 18, 68, 11);

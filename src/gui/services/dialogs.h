@@ -9,9 +9,12 @@
 // refused shows its message, and the dialog stays open with the user's text in place and the
 // focus (and the selection) on that field.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QDialog>
+
+#include "core/base/result.h"
 
 class QLineEdit;
 class QPushButton;
@@ -57,6 +60,24 @@ class CValueDlg : public DialogBase {
 public:
     explicit CValueDlg(QWidget* parent = nullptr);
     float value = 0.0f;
+    void loadFields() override;
+    void accept() override;
+
+private:
+    QLineEdit* m_edit = nullptr;
+};
+
+// The cluster window's cut dialogs: "Cut at Groups" asks for a number of groups, "Cut at
+// Height" for a height (edit107). On OK the text goes to check, which gives the cut level or
+// an Error whose message is shown while the dialog stays open.
+class CCutDlg : public DialogBase {
+    Q_OBJECT
+public:
+    enum class Kind { Groups, Height };
+    CCutDlg(Kind kind, QWidget* parent = nullptr);
+    std::string text;  // the edit text the dialog opens with
+    std::function<Result<double>(const std::string&)> check;
+    double level = 0.0;  // on OK: what check gave
     void loadFields() override;
     void accept() override;
 

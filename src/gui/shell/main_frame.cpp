@@ -145,6 +145,8 @@ void CMainFrame::createMenus() {
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
     add(m_editMenu, {C::EditCopy, C::EditPaste});
+    m_editMenu->addSeparator();
+    add(m_editMenu, {C::CutAtGroups, C::CutAtHeight});
     m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     buildMenuItems(false);
 
@@ -163,7 +165,8 @@ void CMainFrame::createMenus() {
     add(m_graphMenu, {C::TableGraphic});
 
     m_factsMenu = bar->addMenu(QStringLiteral("&Facts"));
-    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport});
+    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport,
+                      C::CompareStrategies, C::Axes});
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});
