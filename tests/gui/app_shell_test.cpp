@@ -162,14 +162,16 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
     QCOMPARE(itemTexts(s.frame().menu("&File")),
              QStringList({"&Open...\tCtrl+O", "&Close", "Save &As...", "-", "&Print...\tCtrl+P", "Print Pre&view",
                           "P&rint Setup...", "-", recent, "-", "E&xit"}));
-    QCOMPARE(itemTexts(s.frame().menu("&Edit")), QStringList({"&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    QCOMPARE(itemTexts(s.frame().menu("&Edit")),
+             QStringList({"&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Cut at &Groups...", "Cut at &Height..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Options")).last(), QStringLiteral("Font..."));
     QCOMPARE(itemTexts(s.frame().menu("&Graph")),
              QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average",
                           "&Centroid", "&Median", "&Ward", "&Flexible Strategy...", "-", "&Principal Components",
                           "-", "&Table-Graphic"}));
     QCOMPARE(itemTexts(s.frame().menu("&Facts")),
-             QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups..."}));
+             QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups...", "Compare &Strategies...",
+                          "&Axes..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
 
