@@ -307,3 +307,22 @@ TEST(CsvWriter, WritesQuotedFieldsAndNaAndReadsBack) {
     EXPECT_EQ(saveFormatFor("out.tab"), SaveFormat::Table);
     EXPECT_EQ(saveFormatFor("csv"), SaveFormat::Table);
 }
+
+TEST(DelimitedReader, ChoicesAsWordsRoundTrip) {
+    for (const char delimiter : {',', ';', '\t', '|', ' '})
+        for (const bool labels : {true, false})
+            for (const MissingPolicy missing :
+                 {MissingPolicy::Refuse, MissingPolicy::DropObjects, MissingPolicy::DropDescriptors}) {
+                const DelimitedChoices c{delimiter, delimiter == ',' ? '.' : ',', labels, missing};
+                const auto back = decodeChoices(encodeChoices(c));
+                ASSERT_TRUE(back) << encodeChoices(c);
+                EXPECT_EQ(back->delimiter, c.delimiter);
+                EXPECT_EQ(back->decimal, c.decimal);
+                EXPECT_EQ(back->labelColumn, c.labelColumn);
+                EXPECT_EQ(back->missing, c.missing);
+            }
+    EXPECT_EQ(encodeChoices({';', ',', true, MissingPolicy::DropObjects}), "semicolon comma first drop-objects");
+    for (const char* bad : {"", "comma point first", "comma comma first refuse", "colon point first refuse",
+                            "comma point first refuse extra", "comma point labels refuse"})
+        EXPECT_FALSE(decodeChoices(bad)) << bad;
+}
