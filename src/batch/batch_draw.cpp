@@ -12,6 +12,7 @@
 
 #include "core/app/ini_file.h"
 #include "core/app/settings_io.h"
+#include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
@@ -132,6 +133,15 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         if (!view) return view.error();
         cluster = std::move(*view);
         if (options.cut) cluster.selection.level = *options.cut;
+        if (options.groups) {
+            // The cut of `groups --groups K`; the groups are then drawn in their colours.
+            auto level = cutForGroupCount(cluster.dendrogram, *options.groups, cluster.selection.similarity != 0);
+            if (!level) return level.error();
+            if (!(*level > 0.0))
+                return Error{ErrorCode::Invalid,
+                             "draw: no cut line above height 0 gives " + std::to_string(*options.groups) + " groups", 0};
+            cluster.selection.level = *level;
+        }
         draw = [&](Canvas& canvas, const DrawRequest& request) {
             drawDendrogram(cluster.dendrogram, cluster.selection, inLayout(request), labelFont, *fontSetting, 0, canvas,
                            measureTitle(cluster.coefficient, cluster.selection.similarity == 1));

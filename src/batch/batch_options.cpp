@@ -328,7 +328,8 @@ const OptionRow kOptions[] = {
      "draw cluster: the dotted cut line at HEIGHT (above 0);\ngroups: the height to cut the dendrogram at", setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
      "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)", setDescriptors},
-    {"--groups", "K", kGroupsOnly, "groups: cut where the dendrogram falls into K groups", setGroups},
+    {"--groups", "K", kDrawClusterAndGroups,
+     "groups: cut where the dendrogram falls into K groups;\ndraw cluster: the cut line there, the groups in colour", setGroups},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -351,6 +352,7 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
         return usage("groups needs either --cut HEIGHT or --groups K");
     // The cluster view shows its cut line only at a level above 0.
     if (draw && o.cut && *o.cut <= 0.0) return usage("--cut: the cut line is drawn only at a height above 0");
+    if (draw && o.cut && o.groups) return usage("draw: give either --cut HEIGHT or --groups K, not both");
     if (draw && o.output == "-") return usage("draw needs -o FILE.svg, FILE.pdf or FILE.png");
     // A scatter plot has no rows of labels to make room for.
     if (draw && o.heightAuto && o.drawKind == DrawKind::Pca)

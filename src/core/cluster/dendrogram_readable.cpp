@@ -6,6 +6,8 @@
 #include <new>
 
 #include "core/cluster/dendrogram_readable.h"
+#include "core/cluster/cluster_zoom.h"
+#include "core/output/group_colours.h"
 #include "core/output/label_rows.h"
 
 namespace tamix {
@@ -244,21 +246,48 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         // Only the rows in view: on screen a scrolled tree of any size paints a window's worth.
         const int firstRow = std::max(0, static_cast<int>(std::floor((bandTop + scroll) / rowStep - 0.5)) - 1);
         const int lastRow = std::min(labelCount - 1, static_cast<int>(std::ceil((bandBottom + scroll) / rowStep)) + 1);
+        // With a cut, every group (a subtree below the cut) and its labels in a colour of its own;
+        // the tree above the cut stays black.
+        std::vector<int> groupOfLeaf;
+        std::vector<int> leafOf(static_cast<std::size_t>(n), 0);
+        if (selection.level > 0) {
+            if (auto groups = clusterNumbersAt(dendrogram, selection.level, selection.similarity == 1))
+                groupOfLeaf = std::move(*groups);
+            for (int k = 0; k < n; ++k)
+                if (isPosition(leafOrder[k])) leafOf[leafOrder[k]] = k;
+        }
+        const bool coloured = groupOfLeaf.size() == static_cast<std::size_t>(n);
+        Rgb textColour = kBlack;
         for (int k = firstRow; k <= lastRow; ++k) {
             if (!rows.shows(k) || !isPosition(leafOrder[k])) continue;
             const double c = rowCentre(k);
             if (c - half < bandTop - 1e-9 || c + half > bandBottom + 1e-9) continue;
             const double baseline = c - half + labelMetrics.ascent;
+            if (coloured && groupColour(groupOfLeaf[k]) != textColour) {
+                textColour = groupColour(groupOfLeaf[k]);
+                canvas.setTextColor(textColour);
+            }
             canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(baseline)), selection.labels[k]);
         }
+        if (textColour != kBlack) canvas.setTextColor(kBlack);
 
         // Brackets, clipped to the band so that a scrolled tree stays within 16 bits.
         const auto inBand = [&](double d) { return d >= bandTop - 1e-9 && d <= bandBottom + 1e-9; };
         const auto clip = [&](double d) { return std::clamp(d, bandTop, bandBottom); };
+        Rgb penColour = kBlack;
         for (const MergeStep& s : merges) {
             const int a = s.first;
             const int b = s.second;
             if (!isPosition(a) || !isPosition(b)) continue;
+            if (coloured) {
+                // Below the cut (closer than the level) a merge lies inside one group.
+                const bool below = selection.similarity == 1 ? s.height > selection.level : s.height < selection.level;
+                const Rgb c = below ? groupColour(groupOfLeaf[leafOf[a]]) : kBlack;
+                if (c != penColour) {
+                    penColour = c;
+                    canvas.setPen(Pen{PenStyle::Solid, c});
+                }
+            }
             const Coord mx = heightToX(g, s.height);
             const double da = ys[a];
             const double db = ys[b];
@@ -276,6 +305,8 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             ys[a] = (da + db) * 0.5;
             xs[a] = mx;
         }
+
+        if (penColour != kBlack) canvas.setPen(Pen{PenStyle::Solid, kBlack});
 
         // The axis, its ticks and numbers, its title, and the note.
         canvas.selectFont(base);

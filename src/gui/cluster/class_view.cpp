@@ -387,6 +387,8 @@ void CClassView::mouseReleaseEvent(QMouseEvent* event) {
     // From now on the line shown is the cut level's, where the next paint draws it.
     m_geometry.cutX = s.level > 0 ? heightToX(m_geometry, s.level) : Coord{0};
     emit cutChanged();
+    // The readable layout colours the groups at the cut: the whole tree changes with it.
+    if (m_data.selection.level > 0 || shown != 0) viewport()->update();
     if (shown == m_geometry.cutX) return;
     if (shown != 0) updateCutStrip(shown);
     if (m_geometry.cutX != 0) updateCutStrip(m_geometry.cutX);

@@ -1,0 +1,65 @@
+// Groups in colour: tamix-batch draw cluster --groups K draws the readable dendrogram with
+// exactly K of the palette's colours for K up to the palette's size, cycles beyond it, and
+// keeps the classic layout black.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/output/group_colours.h"
+
+using namespace tamix;
+
+class GroupColoursTest : public QObject {
+    Q_OBJECT
+private slots:
+    void drawClusterGroupsHoldsKColours();
+};
+
+namespace {
+
+QString hex(Rgb c) { return QStringLiteral("#%1%2%3").arg(c.r, 2, 16, QChar('0')).arg(c.g, 2, 16, QChar('0')).arg(c.b, 2, 16, QChar('0')); }
+
+// The palette colours an SVG uses.
+int paletteColours(const QByteArray& svg) {
+    const QString text = QString::fromUtf8(svg).toLower();
+    int used = 0;
+    for (const Rgb& c : kGroupPalette) used += text.contains(hex(c)) ? 1 : 0;
+    return used;
+}
+
+QByteArray draw(const QString& dir, const QStringList& extra) {
+    const QString out = dir + QStringLiteral("/tree.svg");
+    QFile::remove(out);
+    QProcess batch;
+    batch.start(QStringLiteral(TAMIX_BATCH_EXE),
+                QStringList{QStringLiteral("draw"), QStringLiteral("cluster"), QStringLiteral(TAMIX_EXAMPLES "/dune.tab"),
+                            QStringLiteral("--method"), QStringLiteral("Wa"), QStringLiteral("-o"), out} +
+                    extra);
+    if (!batch.waitForFinished(120000) || batch.exitCode() != 0) return QByteArray();
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+}  // namespace
+
+void GroupColoursTest::drawClusterGroupsHoldsKColours() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(paletteColours(draw(dir.path(), {})), 0);
+    for (int k = 1; k <= kGroupPaletteSize; ++k) {
+        const QByteArray svg = draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)});
+        QVERIFY2(!svg.isEmpty(), qPrintable(QStringLiteral("K = %1").arg(k)));
+        QCOMPARE(paletteColours(svg), k);
+    }
+    // More groups than colours: every colour, cycled.
+    QCOMPARE(paletteColours(draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("12")})), kGroupPaletteSize);
+    // The classic layout keeps its black drawing.
+    QCOMPARE(paletteColours(draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("4"), QStringLiteral("--layout"),
+                                              QStringLiteral("classic")})),
+             0);
+}
+
+QTEST_MAIN(GroupColoursTest)
+#include "group_colours_test.moc"
