@@ -281,6 +281,9 @@ void ClassViewTest::dragsTheCutLine() {
     s.frame().resize(780, 560);
     showWindow(s);
     QVERIFY(s.app->openDocumentFile(QStringLiteral(TAMIX_EXAMPLES "/dune.tab")));
+    // The pixels of the line alone: the classic layout, where a cut colours no groups.
+    s.run(C::ClassicLayout);
+    QVERIFY(s.settings().classicLayout != 0);
     for (const C coefficient : {C::Euclidic, C::PercentageSimilarity}) {
         const bool similarity = coefficient == C::PercentageSimilarity;
         s.run(coefficient);
