@@ -394,43 +394,74 @@ private:
             return atLeastAsClose<Similarity>(x, kStart<Similarity>) && !(x == 0.0f && std::signbit(x));
         };
         // Prim: each position joining the tree offers its values to every open position, and
-        // the open position nearest to the tree joins next. Every pair is read once.
+        // the open position nearest to the tree joins next. Every pair is read once; from
+        // m_shared open positions on, the offers are shared out among the pool.
         int v = 0;
         std::int64_t pumpCount = 0;
-        for (int step = 0; step < n - 1; ++step) {
-            const float* rowV = tri + static_cast<std::int64_t>(v) * (v - 1) / 2;
-            const std::size_t count = open.size();
-            const std::size_t split = static_cast<std::size_t>(std::lower_bound(open.begin(), open.end(), v) - open.begin());
-            float nearest = 0.0f;
-            std::size_t next = count;
-            const auto offer = [&](std::size_t i, int w, float x) {
+        // The open position nearest to the tree among a range of them, with the values of v
+        // offered on the way; false when a value does not qualify.
+        struct Nearest {
+            float value = 0.0f;
+            std::size_t at = 0;
+            bool found = false;
+        };
+        const auto offerRange = [&](int added, std::size_t begin, std::size_t end, Nearest& nearest) {
+            const float* rowV = tri + static_cast<std::int64_t>(added) * (added - 1) / 2;
+            // Positions past added hold their value with it in their own rows, far apart: fetch ahead.
+            constexpr std::size_t kAhead = 96;
+            for (std::size_t i = begin; i < end; ++i) {
+                const int w = open[i];
+                float x;
+                if (w < added) {
+                    x = rowV[w];
+                } else {
+                    if (i + kAhead < end) {
+                        const int ahead = open[i + kAhead];
+                        __builtin_prefetch(tri + static_cast<std::int64_t>(ahead) * (ahead - 1) / 2 + added, 0);
+                    }
+                    x = tri[static_cast<std::int64_t>(w) * (w - 1) / 2 + added];
+                }
+                if (!qualifies(x)) return false;
                 if (from[w] < 0 || closer<Similarity>(x, best[w])) {
                     best[w] = x;
-                    from[w] = v;
+                    from[w] = added;
                 }
-                if (next == count || closer<Similarity>(best[w], nearest)) {
-                    nearest = best[w];
-                    next = i;
-                }
-            };
-            for (std::size_t i = 0; i < split; ++i) {
-                const int w = open[i];
-                const float x = rowV[w];
-                if (!qualifies(x)) return false;
-                offer(i, w, x);
+                if (!nearest.found || closer<Similarity>(best[w], nearest.value)) nearest = Nearest{best[w], i, true};
             }
-            // Positions past v hold their value with v in their own rows, far apart: fetch ahead.
-            constexpr std::size_t kAhead = 96;
-            for (std::size_t i = split; i < count; ++i) {
-                if (i + kAhead < count) {
-                    const int ahead = open[i + kAhead];
-                    __builtin_prefetch(tri + static_cast<std::int64_t>(ahead) * (ahead - 1) / 2 + v, 0);
-                }
-                const int w = open[i];
-                const float x = tri[static_cast<std::int64_t>(w) * (w - 1) / 2 + v];
-                if (!qualifies(x)) return false;
-                offer(i, w, x);
+            return true;
+        };
+        std::vector<Nearest> partNearest(static_cast<std::size_t>(m_pool.size()));
+        for (int step = 0; step < n - 1; ++step) {
+            const std::size_t count = open.size();
+            Nearest nearest;
+            if (count < m_shared || m_pool.size() == 1) {
+                if (!offerRange(v, 0, count, nearest)) return false;
+            } else {
+                // Chunks handed out as the threads come for them; any nearest position will do
+                // (a tree is a tree), so the parts' own nearest are simply compared.
+                const std::size_t chunk = std::max<std::size_t>(m_shared / 4, 1);
+                std::atomic<std::size_t> nextChunk{0};
+                std::atomic<bool> unqualified{false};
+                for (Nearest& p : partNearest) p = Nearest{};
+                auto share = [&](int part) {
+                    Nearest& mine = partNearest[static_cast<std::size_t>(part)];
+                    for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * chunk < count;
+                         c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
+                        Nearest local;
+                        if (!offerRange(v, c * chunk, std::min(count, (c + 1) * chunk), local)) {
+                            unqualified.store(true, std::memory_order_relaxed);
+                            nextChunk.store(count, std::memory_order_relaxed);
+                            return;
+                        }
+                        if (local.found && (!mine.found || closer<Similarity>(local.value, mine.value))) mine = local;
+                    }
+                };
+                m_pool.run(share);
+                if (unqualified.load()) return false;
+                for (const Nearest& p : partNearest)
+                    if (p.found && (!nearest.found || closer<Similarity>(p.value, nearest.value))) nearest = p;
             }
+            const std::size_t next = nearest.at;
             const int joining = open[next];
             edges.push_back(Edge{best[joining], std::min(from[joining], joining), std::max(from[joining], joining)});
             open.erase(open.begin() + static_cast<std::ptrdiff_t>(next));
