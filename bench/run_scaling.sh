@@ -64,6 +64,22 @@ measure() {
         sort -n | awk '{ s[NR] = $1; if ($2 > mb) mb = $2 } END { printf "%s %s\n", s[int((NR + 1) / 2)], mb }'
 }
 
+# hyperfine side by side of "tamix-batch cluster" and the peer, both behind the prefix given
+# (empty or "taskset -c 0"), and the row "| m | ours | theirs | ratio |"
+compareOne() {
+    local m=$1 sm=$2 prefix=$3 tag=$4 base=$5
+    hyperfine --runs "$runs" --warmup 1 --export-json "$out/hyperfine_$tag$m.json" \
+        -n "tamix $m" "$prefix $batch cluster $base.tab --method $m -o /dev/null" \
+        -n "scipy+fastcluster $sm" "$prefix $python bench/scipy_cluster.py $base.npy $sm" >"$out/hyperfine_$tag$m.txt"
+    local ours theirs ratio
+    ours=$("$python" -c "import json,sys; r=json.load(open(sys.argv[1]))['results']; print('%.3f' % r[0]['median'])" "$out/hyperfine_$tag$m.json")
+    # the peer's own pdist + linkage time, without python start-up and reading (median)
+    theirs=$(for _ in $(seq "$runs"); do $prefix "$python" bench/scipy_cluster.py "$base.npy" "$sm"; done |
+             awk '{ print $8 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    echo "| $m | $ours | $theirs | $ratio |"
+}
+
 scaling="$out/scaling.md"
 {
     echo "| n | strategy | seconds | peak MB |"
@@ -90,22 +106,6 @@ if [ -n "$compare_n" ]; then
         compareOne "$m" "$sm" "" "" "$base" | tee -a "$compare"
     done
 fi
-
-# hyperfine side by side of "tamix-batch cluster" and the peer, both behind the prefix given
-# (empty or "taskset -c 0"), and the row "| m | ours | theirs | ratio |"
-compareOne() {
-    local m=$1 sm=$2 prefix=$3 tag=$4 base=$5
-    hyperfine --runs "$runs" --warmup 1 --export-json "$out/hyperfine_$tag$m.json" \
-        -n "tamix $m" "$prefix $batch cluster $base.tab --method $m -o /dev/null" \
-        -n "scipy+fastcluster $sm" "$prefix $python bench/scipy_cluster.py $base.npy $sm" >"$out/hyperfine_$tag$m.txt"
-    local ours theirs ratio
-    ours=$("$python" -c "import json,sys; r=json.load(open(sys.argv[1]))['results']; print('%.3f' % r[0]['median'])" "$out/hyperfine_$tag$m.json")
-    # the peer's own pdist + linkage time, without python start-up and reading (median)
-    theirs=$(for _ in $(seq "$runs"); do $prefix "$python" bench/scipy_cluster.py "$base.npy" "$sm"; done |
-             awk '{ print $8 }' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
-    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
-    echo "| $m | $ours | $theirs | $ratio |"
-}
 
 if [ -n "$compare_n" ] && [ -n "$pinned_methods" ]; then
     base=$(table "$compare_n")
