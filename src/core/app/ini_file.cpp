@@ -25,8 +25,8 @@ std::string_view trim(std::string_view s) {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Section and key names match without regard to (ASCII) case, as the classic profile
-// functions did.
+// Section and key names match without regard to (ASCII) case, so that settings files edited by
+// hand or written by earlier versions ("[menusettings]", "PLOT") keep their values.
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -203,13 +203,14 @@ Result<void> IniFile::save(const std::string& path) const {
 
 std::int16_t profileInt(const IniFile& ini, std::string_view section, std::string_view key, int fallback) {
     const auto value = ini.get(section, key);
-    // An empty value counts as missing, as the platform's profile integer had it.
+    // An empty value counts as missing: a key written without a value ("Plot=") gives the
+    // default, as it always has in existing settings files.
     if (!value || value->empty()) return static_cast<std::int16_t>(fallback);
     std::size_t i = 0;
     bool negative = false;
     if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+')) negative = (*value)[i++] == '-';
-    // Accumulate modulo 2^16: a long digit string wraps like the 16-bit original instead of
-    // overflowing.
+    // Accumulate modulo 2^16: a long digit string wraps to the 16-bit value existing settings
+    // files have always read as, instead of overflowing.
     std::uint32_t n = 0;
     for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i)
         n = (n * 10u + static_cast<std::uint32_t>((*value)[i] - '0')) & 0xFFFFu;

@@ -30,7 +30,8 @@ public:
         if (!m_progress->caption(text)) m_cancelled = true;
         return !m_cancelled;
     }
-    // Called at every pump point of the classic program; forwards one call in pumpInterval.
+    // Called at every pump point of the plain, single-threaded computation (once per pair, once
+    // per merge candidate); forwards one call in pumpInterval.
     bool pump() {
         if (m_cancelled) return false;
         if (!m_progress) return true;

@@ -67,8 +67,9 @@ struct TextSize {
     int height = 0;
 };
 
-// Text alignment flags with their classic values: one horizontal flag combined with one
-// vertical one (baseline | right is 26, centre | top is 6).
+// Text alignment flags: one horizontal flag combined with one vertical one (baseline | right is
+// 26, centre | top is 6). The values are fixed because the recorded drawings of the tests and
+// the layouts' tables of cases spell them as numbers.
 namespace TextAlign {
 constexpr std::uint16_t kLeft = 0;
 constexpr std::uint16_t kRight = 2;

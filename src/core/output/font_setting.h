@@ -1,5 +1,5 @@
 #pragma once
-// The label font as the program keeps it: the fields of the platform's font description, one
+// The label font as the program keeps it: the fields the settings file's Font section holds, one
 // FontSetting for the whole program (`fontSetting`) and a second one holding what was last read
 // from or written to the INI section "Font" (`storedFontSetting`), so that only changed keys
 // are written at exit (app/settings_io.h reads and writes them).
@@ -10,7 +10,8 @@
 //   a view:    labelFont = makeLabelFont(fontSetting) at construction and after a confirmed
 //              Font command (drawing_frame.h); the Canvas draws with labelFont.
 //
-// height follows the classic sign rule: negative is the character height, positive the cell
+// height follows the sign rule of the Font section's Height key, kept so that existing settings
+// files read unchanged: negative is the character height, positive the cell
 // height (character plus internal leading), 0 means no font chosen yet. The font dialog stores a
 // negative height, the character height in screen pixels. In a label font (makeLabelFont) the
 // height is in the logical units of the drawing.

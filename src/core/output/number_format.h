@@ -1,6 +1,7 @@
 #pragma once
-// Numbers as the classic C runtime printed them: an exponent always has its sign and at least
-// three digits (12345678 with "%.7g" is 1.234568e+007). Values without a number are spelled
+// Numbers as the reports have always spelled them, so that the programs and scripts that read
+// existing reports read new ones alike: an exponent always has its sign and at least three
+// digits (12345678 with "%.7g" is 1.234568e+007). Values without a number are spelled
 // "nan", "inf" and "-inf" everywhere the program writes them; the table reader refuses them.
 #include <string>
 

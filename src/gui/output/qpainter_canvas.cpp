@@ -180,9 +180,9 @@ TextMetrics QPainterCanvas::textMetrics() const {
     m.descent = static_cast<int>(std::lround(fm.descent() / m_scaleY));
     m.height = m.ascent + m.descent;
     m.internalLeading = std::max(0, static_cast<int>(std::lround((fm.height() - m_state.qfont.pixelSize()) / m_scaleY)));
-    // The average over the 52 letters, as the classic platform measured it: the font's own
-    // average width is far narrower than its capitals, and label columns sized from it cut
-    // long labels off.
+    // The average over the 52 letters, which the label columns of every layout were sized for:
+    // the font's own average width is far narrower than its capitals, and label columns sized
+    // from it cut long labels off.
     static const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     const double letters = fm.horizontalAdvance(kLetters) / kLetters.size();
     const double average = std::max(fm.averageCharWidth(), letters);

@@ -4,11 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -63,37 +60,11 @@ bool printPages(QPrinter& printer, const PageRect& pageRect, const DrawFunction&
     return painter.end();
 }
 
-void connectPreview(QPrintPreviewDialog& dialog, const PageRect& pageRect, const DrawFunction& draw) {
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [pageRect, draw](QPrinter* printer) { printPages(*printer, pageRect, draw); });
-}
-
 bool printViewDirect(QPrinter& printer, const PageRect& pageRect, DrawableView& view) {
     view.beginPrinting();
     const bool ok = printPages(printer, pageRect, drawFunctionOf(view));
     view.endPrinting();
     return ok;
-}
-
-bool printView(QWidget* parent, QPrinter& printer, const PageRect& pageRect, DrawableView& view) {
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    return printViewDirect(printer, pageRect, view);
-}
-
-void previewView(QWidget* parent, QPrinter& printer, const PageRect& pageRect, DrawableView& view) {
-    view.beginPrinting();
-    {
-        QPrintPreviewDialog dialog(&printer, parent);
-        connectPreview(dialog, pageRect, drawFunctionOf(view));
-        dialog.exec();
-    }
-    view.endPrinting();
-}
-
-bool printSetup(QWidget* parent, QPrinter& printer) {
-    QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 CopiedPicture renderCopy(const DrawFunction& draw, const PageRect& pageRect, PixelSize client) {

@@ -1,20 +1,22 @@
 #pragma once
-// The output services the three views share: printing and print preview on the page rectangle,
-// Print Setup, Copy to the clipboard (SVG plus a bitmap) and drawing to SVG, PDF or PNG files.
-// They all call one draw function of the view, the same one its paintEvent calls.
+// The output services the three views share: printing the page rectangle, Copy to the
+// clipboard (SVG plus a bitmap) and drawing to SVG, PDF or PNG files. They all call one draw
+// function of the view, the same one its paintEvent calls. The dialogs around them (print,
+// preview, page setup) are UiServices', so that a test can answer them.
 //
 // How a view uses it:
 //   class CTamixView : public QAbstractScrollArea, public DrawableView {
 //       void drawView(Canvas& c, const DrawRequest& r) override {
-//           m_frame = drawTableGraphic(m_graphic, r, m_labelFont, app().fontSetting, c);
+//           rememberFrame(drawTableGraphic(m_graphic, r, m_labelFont, app().fontSetting, c));
 //       }
 //       PixelSize clientPixels() const override { return {viewport()->width(), viewport()->height()}; }
 //       void beginPrinting() override { m_displayMode = DisplayMode::kPage; /* page mapping */ }
 //       void endPrinting() override { m_displayMode = DisplayMode::kFit; /* fit mapping */ }
 //   };
-//   File > Print:          printView(this, app().printer(), settings.pageRect, *view);
-//   File > Print Preview:  previewView(this, app().printer(), settings.pageRect, *view);
-//   File > Print Setup:    printSetup(this, app().printer());
+//   File > Print:          uiServices().printDialog(printer, ...), then
+//                          printViewDirect(printer, settings.pageRect, *view);
+//   File > Print Preview:  beginPrinting(), uiServices().printPreview(printer, ..., draw the
+//                          pages with printPages), endPrinting();
 //   Edit > Copy:           copyView(*view, settings.pageRect);
 //
 // Printing and preview draw with displayMode 1 and copy with displayMode 9 whatever the view's
@@ -33,7 +35,6 @@
 #include "core/base/result.h"
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace tamix {
@@ -58,18 +59,8 @@ DrawFunction drawFunctionOf(DrawableView& view);
 // drawing fills pageRect. The printer must be ready for painting (not yet begun).
 // False when the printer cannot be painted on.
 bool printPages(QPrinter& printer, const PageRect& pageRect, const DrawFunction& draw);
-// The same on a printer the preview dialog hands out.
-void connectPreview(QPrintPreviewDialog& dialog, const PageRect& pageRect, const DrawFunction& draw);
-
-// File > Print: the print dialog, then beginPrinting, the page, endPrinting. False when the
-// dialog was cancelled or printing failed.
-bool printView(QWidget* parent, QPrinter& printer, const PageRect& pageRect, DrawableView& view);
-// The same without a dialog (the printer already set up).
+// File > Print once the print dialog was accepted: beginPrinting, the page, endPrinting.
 bool printViewDirect(QPrinter& printer, const PageRect& pageRect, DrawableView& view);
-// File > Print Preview: beginPrinting, the preview dialog, endPrinting.
-void previewView(QWidget* parent, QPrinter& printer, const PageRect& pageRect, DrawableView& view);
-// File > Print Setup: the page setup dialog on the program's printer. False when cancelled.
-bool printSetup(QWidget* parent, QPrinter& printer);
 
 // The copy of a drawing: SVG of displayMode 9 whose user space is the frame (16000 units on the
 // longer side) and whose size is width x height hundredths of a millimetre, and a bitmap of the
