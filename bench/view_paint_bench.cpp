@@ -149,11 +149,30 @@ void BM_Scatter(benchmark::State& state, Layout layout) {
     state.counters["labels"] = shown;
 }
 
+// A repaint of an unchanged readable scatter window (the rubber band of a zoom being dragged):
+// the labels' places come from the window's cache.
+void BM_ScatterRepaint(benchmark::State& state) {
+    const ScatterViewData view = scatterOf(static_cast<int>(state.range(0)));
+    Screen screen;
+    const FontSetting none;
+    const FontSetting labelFont = makeLabelFont(none);
+    ScatterLabelCache cache;
+    int shown = 0;
+    for (auto _ : state) {
+        screen.image.fill(Qt::white);
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        shown = drawScatter(view, screen.request(Layout::Readable, 0.0), labelFont, none, canvas, {}, &cache).labelsShown;
+    }
+    state.counters["labels"] = shown;
+}
+
 BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScatterRepaint)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -230,6 +230,82 @@ TEST(ReadableScatter, BothAxesKeepOneScaleOnTheDevice) {
     }
 }
 
+// What a drawing puts on the page: each inking call with the font, pen, brush and text colour
+// in force.
+std::string inkOf(const RecordingCanvas& canvas) {
+    std::string out;
+    const auto rgb = [](Rgb c) {
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + " ";
+    };
+    for (const CanvasCall& c : canvas.drawingCalls())
+        out += describe(c) + " | font " + std::to_string(c.font.height) + " pen " +
+               std::to_string(static_cast<int>(c.pen.style)) + " " + rgb(c.pen.color) + "brush " +
+               std::to_string(static_cast<int>(c.brush.style)) + " " + rgb(c.brush.color) + "text " +
+               rgb(c.textColor) + "\n";
+    return out;
+}
+
+TEST(ReadableScatter, ARepaintOfTheSameDrawingReusesItsPlacesAndAnyChangePlacesThemAnew) {
+    const ScatterViewData base = randomView(300, 41u);
+    const auto drawn = [](const ScatterViewData& v, LogicalWindow window, int fontHeight, ScatterLabelCache* cache,
+                          ScatterGeometry* geometry = nullptr) {
+        RecordingCanvas canvas(window);
+        FontSetting font = makeLabelFont({});
+        font.height = static_cast<std::int16_t>(-fontHeight);
+        DrawRequest request;
+        request.displayMode = DisplayMode::kFit;
+        const ScatterGeometry g = drawReadableScatter(v, request, font, FontSetting{}, {}, canvas, cache);
+        if (geometry) *geometry = g;
+        return inkOf(canvas);
+    };
+    const LogicalWindow window{0, 0, 1800, 1000};
+    ScatterLabelCache cache;
+    const std::string plain = drawn(base, window, 30, nullptr);
+    EXPECT_EQ(drawn(base, window, 30, &cache), plain);
+    ASSERT_TRUE(cache.valid);
+    ScatterGeometry first, again;
+    drawn(base, window, 30, &cache, &first);
+    EXPECT_EQ(drawn(base, window, 30, &cache, &again), plain) << "the places reused draw the same picture";
+    EXPECT_EQ(first.xAtMin, again.xAtMin);
+    EXPECT_EQ(first.yAtMin, again.yAtMin);
+    EXPECT_EQ(first.xScale, again.xScale);
+    EXPECT_EQ(first.yScale, again.yScale);
+    EXPECT_EQ(first.labelsShown, again.labelsShown);
+
+    // A cache that was not placed anew shows what it holds: emptied, the repaint draws no label.
+    ScatterLabelCache emptied = cache;
+    emptied.placement.objectTexts.clear();
+    ScatterGeometry reused;
+    drawn(base, window, 30, &emptied, &reused);
+    EXPECT_EQ(reused.labelsShown, 0);
+
+    // Each change of what the places depend on places them anew: the picture is the one drawn
+    // without a cache.
+    ScatterViewData moved = base;
+    moved.ordination.scores[0][7] += 0.3f;
+    ScatterViewData renamed = base;
+    renamed.selection.labels[7] = "a much longer label for object 8";
+    struct Case {
+        const char* name;
+        const ScatterViewData* view;
+        LogicalWindow window;
+        int fontHeight;
+    };
+    const Case kCases[] = {
+        {"a narrower window", &base, {0, 0, 1500, 1000}, 30},
+        {"another font", &base, window, 24},
+        {"a moved object", &moved, window, 30},
+        {"a renamed object", &renamed, window, 30},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScatterLabelCache changed = cache;
+        changed.placement.objectTexts.clear();
+        EXPECT_EQ(drawn(*c.view, c.window, c.fontHeight, &changed), drawn(*c.view, c.window, c.fontHeight, nullptr));
+        EXPECT_FALSE(changed.placement.objectTexts.empty());
+    }
+}
+
 TEST(ReadableScatter, TheZoomMappingFindsEachMarkerWhereItWasDrawn) {
     for (std::int16_t mode : {DisplayMode::kFit, DisplayMode::kPage}) {
         SCOPED_TRACE(mode);

@@ -65,9 +65,9 @@ PlotMapping plotMapping(const ScatterGeometry& geometry) {
 
 ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
                             const FontSetting& labelFont, const FontSetting& fontSetting,
-                            Canvas& canvas, const ScatterOptions& options) {
+                            Canvas& canvas, const ScatterOptions& options, ScatterLabelCache* cache) {
     if (request.layout == Layout::Readable)
-        return drawReadableScatter(view, request, labelFont, fontSetting, options, canvas);
+        return drawReadableScatter(view, request, labelFont, fontSetting, options, canvas, cache);
     return drawClassicScatter(view, request, labelFont, fontSetting, canvas);
 }
 

@@ -16,10 +16,13 @@
 //
 // In the page mode (y upward) the frame height, the layout unit and yScale are negative; the
 // plot still runs down the page with larger axis-2 scores higher up.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_zoom.h"
+#include "core/output/box_grid.h"
 #include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
@@ -54,12 +57,44 @@ struct ScatterOptions {
     bool showDescriptors = false;
 };
 
+// Where the readable layout put its labels: the font they were given, the markers' half sizes
+// and each label's box (y downward from the frame's top) with the object's or descriptor's
+// position, the objects' in the view's order.
+struct ScatterLabelPlacement {
+    struct Label {
+        Box box;
+        int index = 0;
+    };
+    struct Leader {
+        Point from, to;  // in the frame's own coordinates
+    };
+    FontSetting font;
+    int ascent = 0;
+    int marker = 0, markerX = 0;  // half the height and width of a marker
+    std::vector<Label> descriptorTexts, objectTexts;
+    std::vector<Leader> leaders;
+};
+
+// The labels' places of a window's latest readable drawing on screen. A repaint of the same
+// drawing (the same frame, fonts, text metrics, marker positions, labels and descriptors, all
+// summed up in `key`) draws them where they were instead of placing them anew, so a partial
+// repaint (the rubber band of a zoom) costs little. The plot's layout and the geometry the
+// mouse reads are still worked out on every drawing. Hand it only to drawings of one device:
+//   m_geometry = drawScatter(m_data, request, m_labelFont, app.fontSetting, canvas, options,
+//                            paintingScreen ? &m_labelCache : nullptr);
+struct ScatterLabelCache {
+    bool valid = false;
+    std::uint64_t key = 0;
+    ScatterLabelPlacement placement;
+};
+
 // Draws the ordination of view for request.displayMode in request.layout and returns its
-// layout; the classic layout ignores options. Classic: a label whose position is not a finite
+// layout; the classic layout ignores options and cache. Classic: a label whose position is not a finite
 // number (a NaN score) is not drawn; a view without objects draws nothing.
 ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
                             const FontSetting& labelFont, const FontSetting& fontSetting,
-                            Canvas& canvas, const ScatterOptions& options = {});
+                            Canvas& canvas, const ScatterOptions& options = {},
+                            ScatterLabelCache* cache = nullptr);
 
 // The classic layout alone.
 ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawRequest& request,
@@ -82,9 +117,12 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // shows every label, else the largest that shows at least 95 % of the most any size shows; the
 // axis texts and the note keep the font. On screen the labels keep the font. The descriptors' arrows are blue, their labels placed
 // before the objects' (over markers where nothing else is free, never over a text).
+// With a cache, places the labels only where the cache does not describe this drawing, and
+// leaves it describing it.
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
                                     const FontSetting& labelFont, const FontSetting& fontSetting,
-                                    const ScatterOptions& options, Canvas& canvas);
+                                    const ScatterOptions& options, Canvas& canvas,
+                                    ScatterLabelCache* cache = nullptr);
 
 // The text of the corner note: "97 of 150 labels shown".
 std::string labelsShownNote(int shown, int total);

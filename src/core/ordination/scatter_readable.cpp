@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/ordination/scatter_layout.h"
@@ -116,6 +118,73 @@ struct Plan {
     int noteRows = 0;
 };
 
+// Where an object's marker is drawn, in down coordinates.
+struct Placed {
+    int x = 0, v = 0;
+};
+
+// A descriptor's arrow.
+struct Arrow {
+    double ex = 0.0, ev = 0.0;  // the tip
+    double ux = 0.0, uv = 0.0;  // the direction, in device proportions
+    int index = 0;
+};
+
+// A 64-bit FNV-1a hash of the bytes it is given.
+class KeyHash {
+public:
+    void bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) m_value = (m_value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void value(const T& v) {
+        static_assert(std::is_arithmetic_v<T>);
+        bytes(&v, sizeof v);
+    }
+    void text(const std::string& s) {
+        value(s.size());
+        bytes(s.data(), s.size());
+    }
+    std::uint64_t result() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 14695981039346656037ull;
+};
+
+// Everything the labels' places depend on: the display mode (whether sizes are tried), the
+// frame, the font and how the canvas measures it, the device's proportions, the plot area, each
+// marker's position and label, and the descriptors' arrows and labels.
+std::uint64_t placementKey(std::int16_t displayMode, const DrawingFrame& frame, const FontSetting& font,
+                           const TextMetrics& metrics, const TextSize& probe, double aspect, const Box& area,
+                           const std::vector<Placed>& at, const std::vector<int>& objects,
+                           const std::vector<std::string>& labels, const std::vector<std::string>& descriptors,
+                           const std::vector<Arrow>& arrows) {
+    KeyHash h;
+    h.value(displayMode);
+    for (Coord c : {frame.originX, frame.originY, frame.height, frame.width}) h.value(c);
+    for (int v : {int{font.height}, int{font.width}, int{font.escapement}, int{font.orientation}, int{font.weight},
+                  int{font.italic}, int{font.underline}, int{font.strikeOut}, int{font.charSet},
+                  int{font.pitchAndFamily}, metrics.ascent, metrics.descent, metrics.height, metrics.averageCharWidth,
+                  probe.width, probe.height, area.left, area.top, area.right, area.bottom})
+        h.value(v);
+    h.text(font.faceName);
+    h.value(aspect);
+    h.value(objects.size());
+    for (int k : objects) {
+        h.value(k);
+        h.value(at[k].x);
+        h.value(at[k].v);
+        h.text(labels[k]);
+    }
+    h.value(arrows.size());
+    for (const Arrow& a : arrows) {
+        for (double d : {a.ex, a.ev, a.ux, a.uv}) h.value(d);
+        h.text(descriptors[a.index]);
+    }
+    return h.result();
+}
+
 }  // namespace
 
 std::string labelsShownNote(int shown, int total) {
@@ -124,7 +193,7 @@ std::string labelsShownNote(int shown, int total) {
 
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
                                     const FontSetting& labelFont, const FontSetting& fontSetting,
-                                    const ScatterOptions& options, Canvas& canvas) {
+                                    const ScatterOptions& options, Canvas& canvas, ScatterLabelCache* cache) {
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     ScatterGeometry g;
     g.frame = frame;
@@ -286,19 +355,11 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
 
     // Markers, then labels where they find room.
     const Box area{plan.left + 1, plan.top + 1, plan.right - 1, plan.bottom - 1};
-    struct Placed {
-        int x = 0, v = 0;
-    };
     std::vector<Placed> at(count);
     for (int k : objects)
         at[k] = Placed{static_cast<int>(std::trunc(xAt(o.scores[0][k]))), static_cast<int>(std::trunc(vAt(o.scores[1][k])))};
 
     // Descriptor arrows, drawn now; their labels are placed with the objects' below.
-    struct Arrow {
-        double ex = 0.0, ev = 0.0;  // the tip
-        double ux = 0.0, uv = 0.0;  // the direction, in device proportions
-        int index = 0;
-    };
     std::vector<Arrow> arrows;
     if (!descriptors.empty()) {
         const double ox = xAt(0.0), ov = vAt(0.0);
@@ -335,22 +396,9 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         }
     }
 
-    struct Label {
-        Box box;
-        const std::string* text = nullptr;
-        int index = 0;  // the object's or descriptor's position
-    };
-    struct Leader {
-        Point from, to;
-    };
-    // The labels of one label font, placed but not yet drawn.
-    struct Placement {
-        FontSetting font;
-        int ascent = 0;
-        int marker = 0, markerX = 0;  // half the height and width of a marker
-        std::vector<Label> descriptorTexts, objectTexts;
-        std::vector<Leader> leaders;
-    };
+    using Label = ScatterLabelPlacement::Label;
+    using Leader = ScatterLabelPlacement::Leader;
+    using Placement = ScatterLabelPlacement;
     // Places every label in `font` (left selected), with markers, room around each label and
     // distances of its places that follow the font.
     const auto place = [&](const FontSetting& font) {
@@ -398,7 +446,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                     if (free->isFree(b.grown(spacing))) {
                         grid.add(b.grown(spacing));
                         descriptorGrid.add(b.grown(spacing));
-                        out.descriptorTexts.push_back(Label{b, &text, arrow.index});
+                        out.descriptorTexts.push_back(Label{b, arrow.index});
                         placed = true;
                         break;
                     }
@@ -476,7 +524,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             for (const Box& b : candidates)
                 if (grid.isFree(b.grown(spacing))) {
                     grid.add(b.grown(spacing));
-                    out.objectTexts.push_back(Label{b, &label, k});
+                    out.objectTexts.push_back(Label{b, k});
                     placed = true;
                     break;
                 }
@@ -500,7 +548,6 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         // Probes of half-side `probe` at most twice that apart cover every point of the leader.
         const int stepAlong = 2 * probe;
         for (int k : unplaced) {
-            const std::string& label = view.selection.labels[k];
             const int w = widthOf(k);
             const int x = at[k].x, v = at[k].v;
             bool placed = false;
@@ -530,7 +577,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                         grid.add(Box{qx - 1, qv - 1, qx + 1, qv + 1});
                     }
                     out.leaders.push_back(Leader{{xOf(sx), yOf(sv)}, {xOf(ex), yOf(ev)}});
-                    out.objectTexts.push_back(Label{b, &label, k});
+                    out.objectTexts.push_back(Label{b, k});
                     placed = true;
                 }
             }
@@ -542,31 +589,56 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     // a step smaller at a time, down to the smallest character height of the readable layouts
     // (1.5 mm): the largest size that shows every label wins, else the largest that shows
     // nearly as many as the best size does. Large plots keep the chosen size, for speed.
-    Placement chosen = place(baseFont);
-    const int baseHeight = std::abs(static_cast<int>(baseFont.height));
-    const int smallest = minimumLabelHeight(request, frame);
-    if (request.displayMode != DisplayMode::kFit && static_cast<int>(objects.size()) <= kMaxObjectsForSizeSearch &&
-        chosen.objectTexts.size() < objects.size() && baseHeight > smallest) {
-        std::vector<Placement> tried;
-        tried.push_back(std::move(chosen));
-        for (int step = 1; tried.back().objectTexts.size() < objects.size(); ++step) {
-            const int last = std::abs(static_cast<int>(tried.back().font.height));
-            if (last <= smallest) break;
-            const int h = std::clamp(static_cast<int>(std::lround(baseHeight * std::pow(kSizeStep, step))), smallest,
-                                     last - 1);
-            FontSetting f = baseFont;
-            f.height = clampToCoord(-h);
-            tried.push_back(place(f));
-        }
-        std::size_t most = 0;
-        for (const Placement& p : tried) most = std::max(most, p.objectTexts.size());
-        const std::size_t enough = most == objects.size() ? most : (most * kNearlyAsManyPercent + 99) / 100;
-        for (Placement& p : tried)
-            if (p.objectTexts.size() >= enough) {
-                chosen = std::move(p);
-                break;
+    const auto placeBest = [&]() {
+        Placement best = place(baseFont);
+        const int baseHeight = std::abs(static_cast<int>(baseFont.height));
+        const int smallest = minimumLabelHeight(request, frame);
+        if (request.displayMode != DisplayMode::kFit && static_cast<int>(objects.size()) <= kMaxObjectsForSizeSearch &&
+            best.objectTexts.size() < objects.size() && baseHeight > smallest) {
+            std::vector<Placement> tried;
+            tried.push_back(std::move(best));
+            for (int step = 1; tried.back().objectTexts.size() < objects.size(); ++step) {
+                const int last = std::abs(static_cast<int>(tried.back().font.height));
+                if (last <= smallest) break;
+                const int h = std::clamp(static_cast<int>(std::lround(baseHeight * std::pow(kSizeStep, step))),
+                                         smallest, last - 1);
+                FontSetting f = baseFont;
+                f.height = clampToCoord(-h);
+                tried.push_back(place(f));
             }
+            std::size_t most = 0;
+            for (const Placement& p : tried) most = std::max(most, p.objectTexts.size());
+            const std::size_t enough = most == objects.size() ? most : (most * kNearlyAsManyPercent + 99) / 100;
+            for (Placement& p : tried)
+                if (p.objectTexts.size() >= enough) {
+                    best = std::move(p);
+                    break;
+                }
+        }
+        // Objects in the view's order, whatever order they were placed in.
+        std::sort(best.objectTexts.begin(), best.objectTexts.end(),
+                  [](const Label& a, const Label& b) { return a.index < b.index; });
+        return best;
+    };
+
+    // A window's repaint of the same drawing reuses the places it found last time: everything
+    // they depend on goes into the key.
+    Placement placed;
+    const Placement* chosenPtr = nullptr;
+    if (cache) {
+        const std::uint64_t key = placementKey(request.displayMode, frame, baseFont, tm, canvas.textExtent("Wg0"),
+                                               aspect, area, at, objects, view.selection.labels, descriptors, arrows);
+        if (!cache->valid || cache->key != key) {
+            cache->placement = placeBest();
+            cache->key = key;
+            cache->valid = true;
+        }
+        chosenPtr = &cache->placement;
+    } else {
+        placed = placeBest();
+        chosenPtr = &placed;
     }
+    const Placement& chosen = *chosenPtr;
     g.labelCount = static_cast<int>(objects.size());
     g.labelsShown = static_cast<int>(chosen.objectTexts.size());
 
@@ -585,12 +657,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
     canvas.setTextColor(kArrowBlue);
     for (const Label& l : chosen.descriptorTexts)
-        canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), *l.text);
+        canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), descriptors[l.index]);
     canvas.setTextColor(kBlack);
-    // Objects in the view's order, whatever order they were placed in.
-    std::sort(chosen.objectTexts.begin(), chosen.objectTexts.end(),
-              [](const Label& a, const Label& b) { return a.index < b.index; });
-    for (const Label& l : chosen.objectTexts) canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), *l.text);
+    for (const Label& l : chosen.objectTexts)
+        canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), view.selection.labels[l.index]);
 
     if (g.labelsShown < g.labelCount) {
         canvas.selectFont(baseFont);

@@ -130,8 +130,11 @@ void COrdView::showFailure(const Error& error) {
 
 void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
-    const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas,
-                                            ScatterOptions{app().settings.showDescriptors != 0});
+    // Only the screen's paints share the labels' places: print, preview and copy measure their
+    // texts on other devices.
+    const ScatterGeometry g =
+        drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas,
+                    ScatterOptions{app().settings.showDescriptors != 0}, m_paintingScreen ? &m_labelCache : nullptr);
     rememberFrame(g.frame);
     if (m_paintingScreen) m_geometry = g;
 }

@@ -71,6 +71,8 @@ private:
 
     ScatterViewData m_data;
     ScatterGeometry m_geometry;
+    // The labels' places of the latest screen paint, reused while the drawing stays the same.
+    ScatterLabelCache m_labelCache;
     bool m_built = false;
     bool m_zoom = false;
     bool m_paintingScreen = false;
