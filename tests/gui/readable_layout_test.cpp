@@ -31,42 +31,6 @@ QString writeTable(const QString& dir, int n) {
     return path;
 }
 
-QStringList labelsOf(const QString& path) {
-    QFile f(path);
-    QStringList labels;
-    if (!f.open(QIODevice::ReadOnly)) return labels;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (int i = 3; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (!line.isEmpty()) labels << QString::fromUtf8(line.left(line.indexOf('\t')));
-    }
-    return labels;
-}
-
-struct Drawing {
-    int code = -1;
-    QByteArray err;
-    SvgTexts svg;
-};
-
-Drawing draw(const QStringList& args, const QString& out) {
-    QProcess p;
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{"draw"} + args + QStringList{"-o", out});
-    Drawing d;
-    if (!p.waitForFinished(120000)) return d;
-    d.code = p.exitCode();
-    d.err = p.readAllStandardError();
-    QFile f(out);
-    if (f.open(QIODevice::ReadOnly)) d.svg = parseSvgTexts(f.readAll());
-    return d;
-}
-
-bool isNumber(const QString& s) {
-    bool ok = false;
-    s.toDouble(&ok);
-    return ok;
-}
-
 }  // namespace
 
 class ReadableLayoutTest : public QObject {
@@ -112,7 +76,7 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
     };
     for (const Page& page : pages) {
         const QString out = m_dir.filePath(QStringLiteral("%1_%2_%3.svg").arg(kind).arg(n).arg(page.name));
-        const Drawing d = draw(QStringList{kind, table} + method + page.args, out);
+        const Drawing d = drawSvg(QStringList{kind, table} + method + page.args, out);
         QVERIFY2(d.code == 0, d.err.constData());
         QVERIFY2(d.svg.valid, page.name);
         const auto overlaps = d.svg.overlaps();
@@ -140,7 +104,7 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
 void ReadableLayoutTest::irisOnTheDefaultPage() {
     const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
     const QStringList labels = labelsOf(iris);
-    const Drawing d = draw({"cluster", iris, "--method", "Wa", "--transform", "Sc"}, m_dir.filePath("iris.svg"));
+    const Drawing d = drawSvg({"cluster", iris, "--method", "Wa", "--transform", "Sc"}, m_dir.filePath("iris.svg"));
     QCOMPARE(d.code, 0);
     int shown = 0;
     for (const QString& label : labels) shown += d.svg.count(label);
@@ -155,11 +119,12 @@ void ReadableLayoutTest::irisOnTheDefaultPage() {
     // The title names what the heights are: the presence/absence coefficients are computed as
     // distances, the correlation as a similarity.
     const QString dune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
-    const Drawing j = draw({"cluster", dune, "--coefficient", "Ja", "--transform", "Pa", "--method", "Av"},
-                           m_dir.filePath("dune.svg"));
+    const Drawing j = drawSvg({"cluster", dune, "--coefficient", "Ja", "--transform", "Pa", "--method", "Av"},
+                              m_dir.filePath("dune.svg"));
     QCOMPARE(j.code, 0);
     QCOMPARE(j.svg.count(QStringLiteral("Jaccard distance")), 1);
-    const Drawing c = draw({"cluster", dune, "--coefficient", "Co", "--method", "Av"}, m_dir.filePath("dune_co.svg"));
+    const Drawing c = drawSvg({"cluster", dune, "--coefficient", "Co", "--method", "Av"},
+                              m_dir.filePath("dune_co.svg"));
     QCOMPARE(c.code, 0);
     QCOMPARE(c.svg.count(QStringLiteral("Correlation similarity")), 1);
     QVERIFY(c.svg.overlaps().empty());
@@ -191,7 +156,7 @@ void ReadableLayoutTest::everyStrategyAndKindOfMeasure() {
         {"--method", "Co", "--coefficient", "Ps", "--cut", "40"},
     };
     for (const QStringList& args : cases) {
-        const Drawing d = draw(QStringList{"cluster", dune} + args, m_dir.filePath("strategy.svg"));
+        const Drawing d = drawSvg(QStringList{"cluster", dune} + args, m_dir.filePath("strategy.svg"));
         QVERIFY2(d.code == 0, d.err.constData());
         QVERIFY2(d.svg.overlaps().empty(), qPrintable(args.join(' ') + ": " + d.svg.describe(d.svg.overlaps())));
         QVERIFY2(d.svg.outside().empty(), qPrintable(args.join(' ') + ": " + d.svg.describe(d.svg.outside())));

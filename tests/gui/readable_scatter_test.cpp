@@ -34,40 +34,8 @@ QString writeTable(const QString& dir, int n) {
     return path;
 }
 
-QStringList labelsOf(const QString& path) {
-    QFile f(path);
-    QStringList labels;
-    if (!f.open(QIODevice::ReadOnly)) return labels;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (int i = 3; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (!line.isEmpty()) labels << QString::fromUtf8(line.left(line.indexOf('\t')));
-    }
-    return labels;
-}
-
-struct Drawing {
-    int code = -1;
-    QByteArray err;
-    SvgTexts svg;
-};
-
 Drawing draw(const QStringList& args, const QString& out) {
-    QProcess p;
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{"draw", "pca"} + args + QStringList{"-o", out});
-    Drawing d;
-    if (!p.waitForFinished(120000)) return d;
-    d.code = p.exitCode();
-    d.err = p.readAllStandardError();
-    QFile f(out);
-    if (f.open(QIODevice::ReadOnly)) d.svg = parseSvgTexts(f.readAll());
-    return d;
-}
-
-bool isNumber(const QString& s) {
-    bool ok = false;
-    s.toDouble(&ok);
-    return ok;
+    return drawSvg(QStringList{"pca"} + args, out);
 }
 
 int shownOf(const SvgTexts& svg, const QStringList& labels) {

@@ -1,7 +1,9 @@
 #include "support/svg_texts.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -120,6 +122,36 @@ QString SvgTexts::describe(const std::vector<int>& items, int most) const {
     for (int i = 0; i < static_cast<int>(items.size()) && i < most; ++i)
         s += QStringLiteral("\n  ") + boxText(texts[items[i]]);
     return s;
+}
+
+QStringList labelsOf(const QString& path) {
+    QFile f(path);
+    QStringList labels;
+    if (!f.open(QIODevice::ReadOnly)) return labels;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 3; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.isEmpty()) labels << QString::fromUtf8(line.left(line.indexOf('\t')));
+    }
+    return labels;
+}
+
+Drawing drawSvg(const QStringList& args, const QString& out) {
+    QProcess p;
+    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{"draw"} + args + QStringList{"-o", out});
+    Drawing d;
+    if (!p.waitForFinished(120000)) return d;
+    d.code = p.exitCode();
+    d.err = p.readAllStandardError();
+    QFile f(out);
+    if (f.open(QIODevice::ReadOnly)) d.svg = parseSvgTexts(f.readAll());
+    return d;
+}
+
+bool isNumber(const QString& s) {
+    bool ok = false;
+    s.toDouble(&ok);
+    return ok;
 }
 
 }  // namespace tamix::test

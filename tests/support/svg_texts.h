@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -40,5 +41,21 @@ struct SvgTexts {
 };
 
 SvgTexts parseSvgTexts(const QByteArray& svg);
+
+// The row labels of a table file in the program's format (labels before the first tab of each
+// line after the two header lines and the column labels).
+QStringList labelsOf(const QString& path);
+
+// What `tamix-batch draw ARGS -o OUT` did: its exit code, its standard error and the texts of
+// the SVG it wrote.
+struct Drawing {
+    int code = -1;
+    QByteArray err;
+    SvgTexts svg;
+};
+Drawing drawSvg(const QStringList& args, const QString& out);
+
+// Whether the text reads as a number (an axis tick).
+bool isNumber(const QString& s);
 
 }  // namespace tamix::test
