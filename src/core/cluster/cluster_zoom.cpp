@@ -93,12 +93,8 @@ Result<ClusterViewData> buildZoomView(const ClusterViewData& source, const std::
         zoom.coefficient = source.coefficient;
 
         Selection& t = zoom.selection;
-        t.document = s.document;
-        t.similarity = s.similarity;
-        t.orientation = s.orientation;
-        t.maxLabelLength = s.maxLabelLength;
+        t = zoomSelectionHeader(s);
         t.objectCount = a;
-        t.level = 0.0;
         // The object of a position is the source's object of that position's leaf. For a
         // monotone tree the members are consecutive leaves, so these are consecutive entries
         // of the source's list; taking them through the positions keeps each label with its

@@ -122,4 +122,14 @@ std::string TransformationCode(std::int16_t transformation) {
     return code;
 }
 
+Selection zoomSelectionHeader(const Selection& source) {
+    Selection t;
+    t.document = source.document;
+    t.similarity = source.similarity;
+    t.orientation = source.orientation;
+    t.maxLabelLength = source.maxLabelLength;
+    t.level = 0.0;
+    return t;
+}
+
 }  // namespace tamix

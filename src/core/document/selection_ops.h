@@ -31,6 +31,11 @@ inline void FillLabels(Selection& selection, const OptionSettings& /*settings*/)
 // own orientation decides how a value is looked up.
 void DropZeroDescriptors(Selection& target, const Selection& source);
 
+// What a zoom window's selection keeps of its source's: the table, the similarity flag, the
+// orientation and the longest label's length, with no cut level. Its objects (and, for a
+// scatter zoom, its descriptors) are the zoom's own to fill.
+Selection zoomSelectionHeader(const Selection& source);
+
 std::string OrientationLetter(const OptionSettings& settings);  // "c" in column analysis, else "r"
 // The final name of a path (after the last '/' or '\') without what follows its last '.';
 // the whole final name when it has no '.'.

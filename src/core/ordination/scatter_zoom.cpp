@@ -37,12 +37,8 @@ Result<ScatterViewData> buildZoomView(const ScatterViewData& source, const std::
         zoom.caption = captionHead(source.caption) + "(Zoom)";
 
         Selection& to = zoom.selection;
-        to.document = from.document;
+        to = zoomSelectionHeader(from);
         to.descriptorCount = from.descriptorCount;
-        to.similarity = from.similarity;
-        to.orientation = from.orientation;
-        to.maxLabelLength = from.maxLabelLength;
-        to.level = 0.0;
         to.objectCount = static_cast<int>(positions.size());
         to.objectIndex.reserve(positions.size());
         to.labels.reserve(positions.size());
