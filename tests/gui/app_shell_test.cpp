@@ -94,10 +94,11 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
     QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
     QVERIFY(s.windows().isEmpty());
     QCOMPARE(menuTitles(s.frame()),
-             QStringList({"&File", "&Options", "&Resemblance", "&View", "&Help"}));
+             QStringList({"&File", "&Edit", "&Options", "&Resemblance", "&View", "&Help"}));
     QCOMPARE(itemTexts(s.frame().menu("&File")),
              QStringList({"&Open...\tCtrl+O", "-", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
     QVERIFY(!s.enabled(C::FileMru1));
+    QCOMPARE(itemTexts(s.frame().menu("&Edit")), QStringList({"&Paste\tCtrl+V"}));
     QCOMPARE(itemTexts(s.frame().menu("&Options")),
              QStringList({"&Row Analysis", "&Column Analysis", "-", "&Logaritmisize...", "&Power Transformation...",
                           "&Presence/Absence", "-", "Center Rows", "Center Columns", "Normalize Rows",
@@ -188,7 +189,8 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
     s.windows().first()->close();
     QTRY_VERIFY(s.windows().isEmpty());
     s.frame().updateActions();
-    QCOMPARE(menuTitles(s.frame()), QStringList({"&File", "&Options", "&Resemblance", "&View", "&Help"}));
+    QCOMPARE(menuTitles(s.frame()), QStringList({"&File", "&Edit", "&Options", "&Resemblance", "&View", "&Help"}));
+    QCOMPARE(itemTexts(s.frame().menu("&Edit")), QStringList({"&Paste\tCtrl+V"}));
     QVERIFY(!s.enabled(C::EditCopy));
 }
 

@@ -144,9 +144,6 @@ void CMainFrame::createMenus() {
 
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
-    add(m_editMenu, {C::EditCopy, C::EditPaste});
-    m_editMenu->addSeparator();
-    add(m_editMenu, {C::CutAtGroups, C::CutAtHeight});
     m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     buildMenuItems(false);
 
@@ -180,7 +177,7 @@ void CMainFrame::createMenus() {
     add(m_helpMenu, {C::AppAbout});
 
     // The full menu's own popups.
-    for (QMenu* m : {m_editMenu, m_graphMenu, m_factsMenu, m_windowMenu}) m_documentOnly << m->menuAction();
+    for (QMenu* m : {m_graphMenu, m_factsMenu, m_windowMenu}) m_documentOnly << m->menuAction();
 
     for (QMenu* m : {m_fileMenu, m_editMenu, m_optionsMenu, m_resemblanceMenu, m_graphMenu, m_factsMenu,
                      m_viewMenu, m_windowMenu, m_helpMenu}) {
@@ -209,6 +206,17 @@ void CMainFrame::buildMenuItems(bool full) {
     add(m_fileMenu, {C::FileMru1, C::FileMru2, C::FileMru3, C::FileMru4});
     m_fileMenu->addSeparator();
     add(m_fileMenu, {C::AppExit});
+
+    // With no document open the Edit menu holds only Paste, so a table copied from a
+    // spreadsheet can be pasted from the menu as well as from the toolbar.
+    m_editMenu->clear();
+    if (full) {
+        add(m_editMenu, {C::EditCopy, C::EditPaste});
+        m_editMenu->addSeparator();
+        add(m_editMenu, {C::CutAtGroups, C::CutAtHeight});
+    } else {
+        add(m_editMenu, {C::EditPaste});
+    }
 
     m_optionsMenu->clear();
     add(m_optionsMenu, {C::RowAnalysis, C::ColumnAnalysis});
