@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QImage>
 #include <QScrollBar>
+#include <QDesktopServices>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -33,6 +35,7 @@ class HelpGuideTest : public QObject {
 private slots:
     void anchorsOfHeadings();
     void indexShowsTheGuideWithItsFigures();
+    void contentsLinksMoveTheView();
 };
 
 void HelpGuideTest::anchorsOfHeadings() {
@@ -90,6 +93,74 @@ void HelpGuideTest::indexShowsTheGuideWithItsFigures() {
         help->scrollToAnchor(QStringLiteral("the-cluster-window"));
         QVERIFY(help->grab().save(shot));
     }
+}
+
+// The point of the viewport where the text of the link to `href` stands.
+// Receives the URLs the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+QPoint linkPoint(QTextBrowser& help, const QString& href) {
+    QTextDocument* doc = help.document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == href) {
+                QTextCursor c(doc);
+                c.setPosition(it.fragment().position() + 1);
+                return help.cursorRect(c).center();
+            }
+    return QPoint(-1, -1);
+}
+
+void HelpGuideTest::contentsLinksMoveTheView() {
+    ShellSession s;
+    s.start();
+    s.run(C::HelpIndex);
+    QTextBrowser* help = helpWindow();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QScrollBar* bar = help->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+
+    // By mouse: a click on "Zoom and cut" in the contents scrolls to that heading.
+    const QPoint p = linkPoint(*help, QStringLiteral("#zoom-and-cut"));
+    QVERIFY(help->viewport()->rect().contains(p));
+    QTest::mouseClick(help->viewport(), Qt::LeftButton, {}, p);
+    QTRY_VERIFY(bar->value() > 0);
+    QTextCursor top = help->cursorForPosition(QPoint(4, 4));
+    QVERIFY2(top.block().text().contains(QStringLiteral("Zoom and cut")) ||
+                 top.block().next().text().contains(QStringLiteral("Zoom and cut")),
+             qPrintable(top.block().text()));
+    QVERIFY(help->source().toString().startsWith(QString::fromLatin1(kGuideUrl)));
+
+    // By keyboard: Tab moves to the first link, Return follows it.
+    bar->setValue(0);
+    help->setFocus();
+    help->activateWindow();
+    QTest::keyClick(help, Qt::Key_Tab);
+    QVERIFY(help->textCursor().hasSelection());
+    QTest::keyClick(help, Qt::Key_Return);
+    QTRY_VERIFY(bar->value() > 0);
+    const QTextCursor first = help->cursorForPosition(QPoint(4, 4));
+    QVERIFY2(first.block().text().contains(QStringLiteral("Opening a table")) ||
+                 first.block().next().text().contains(QStringLiteral("Opening a table")),
+             qPrintable(first.block().text()));
+
+    // A link to a file the help window cannot show goes to the desktop; the guide stays.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const QUrl example = QUrl::fromLocalFile(QStringLiteral(TAMIX_EXAMPLES "/iris.tab"));
+    const QUrl before = help->source();
+    help->setSource(example);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl>{example});
+    QCOMPARE(help->source(), before);
+    QVERIFY(help->toPlainText().contains(QStringLiteral("Zoom and cut")));
 }
 
 QTEST_MAIN(HelpGuideTest)

@@ -590,11 +590,10 @@ void CMainFrame::updateWindowList() {
 
 void CMainFrame::showHelp(const QString& anchor) {
     if (!m_help) {
-        m_help = new QTextBrowser;
+        m_help = new HelpBrowser;
         m_help->setAttribute(Qt::WA_DeleteOnClose);
         m_help->setWindowTitle(QStringLiteral("TAMIX Help"));
         m_help->setWindowIcon(windowIcon());
-        m_help->setOpenExternalLinks(false);
         showGuide(*m_help);
         m_help->resize(640, 720);
     }
