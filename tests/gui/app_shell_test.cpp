@@ -70,6 +70,7 @@ private slots:
     void opensTheFilesNamedOnTheCommandLine();
     void keepsFourRecentFiles();
     void windowMenuListsAndArrangesWindows();
+    void childWindowKeys();
     void helpIndexShowsTheGuide();
 };
 
@@ -315,8 +316,10 @@ void AppShellTest::acceleratorsRunTheirCommands() {
         {C::EditCut, {"Ctrl+X", "Shift+Del"}},
         {C::EditCopy, {"Ctrl+C", "Ctrl+Ins"}},
         {C::EditPaste, {"Ctrl+V", "Shift+Ins"}},
-        {C::NextPane, {"F6"}},
-        {C::PrevPane, {"Shift+F6"}},
+        {C::NextPane, {"F6", "Ctrl+F6"}},
+        {C::PrevPane, {"Shift+F6", "Ctrl+Shift+F6"}},
+        {C::CloseChildWindow, {"Ctrl+F4"}},
+        {C::ChildSystemMenu, {"Alt+-"}},
         {C::ContextHelp, {"Shift+F1"}},
         {C::Help, {"F1"}},
     };
@@ -484,6 +487,42 @@ void AppShellTest::windowMenuListsAndArrangesWindows() {
     s.run(C::FileClose);
     QTRY_COMPARE(s.windows().size(), 1);
     QCOMPARE(s.windows().first()->windowTitle(), QStringLiteral("loose_2x3:rTb"));
+}
+
+// The keys of a multiple-document program, pressed in the main window: Ctrl+F6 and
+// Ctrl+Shift+F6 move between the windows, Ctrl+F4 closes the active one, Alt+- opens its
+// system menu.
+void AppShellTest::childWindowKeys() {
+    ShellSession s;
+    s.start();
+    QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
+    s.run(C::WindowNew);
+    s.run(C::WindowNew);
+    s.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.frame().activateWindow();
+    const QList<QMdiSubWindow*> w = s.windows();
+    QCOMPARE(w.size(), 3);
+    QMdiArea* mdi = s.frame().mdiArea();
+    QCOMPARE(mdi->currentSubWindow(), w[2]);
+    QWidget* focus = w[2]->widget();
+    QTest::keyClick(focus, Qt::Key_F6, Qt::ControlModifier);
+    QCOMPARE(mdi->currentSubWindow(), w[0]);
+    QTest::keyClick(mdi->currentSubWindow()->widget(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(mdi->currentSubWindow(), w[2]);
+
+    QTest::keyClick(mdi->currentSubWindow()->widget(), Qt::Key_Minus, Qt::AltModifier);
+    QTRY_VERIFY(w[2]->systemMenu()->isVisible());
+    w[2]->systemMenu()->hide();
+
+    QTest::keyClick(mdi->currentSubWindow()->widget(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_COMPARE(s.windows().size(), 2);
+    QVERIFY(!s.windows().contains(w[2]));
+    QVERIFY(mdi->currentSubWindow());
+    QTest::keyClick(mdi->currentSubWindow()->widget(), Qt::Key_F4, Qt::ControlModifier);
+    QTest::keyClick(mdi->currentSubWindow()->widget(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(s.windows().isEmpty());
+    QVERIFY(!s.enabled(C::CloseChildWindow));
 }
 
 void AppShellTest::helpIndexShowsTheGuide() {

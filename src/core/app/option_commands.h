@@ -42,6 +42,9 @@ enum class CommandId : std::int32_t {
     AppAbout = 57664, AppExit = 57665, HelpIndex = 57666, HelpUsing = 57667, ContextHelp = 57668,
     Help = 57669, DefaultHelp = 57670, NextPane = 57680, PrevPane = 57681,
     ViewToolbar = 59392, ViewStatusBar = 59393,
+    // The keys of the child windows' system menus, with no menu item of their own: Ctrl+F4
+    // closes the active window, Alt+- opens its system menu.
+    CloseChildWindow = 61536, ChildSystemMenu = 61696,
 };
 
 // The command-id codec: the Resemblance, Options and Graph commands of the coefficients, the

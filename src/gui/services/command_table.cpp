@@ -96,6 +96,8 @@ constexpr CommandInfo kCommands[] = {
     {C::WindowArrange, "&Arrange Icons", "Arrange the minimised windows at the bottom", ""},
     {C::NextPane, "Next Window", "Activate the next window", ""},
     {C::PrevPane, "Previous Window", "Activate the previous window", ""},
+    {C::CloseChildWindow, "&Close\tCtrl+F4", "Close the active window", ""},
+    {C::ChildSystemMenu, "System Menu\tAlt+-", "Open the system menu of the active window", ""},
     // Help
     {C::HelpIndex, "&Index", "Show the user guide", ""},
     {C::HelpUsing, "&Using Help", "Show how to use the user guide", ""},
@@ -117,6 +119,9 @@ constexpr Accelerator kAccelerators[] = {
     {C::EditCut, "Shift+Del"},     {C::EditCopy, "Ctrl+Ins"},     {C::EditPaste, "Shift+Ins"},
     {C::NextPane, "F6"},           {C::PrevPane, "Shift+F6"},     {C::ContextHelp, "Shift+F1"},
     {C::Help, "F1"},
+    // The keys of a multiple-document program's child windows.
+    {C::CloseChildWindow, "Ctrl+F4"}, {C::NextPane, "Ctrl+F6"}, {C::PrevPane, "Ctrl+Shift+F6"},
+    {C::ChildSystemMenu, "Alt+-"},
 };
 
 }  // namespace

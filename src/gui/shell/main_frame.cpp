@@ -401,6 +401,12 @@ bool CMainFrame::onCommand(CommandId id) {
     case C::PrevPane:
         m_mdi->activatePreviousSubWindow();
         return true;
+    case C::CloseChildWindow:
+        if (QMdiSubWindow* w = m_mdi->currentSubWindow()) w->close();
+        return true;
+    case C::ChildSystemMenu:
+        if (QMdiSubWindow* w = m_mdi->currentSubWindow()) w->showSystemMenu();
+        return true;
     case C::ViewToolbar:
         m_toolBar->setVisible(m_toolBar->isHidden());
         return true;
@@ -505,6 +511,8 @@ bool CMainFrame::updateCommand(CommandId id, CommandState& state) {
     case C::WindowArrange:
     case C::NextPane:
     case C::PrevPane:
+    case C::CloseChildWindow:
+    case C::ChildSystemMenu:
         state = CommandState{};
         state.enabled = !m_mdi->subWindowList().isEmpty();
         return true;
