@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QLayout>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -304,17 +306,69 @@ CTamixFrame* CMainFrame::createFrame(const DocTemplate& tmpl, CTamixDoc& documen
     if (!tmpl.create) return nullptr;
     AnalysisView* view = tmpl.create(m_app, document);
     if (!view) return nullptr;
+    QMdiSubWindow* previous = m_mdi->currentSubWindow();
     auto* frame = new CTamixFrame(view);
     m_mdi->addSubWindow(frame);
-    const QSize area = m_mdi->viewport()->size();
-    frame->resize(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
-    frame->show();
+    placeNewWindow(frame, previous);
     m_mdi->setActiveSubWindow(frame);
     QPointer<CTamixFrame> guard(frame);
     view->initialUpdate();
     if (!guard) return nullptr;
     updateActions();
     return frame;
+}
+
+QRect CMainFrame::cascadeSlot(int index) const {
+    // Each window three quarters of the workspace (all of it when the workspace is small),
+    // each one a title bar's height right of and below the one before, starting again at the
+    // top-left corner where the next would leave the workspace.
+    const QSize area = m_mdi->viewport()->size();
+    const QSize size(std::min(area.width(), std::max(area.width() * 3 / 4, 320)),
+                     std::min(area.height(), std::max(area.height() * 3 / 4, 240)));
+    const int step = std::max(8, m_mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int places = 1 + std::max(0, std::min((area.width() - size.width()) / step,
+                                               (area.height() - size.height()) / step));
+    const int k = index % places;
+    return QRect(QPoint(k * step, k * step), size);
+}
+
+void CMainFrame::placeNewWindow(QMdiSubWindow* frame, QMdiSubWindow* previous) {
+    // The workspace has its final size only once the main window's layout has run, which it
+    // has not yet for the files opened at start.
+    if (layout()) layout()->activate();
+    if (previous && previous->isMaximized()) {
+        // The window before filled the workspace: so does this one.
+        frame->showMaximized();
+        return;
+    }
+    // Below and right of the window before, where the whole window fits; otherwise at the
+    // top-left corner. An explicit position also keeps the workspace from choosing a corner
+    // of its own, which left most of the window outside.
+    QRect slot = cascadeSlot(0);
+    const QRect area = m_mdi->viewport()->rect();
+    if (previous && previous->isVisible() && !previous->isMinimized()) {
+        const QRect next = slot.translated(previous->pos() + cascadeSlot(1).topLeft());
+        if (area.contains(next)) slot = next;
+    }
+    frame->setGeometry(slot);
+    frame->show();
+    frame->setGeometry(slot);
+}
+
+void CMainFrame::cascadeWindows() {
+    QMdiSubWindow* active = m_mdi->currentSubWindow();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized() && w != active) windows << w;
+    // The active window goes last, in front of the others.
+    if (active && active->isVisible() && !active->isMinimized()) windows << active;
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        w->setGeometry(cascadeSlot(i));
+        w->raise();
+    }
+    if (active) m_mdi->setActiveSubWindow(active);
 }
 
 void CMainFrame::openAnalysisView(const DocTemplate& tmpl) {
@@ -373,7 +427,7 @@ bool CMainFrame::onCommand(CommandId id) {
         createFrame(m_app.tableTemplate, view->document());
         return true;
     case C::WindowCascade:
-        m_mdi->cascadeSubWindows();
+        cascadeWindows();
         return true;
     case C::WindowTileHorz:
         m_mdi->tileSubWindows();

@@ -85,6 +85,12 @@ private:
     void updateRecentFileItems();
     void updateWindowList();
     void flexibleStrategy();
+    // The geometry of the index-th window of a cascade in the workspace.
+    QRect cascadeSlot(int index) const;
+    // Shows a new window wholly inside the workspace, at a useful size: maximised when the
+    // window before it was, otherwise cascaded from that one.
+    void placeNewWindow(QMdiSubWindow* frame, QMdiSubWindow* previous);
+    void cascadeWindows();
     void setLockIndicators(quint32 nativeModifiers, int toggledKey);
 
     CTamixApp& m_app;
