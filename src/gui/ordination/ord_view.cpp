@@ -54,16 +54,13 @@ void COrdView::initialUpdate() {
 }
 
 bool COrdView::buildAsZoom() {
-    ZoomRequest& zoom = app().zoomRequest;
-    const QPoint start(zoom.startX, zoom.startY);
-    const QPoint end(zoom.endX, zoom.endY);
-    zoom.clearRectangle();
+    app().zoomRequest.clearRectangle();
     // Only a scatter window that holds an ordination can be zoomed; any other source (a
     // request left behind by a window that went away) gives the ordinary analysis instead.
     const auto* source = qobject_cast<const COrdView*>(document().sourceView());
     if (!source || source == this || !source->built()) return false;
 
-    Result<ScatterViewData> built = buildZoomView(source->data(), source->objectsInRectangle(start, end));
+    Result<ScatterViewData> built = buildZoomView(source->data(), source->zoomPick());
     m_zoom = true;
     if (!built) {
         // The source's window checks for an empty rectangle before it opens this one; should
@@ -249,7 +246,11 @@ void COrdView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     viewport()->update(outlineRegion(m_zoomCorner));
-    if (zoom.rectanglePending() && objectsInRectangle(start, end).empty()) {
+    // The objects are picked now, on the picture the user drew the rectangle on: once the new
+    // window opens, this one may have another size (a maximised window is restored when the
+    // new one takes its place), and its pixels would then mean other objects.
+    m_zoomPick = objectsInRectangle(start, end);
+    if (zoom.rectanglePending() && m_zoomPick.empty()) {
         // A zoom of nothing would be an empty window: none opens, the status bar says why.
         zoom.clearRectangle();
         app().showStatusMessage(QString::fromLatin1(kNoObjectsInRectangle));

@@ -54,6 +54,8 @@ public:
     // The objects (positions in this view) whose labels lie strictly inside the rectangle with
     // the corners a and b, given in client pixels of this view as it shows now.
     std::vector<int> objectsInRectangle(QPoint a, QPoint b) const;
+    // The objects inside the latest zoom rectangle, picked when the right button went up.
+    const std::vector<int>& zoomPick() const { return m_zoomPick; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +83,7 @@ private:
     bool m_zoomDragging = false;
     QPoint m_zoomCorner;  // the moving corner as last drawn
     QRect m_clientRect;   // read at the latest move: left, top, right, bottom as the edges
+    std::vector<int> m_zoomPick;
 };
 
 }  // namespace tamix
