@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/base/coord.h"
+#include "core/cluster/cluster_zoom.h"
 #include "core/cluster/dendrogram_layout.h"
 #include "gui/cluster/class_view.h"
 #include "gui/ordination/ord_view.h"

@@ -318,18 +318,32 @@ CTamixFrame* CMainFrame::createFrame(const DocTemplate& tmpl, CTamixDoc& documen
     return frame;
 }
 
-QRect CMainFrame::cascadeSlot(int index) const {
-    // Each window three quarters of the workspace (all of it when the workspace is small),
-    // each one a title bar's height right of and below the one before, starting again at the
-    // top-left corner where the next would leave the workspace.
+namespace {
+
+// A cascaded window: three quarters of the workspace, all of it when the workspace is small.
+QSize cascadeSize(QSize area) {
+    return QSize(std::min(area.width(), std::max(area.width() * 3 / 4, 320)),
+                 std::min(area.height(), std::max(area.height() * 3 / 4, 240)));
+}
+
+}  // namespace
+
+int CMainFrame::cascadeStep() const {
+    return std::max(8, m_mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+}
+
+int CMainFrame::cascadePlaces() const {
     const QSize area = m_mdi->viewport()->size();
-    const QSize size(std::min(area.width(), std::max(area.width() * 3 / 4, 320)),
-                     std::min(area.height(), std::max(area.height() * 3 / 4, 240)));
-    const int step = std::max(8, m_mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
-    const int places = 1 + std::max(0, std::min((area.width() - size.width()) / step,
-                                               (area.height() - size.height()) / step));
-    const int k = index % places;
-    return QRect(QPoint(k * step, k * step), size);
+    const QSize size = cascadeSize(area);
+    const int step = cascadeStep();
+    return 1 + std::max(0, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step));
+}
+
+QRect CMainFrame::cascadeSlot(int index) const {
+    // Each window a title bar's height right of and below the one before, starting again at
+    // the top-left corner where the next would leave the workspace.
+    const int k = index % cascadePlaces();
+    return QRect(QPoint(k * cascadeStep(), k * cascadeStep()), cascadeSize(m_mdi->viewport()->size()));
 }
 
 void CMainFrame::placeNewWindow(QMdiSubWindow* frame, QMdiSubWindow* previous) {
@@ -341,14 +355,27 @@ void CMainFrame::placeNewWindow(QMdiSubWindow* frame, QMdiSubWindow* previous) {
         frame->showMaximized();
         return;
     }
-    // Below and right of the window before, where the whole window fits; otherwise at the
-    // top-left corner. An explicit position also keeps the workspace from choosing a corner
-    // of its own, which left most of the window outside.
-    QRect slot = cascadeSlot(0);
-    const QRect area = m_mdi->viewport()->rect();
-    if (previous && previous->isVisible() && !previous->isMinimized()) {
-        const QRect next = slot.translated(previous->pos() + cascadeSlot(1).topLeft());
-        if (area.contains(next)) slot = next;
+    // The first place of the cascade, after the window before it, that no window's corner
+    // takes yet, so that every title bar shows; the window fits wholly in the workspace there.
+    // An explicit position also keeps the workspace from choosing a corner of its own, which
+    // left most of the window outside.
+    const int places = cascadePlaces();
+    int after = -1;
+    QList<QPoint> taken;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (w == frame || !w->isVisible() || w->isMinimized()) continue;
+        taken << w->pos();
+        if (w == previous)
+            for (int k = 0; k < places; ++k)
+                if (cascadeSlot(k).topLeft() == w->pos()) after = k;
+    }
+    QRect slot = cascadeSlot((after + 1) % places);
+    for (int i = 1; i <= places; ++i) {
+        const QRect candidate = cascadeSlot((after + i) % places);
+        if (!taken.contains(candidate.topLeft())) {
+            slot = candidate;
+            break;
+        }
     }
     frame->setGeometry(slot);
     frame->show();

@@ -85,8 +85,11 @@ private:
     void updateRecentFileItems();
     void updateWindowList();
     void flexibleStrategy();
-    // The geometry of the index-th window of a cascade in the workspace.
+    // The geometry of the index-th window of a cascade in the workspace, which has
+    // cascadePlaces() places cascadeStep() pixels apart.
     QRect cascadeSlot(int index) const;
+    int cascadePlaces() const;
+    int cascadeStep() const;
     // Shows a new window wholly inside the workspace, at a useful size: maximised when the
     // window before it was, otherwise cascaded from that one.
     void placeNewWindow(QMdiSubWindow* frame, QMdiSubWindow* previous);
