@@ -324,8 +324,9 @@ TEST(DendrogramLayout, PageModeRunsDownThePage) {
 }
 
 TEST(DendrogramLayout, MetafileCopyScalesTheLabelColumn) {
-    // A 600 x 300 window copies as 16000 x 8000; font -13 gives trunc(26 / 1.6 * -13) = -211,
-    // textOffset 105, labelWidth 211 * 1 / 1.9 = 111.05: axisLeft 111, labels at x 6.
+    // A 600 x 300 window copies as 16000 x 8000; the label font -39 of the 1000-unit page
+    // takes the same share of the frame, -312; average width 156, so textOffset 156 and
+    // labelWidth 156 * 1.1 * 2 = 343.2: axisLeft 343, the one-letter labels end at x 187.
     RecordingCanvas canvas;
     DrawRequest request;
     request.displayMode = DisplayMode::kMetafile;
@@ -334,11 +335,11 @@ TEST(DendrogramLayout, MetafileCopyScalesTheLabelColumn) {
     fs.height = -13;
     const DendrogramGeometry g = draw(distanceTree(), canvas, request, 0, fs);
     EXPECT_EQ(g.frame, (DrawingFrame{0, 0, 8000, 16000}));
-    EXPECT_EQ(g.axisLeft, 111);
+    EXPECT_EQ(g.axisLeft, 343);
     const auto texts = canvas.calls(Op::Text);
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0].args[0], 6);
-    EXPECT_EQ(texts[0].font.height, -211);
+    EXPECT_EQ(texts[0].args[0], 187);
+    EXPECT_EQ(texts[0].font.height, -312);
     EXPECT_EQ(canvas.saveDepth(), 0);
 }
 

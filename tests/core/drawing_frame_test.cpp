@@ -78,11 +78,13 @@ TEST(DrawingFrame, LabelMetrics) {
         {"fit: the label font's metrics", 0, {}, -13, 8, -39, 19, 19 * 1.1 * 9},
         {"page: the same rule", 1, {}, -13, 8, -39, 19, 19 * 1.1 * 9},
         {"fit: labels not yet filled count as empty", 0, {}, -13, -1, -39, 19, 19 * 1.1},
-        // Frame 16000 x 10666: (10666 div 400) / 1.6 = 16.25; 16.25 * -12 = -195.
-        {"copy: scaled to the copy", 9, {600, 400}, -12, 5, -195, 97, 195 * 5 / 1.9},
-        {"copy: a positive height gives the same metrics", 9, {600, 400}, 12, 5, 195, 97, 195 * 5 / 1.9},
+        // The copy shows the label font at the share of the page it takes in the window: the
+        // label font -36 of the 1000-unit page becomes trunc(-36 * 10666 / 1000) = -383 of the
+        // 16000 x 10666 frame; average width 191, 191 * 1.1 * 6.
+        {"copy: scaled to the copy", 9, {600, 400}, -12, 5, -383, 191, 191 * 1.1 * 6},
+        {"copy: a positive height gives the same metrics", 9, {600, 400}, 12, 5, 383, 191, 191 * 1.1 * 6},
         // No font chosen: 30 units of the 1000-unit page become 240 of the 8000-unit frame.
-        {"copy: no font chosen", 9, {600, 300}, 0, 2, -240, 120, 240 * 2 / 1.9},
+        {"copy: no font chosen", 9, {600, 300}, 0, 2, -240, 120, 120 * 1.1 * 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -168,13 +168,14 @@ TEST(ScatterLayout, ClipboardFrameAndItsFont) {
     EXPECT_EQ(g.plotRight, 12802);
     const auto fonts = canvas.calls(Op::SelectFont);
     ASSERT_EQ(fonts.size(), 1u);
-    EXPECT_EQ(fonts[0].args, Ints{-260});
+    // The label font -48 of the 1000-unit page at the same share of the 10666-unit frame.
+    EXPECT_EQ(fonts[0].args, Ints{-511});
     EXPECT_EQ(fonts[0].text, "Serif");
     const auto texts = canvas.calls(Op::Text);
     ASSERT_EQ(texts.size(), 10u);
     EXPECT_EQ(texts[0].args, (Ints{3198, 533}));
     EXPECT_EQ(texts[4].args, (Ints{3198 + 2 * 2401, 10133 - 4800}));
-    EXPECT_EQ(texts[0].font.height, -260) << "the temporary font stays selected for the labels";
+    EXPECT_EQ(texts[0].font.height, -511) << "the temporary font stays selected for the labels";
     EXPECT_EQ(canvas.saveDepth(), 0);
 }
 

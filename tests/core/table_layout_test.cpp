@@ -135,8 +135,8 @@ TEST(TableLayout, PageModeSeparatorsSpanTheLinesDownward) {
 }
 
 TEST(TableLayout, MetafileModeScalesTheLabelFontToTheCopy) {
-    // A 600 x 300 window copies as 16000 x 8000; font -13 becomes trunc(26 / 1.6 * -13) = -211;
-    // textOffset 105, labelWidth 211 * 3 / 1.9 = 333.16.
+    // A 600 x 300 window copies as 16000 x 8000; the label font -39 of the 1000-unit page
+    // becomes -312 of the frame; textOffset 156, labelWidth 156 * 1.1 * 4 = 686.4.
     const TableGraphic g = makeGraphic({{0, 1}, {1, 0}}, 2);
     RecordingCanvas canvas;
     DrawRequest request;
@@ -148,8 +148,8 @@ TEST(TableLayout, MetafileModeScalesTheLabelFontToTheCopy) {
     EXPECT_EQ(frame, (DrawingFrame{0, 0, 8000, 16000}));
     const auto texts = canvas.calls(Op::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].args, (Ints{228, 4000}));
-    EXPECT_EQ(texts[0].font.height, -211);
+    EXPECT_EQ(texts[0].args, (Ints{530, 4000}));
+    EXPECT_EQ(texts[0].font.height, -312);
 }
 
 TEST(TableLayout, DegenerateData) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/output/label_rows.h"
+
 namespace tamix {
 
 PixelSize effectiveClient(PixelSize client) {
@@ -61,42 +63,38 @@ FontSetting makeLabelFont(const FontSetting& fontSetting) {
     return f;
 }
 
-FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame,
-                              const FontSetting& fontSetting) {
-    FontSetting f = fontSetting;
-    if (fontSetting.height == 0) {
-        // No font chosen: the copy's labels take the share of the frame that the default label
-        // font takes of the page on screen.
-        int pageHeight = std::abs(static_cast<int>(request.pageRect.bottom) - request.pageRect.top);
-        if (pageHeight == 0) pageHeight = PageRect{}.bottom;
-        f.height = truncToCoord(kDefaultLabelFontHeight * (std::abs(frame.height) / static_cast<double>(pageHeight)));
-        return f;
-    }
-    const int ch = effectiveClient(request.client).height;
-    const int perPixel = frame.height / ch;  // integer division, as the copy has always scaled
-    f.height = truncToCoord(perPixel / 1.6 * fontSetting.height);
+FontSetting copyOfScreenFont(const DrawRequest& request, const DrawingFrame& frame, const FontSetting& screenFont) {
+    // On screen the page fills the window, so a font takes the same share of the page's height
+    // there as it must take of the copy's frame.
+    int pageHeight = std::abs(static_cast<int>(request.pageRect.bottom) - request.pageRect.top);
+    if (pageHeight == 0) pageHeight = PageRect{}.bottom;
+    FontSetting f = screenFont;
+    const int height = truncToCoord(screenFont.height * (std::abs(frame.height) / static_cast<double>(pageHeight)));
+    f.height = clampToCoord(height == 0 ? (screenFont.height < 0 ? -1 : 1) : height);
     return f;
 }
 
+FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame,
+                              const FontSetting& fontSetting) {
+    // The copy shows what the window shows: the readable layout's labels keep their pixel size
+    // relative to the window, the classic ones their share of the page.
+    if (request.layout == Layout::Readable) return screenLabelFont(fontSetting, frame, effectiveClient(request.client));
+    return copyOfScreenFont(request, frame, makeLabelFont(fontSetting));
+}
+
 LabelMetrics chooseLabelMetrics(Canvas& canvas, const DrawRequest& request, const DrawingFrame& frame,
-                                const FontSetting& labelFont, const FontSetting& fontSetting,
+                                const FontSetting& labelFont, const FontSetting& /*fontSetting*/,
                                 int maxLabelLength) {
     const int length = std::max(0, maxLabelLength);
     LabelMetrics m;
-    if (request.displayMode != DisplayMode::kFit && request.displayMode != DisplayMode::kPage) {
-        const FontSetting f = metafileLabelFont(request, frame, fontSetting);
-        canvas.selectFont(f);
-        // The size of the font, whichever sign convention its height uses: a positive height
-        // would otherwise put the labels across the drawing.
-        const int size = std::abs(static_cast<int>(f.height));
-        m.textOffset = size / 2;
-        m.labelWidth = (size * length) / 1.9;
-    } else {
-        canvas.selectFont(labelFont);
-        const int avg = canvas.averageCharWidth();
-        m.textOffset = avg;
-        m.labelWidth = avg * 1.1 * (length + 1);
-    }
+    // A copy scales the window's label font to its frame; every mode then reads the widths
+    // from the font, so that the label column holds the labels whole in the copy as it does
+    // in the window.
+    const bool copy = request.displayMode != DisplayMode::kFit && request.displayMode != DisplayMode::kPage;
+    canvas.selectFont(copy ? copyOfScreenFont(request, frame, labelFont) : labelFont);
+    const int avg = canvas.averageCharWidth();
+    m.textOffset = avg;
+    m.labelWidth = avg * 1.1 * (length + 1);
     return m;
 }
 

@@ -120,15 +120,20 @@ struct LabelMetrics {
     int textOffset = 0;       // gap between a label's right end and the column's right edge
 };
 
-// Selects the label font into the canvas and returns the label metrics. Mode 9 selects a font
-// scaled to the copy (fontSetting's height times (frame height div client height) / 1.6) and
-// derives the metrics from that height; other modes select labelFont and read the canvas's
-// metrics. The caller's CanvasState brings the previous font back.
+// Selects the label font into the canvas and returns the label metrics read from it. Mode 9
+// selects the label font scaled to the copy (copyOfScreenFont), so that the copy shows the
+// labels as the window does; other modes select labelFont. The caller's CanvasState brings the
+// previous font back.
 LabelMetrics chooseLabelMetrics(Canvas& canvas, const DrawRequest& request, const DrawingFrame& frame,
                                 const FontSetting& labelFont, const FontSetting& fontSetting,
                                 int maxLabelLength);
 
-// The font mode 9 selects (used by views that need the font without the metrics).
+// A font of the window's drawing (its height in the logical units of the fit mode, where the
+// page fills the window) at the same share of the copy's frame.
+FontSetting copyOfScreenFont(const DrawRequest& request, const DrawingFrame& frame, const FontSetting& screenFont);
+
+// The label font mode 9 selects: what the window shows, scaled to the copy (the readable
+// layout's screen font, or the classic layout's label font made from fontSetting).
 FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame,
                               const FontSetting& fontSetting);
 
