@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 
 #include "gui/services/caption_progress.h"
+#include "gui/services/progress_pane.h"
 #include "gui/services/command_table.h"
 #include "gui/services/ui_services.h"
 #include "core/cluster/cluster_groups.h"
@@ -95,6 +96,7 @@ void CClassView::computeAnalysis() {
     QPointer<QWidget> mainWindow(app.mainWindow());
     CaptionProgress progress(mainWindow, this);
     progress.cancelWhen(this, &AnalysisView::closing);
+    progress.cancelWhen(this, &AnalysisView::cancelRequested);
     m_progress = &progress;
     Result<ClusterViewData> result = runClusterAnalysis(*input, settings, &progress);
     const auto resetCaption = [&mainWindow] {
@@ -108,7 +110,9 @@ void CClassView::computeAnalysis() {
     }
     m_progress = nullptr;
     if (progress.cancelled()) {
+        // Stopped by Cancel or Esc (or by the closing of the window): it stays empty.
         resetCaption();
+        setNote(QString::fromLatin1(kCancelledNote));
         return;
     }
     if (!result) {

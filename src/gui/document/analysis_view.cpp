@@ -1,5 +1,6 @@
 #include "gui/document/analysis_view.h"
 
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPaintEvent>
@@ -135,6 +136,25 @@ void AnalysisView::paintEvent(QPaintEvent*) {
     m_paintingScreen = true;
     drawView(canvas, request);
     m_paintingScreen = false;
+    if (!m_note.isEmpty()) {
+        QPainter note(viewport());
+        note.setPen(palette().color(QPalette::WindowText));
+        note.drawText(viewport()->rect(), Qt::AlignCenter, m_note);
+    }
+}
+
+void AnalysisView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        emit cancelRequested();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void AnalysisView::setNote(const QString& note) {
+    m_note = note;
+    viewport()->update();
 }
 
 void AnalysisView::resizeEvent(QResizeEvent* event) {

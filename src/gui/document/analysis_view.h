@@ -64,12 +64,20 @@ public:
     void frequencyReport();
     void resemblanceReport();
 
+    // A short line the window shows in the middle of its area, when it has nothing else to
+    // show ("Cancelled" after its analysis was stopped); not printed or copied.
+    void setNote(const QString& note);
+    const QString& note() const { return m_note; }
+
 signals:
     // The view's window is closing: a computation for it may stop.
     void closing();
+    // Esc in the window: the computation for it stops, and the window stays.
+    void cancelRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     // Sets the scroll bars for the display mode: none in the fit mode, the page in 0.1 mm
@@ -97,6 +105,7 @@ private:
 
     ViewHost& m_app;
     CTamixDoc& m_document;
+    QString m_note;
     ScrollMapping m_mapping;
     DrawingFrame m_frame;
     bool m_paintingScreen = false;

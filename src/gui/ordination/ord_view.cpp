@@ -13,6 +13,7 @@
 #include <QRegion>
 
 #include "gui/services/caption_progress.h"
+#include "gui/services/progress_pane.h"
 #include "gui/services/command_table.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/report_commands.h"
@@ -105,11 +106,13 @@ void COrdView::runAnalysis(const OptionSettings& settings) {
     // A closed window is deleted only when the event loop is back where the close came from,
     // so the closing itself stops the analysis.
     progress.cancelWhen(this, &AnalysisView::closing);
+    progress.cancelWhen(this, &AnalysisView::cancelRequested);
     Result<void> r = runScatterAnalysis(work, settings, &progress);
     if (mainGuard) mainGuard->setWindowTitle(QString::fromLatin1(kAppTitle));
     if (!self) return;
     if (!r) {
         if (r.error().code != ErrorCode::Cancelled) showFailure(r.error());
+        else setNote(QString::fromLatin1(kCancelledNote));
         return;
     }
     m_data = std::move(work);

@@ -1,5 +1,6 @@
 #pragma once
 // The progress of a long computation as the main window's caption ("TAMIX: Resemblance 25%"),
+// also shown with a bar and a Cancel button in the main window's ProgressPane while it runs,
 // and the message pump that keeps menus, repaints and other windows alive meanwhile. The
 // computation is cancelled once the guarded object (the view it computes for) is destroyed,
 // when a signal named with cancelWhen() comes (the view's window closing), or after cancel().
@@ -22,9 +23,14 @@ class QWidget;
 
 namespace tamix {
 
+class ProgressPane;
+
 class CaptionProgress : public Progress {
 public:
     CaptionProgress(QWidget* mainWindow, QObject* guard);
+    ~CaptionProgress() override;
+    CaptionProgress(const CaptionProgress&) = delete;
+    CaptionProgress& operator=(const CaptionProgress&) = delete;
 
     bool caption(const std::string& text) override;
     bool pump() override;
@@ -39,6 +45,7 @@ public:
 private:
     QObject m_context;  // the connections of cancelWhen end with the progress
     QPointer<QWidget> m_window;
+    QPointer<ProgressPane> m_pane;  // where this computation shows, once it has a caption
     QPointer<QObject> m_guard;
     bool m_guarded = false;
     bool m_cancelled = false;

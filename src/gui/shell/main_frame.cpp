@@ -29,6 +29,7 @@
 #include "gui/services/command_table.h"
 #include "gui/services/dialogs.h"
 #include "gui/services/help_guide.h"
+#include "gui/services/progress_pane.h"
 #include "gui/shell/tamix_app.h"
 #include "gui/shell/tamix_frame.h"
 #include "gui/services/ui_services.h"
@@ -266,6 +267,9 @@ void CMainFrame::createStatusBar() {
     m_message = new QLabel(QString::fromLatin1(kIdlePrompt), bar);
     m_message->setObjectName(QStringLiteral("messagePane"));
     bar->addWidget(m_message, 1);
+    // Shown only while a computation runs: its caption, a bar and Cancel.
+    m_progress = new ProgressPane(bar);
+    bar->addPermanentWidget(m_progress);
     const char* names[3] = {"CAP", "NUM", "SCRL"};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(bar);

@@ -31,6 +31,7 @@ class AnalysisView;
 class CTamixApp;
 class CTamixDoc;
 class CTamixFrame;
+class ProgressPane;
 struct DocTemplate;
 
 class CMainFrame : public QMainWindow {
@@ -43,6 +44,7 @@ public:
     QAction* action(CommandId id) const;
     QToolBar* toolBar() const { return m_toolBar; }
     QLabel* messagePane() const { return m_message; }
+    ProgressPane* progressPane() const { return m_progress; }
     QLabel* indicator(int index) const { return m_indicators[index]; }  // 0 CAP, 1 NUM, 2 SCRL
     // The popups of the menu bar that show now, in order ("&File", "&Options", ...).
     QList<QMenu*> visibleMenus() const;
@@ -115,6 +117,7 @@ private:
     int m_fullMenu = -1;             // which menu the File and Options popups hold now
     QToolBar* m_toolBar = nullptr;
     QLabel* m_message = nullptr;
+    ProgressPane* m_progress = nullptr;
     QLabel* m_indicators[3] = {nullptr, nullptr, nullptr};
     bool m_locks[3] = {false, false, false};
     QPointer<QTextBrowser> m_help;
