@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/document/selection_ops.h"
 #include "table_fixture.h"
 
 using namespace tamix;
@@ -198,4 +199,26 @@ TEST(Transform, RefusesASelectionThatDoesNotFitItsTable) {
     auto r = Transform(orphan, OptionSettings{});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::Invalid);
+}
+
+TEST(Transform, CountsTheValuesTheLogarithmLeavesUndefined) {
+    // Values 1..6 with the constant -3: 1, 2 and 3 give log10 of -2, -1 and 0.
+    const DataTable t = tamix::test::makeTable(2, 3, {1, 2, 3, 4, 5, 6}, {"r1", "r2"}, {"A", "B", "C"});
+    OptionSettings s;
+    s.transformation = TransformBit::kLg;
+    s.logConstant = -3.0;
+    auto selection = makeFullSelection(t, s);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(countUndefinedLogarithms(*selection, s), 3);
+    auto w = Transform(*selection, s);
+    ASSERT_TRUE(w);
+    int nonFinite = 0;
+    for (std::int64_t k = 0; k < w->count(); ++k) nonFinite += !std::isfinite((*w)[k]);
+    EXPECT_EQ(nonFinite, 3);
+    s.logConstant = 1.0;
+    EXPECT_EQ(countUndefinedLogarithms(*selection, s), 0);
+    s.logConstant = -3.0;
+    s.transformation = 0;
+    EXPECT_EQ(countUndefinedLogarithms(*selection, s), 0);
+    EXPECT_EQ(undefinedLogarithmsMessage(1), "The logarithm leaves 1 value undefined: a value plus the constant must be above 0.");
 }

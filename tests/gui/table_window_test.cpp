@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -82,6 +83,7 @@ private slots:
     void copiesAnSvgOfTheWindowsProportions();
     void savesTheWindowsData();
     void fontCommandKeepsOrRestoresTheFont();
+    void saysHowManyValuesTheLogarithmLeavesUndefined();
 };
 
 void TableWindowTest::opensATableInATableWindow() {
@@ -441,6 +443,27 @@ void TableWindowTest::fontCommandKeepsOrRestoresTheFont() {
     QVERIFY(ini.contains("[Font]\r\nHeight=-14\r\nWeight=700\r\n"));
     QVERIFY(ini.contains("FaceName=DejaVu Sans\r\n"));
     QVERIFY(!ini.contains("Italic="));  // unchanged from the stored 0
+}
+
+// A logarithm constant that leaves values undefined draws blank bars; the status bar says how
+// many, once, when the window computes.
+void TableWindowTest::saysHowManyValuesTheLogarithmLeavesUndefined() {
+    ShellSession s;
+    s.start();
+    s.ui->onDialog([](QDialog& d) {
+        ScriptedUi::type(d, 101, QStringLiteral("-3"));
+        ScriptedUi::clickOk(d);
+    });
+    s.run(C::Logaritmisize);
+    QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
+    // 1, 2 and 3 minus 3 are not above 0.
+    QCOMPARE(s.frame().messagePane()->text(),
+             QStringLiteral("The logarithm leaves 3 values undefined: a value plus the constant must be above 0."));
+    s.frame().messagePane()->clear();
+    s.run(C::Logaritmisize);  // off again: nothing to say
+    s.run(C::TableGraphic);
+    QCOMPARE(s.frame().messagePane()->text(), QString());
+    QVERIFY(s.ui->messages.empty());
 }
 
 QTEST_MAIN(TableWindowTest)

@@ -122,4 +122,25 @@ Result<HugeArray> Transform(const Selection& selection, const OptionSettings& se
     return made;
 }
 
+std::int64_t countUndefinedLogarithms(const Selection& selection, const OptionSettings& settings) {
+    if (!settings.has(TransformBit::kLg) || !checkSelection(selection)) return 0;
+    const HugeArray& v = selection.document->values;
+    const bool columnAnalysis = selection.columnAnalysis();
+    std::int64_t undefined = 0;
+    for (int d = 0; d < selection.descriptorCount; ++d) {
+        const int td = selection.descriptorIndex[d];
+        for (int o = 0; o < selection.objectCount; ++o) {
+            const int to = selection.objectIndex[o];
+            const float x = columnAnalysis ? v.At(td, to) : v.At(to, td);
+            if (!std::isfinite(static_cast<float>(std::log10(x + settings.logConstant)))) ++undefined;
+        }
+    }
+    return undefined;
+}
+
+std::string undefinedLogarithmsMessage(std::int64_t count) {
+    return "The logarithm leaves " + std::to_string(count) + (count == 1 ? " value" : " values") +
+           " undefined: a value plus the constant must be above 0.";
+}
+
 }  // namespace tamix

@@ -91,6 +91,7 @@ void CClassView::computeAnalysis() {
     FillLabels(*input);
     // What the window analyses, for the reports and windows opened from it meanwhile.
     m_data.selection = *input;
+    reportUndefinedLogarithms(*input, settings);
 
     QPointer<CClassView> self(this);
     QPointer<QWidget> mainWindow(app.mainWindow());

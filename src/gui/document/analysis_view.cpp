@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "core/document/transform.h"
 #include "gui/services/command_table.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/report_commands.h"
@@ -150,6 +151,11 @@ void AnalysisView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void AnalysisView::reportUndefinedLogarithms(const Selection& selection, const OptionSettings& settings) {
+    const std::int64_t undefined = countUndefinedLogarithms(selection, settings);
+    if (undefined > 0) m_app.showStatusMessage(QString::fromStdString(undefinedLogarithmsMessage(undefined)));
 }
 
 void AnalysisView::setNote(const QString& note) {

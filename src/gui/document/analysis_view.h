@@ -68,6 +68,9 @@ public:
     // show ("Cancelled" after its analysis was stopped); not printed or copied.
     void setNote(const QString& note);
     const QString& note() const { return m_note; }
+    // Says once in the status bar how many of the selection's values the logarithm leaves
+    // undefined, which the drawings leave blank; says nothing when there are none.
+    void reportUndefinedLogarithms(const Selection& selection, const OptionSettings& settings);
 
 signals:
     // The view's window is closing: a computation for it may stop.

@@ -94,6 +94,7 @@ void COrdView::runAnalysis(const OptionSettings& settings) {
     // What the window analyses is its selection from now on, also for a report or another
     // analysis started while this one runs.
     m_data.selection = *selection;
+    reportUndefinedLogarithms(*selection, settings);
 
     // Events run during the analysis and may close this window or the whole document: the
     // analysis works on its own copies and on a table that stays alive until it returns.

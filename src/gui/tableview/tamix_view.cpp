@@ -28,6 +28,7 @@ void CTamixView::initialUpdate() {
     }
     m_graphic = std::move(*g);
     m_built = true;
+    reportUndefinedLogarithms(m_graphic.selection, app().settings);
     setCaption(labelText(m_graphic.caption));
     viewport()->update();
 }
