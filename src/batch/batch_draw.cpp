@@ -84,6 +84,31 @@ Error cannotWrite(const std::string& path, const QSaveFile& file) {
     return Error{ErrorCode::Io, "Cannot write " + path + ": " + file.errorString().toStdString(), 0};
 }
 
+// The cut of --cut H, or that of `groups --groups K`; the groups are then drawn in their colours.
+Result<void> setCut(const BatchOptions& options, ClusterViewData& cluster) {
+    if (options.cut) cluster.selection.level = *options.cut;
+    if (options.groups) {
+        auto level = cutForGroupCount(cluster.dendrogram, *options.groups, cluster.selection.similarity != 0);
+        if (!level) return level.error();
+        if (!(*level > 0.0))
+            return Error{ErrorCode::Invalid,
+                         "draw: no cut line above height 0 gives " + std::to_string(*options.groups) + " groups", 0};
+        cluster.selection.level = *level;
+    }
+    return {};
+}
+
+// The colours of --groups K or --cut H in a scatter plot or table graphic: the groups of the
+// clustering of the same table with the same settings, as draw cluster draws it.
+Result<ObjectColouring> linkedColouring(const BatchOptions& options, const Selection& selection,
+                                        const OptionSettings& settings, const Selection& target, Progress* progress) {
+    if (!options.cut && !options.groups) return ObjectColouring{};
+    auto view = runClusterAnalysis(selection, settings, progress);
+    if (!view) return view.error();
+    if (auto r = setCut(options, *view); !r) return r.error();
+    return groupColouring(*view, target);
+}
+
 }  // namespace
 
 Result<void> checkDrawOutput(const BatchOptions& options) {
@@ -118,6 +143,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     TableGraphic graphic;
     ClusterViewData cluster;
     ScatterViewData scatter;
+    ScatterOptions scatterOptions;
     switch (options.drawKind) {
     case DrawKind::Table: {
         auto g = buildTableGraphic(table, nullptr, settings);
@@ -132,16 +158,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         auto view = runClusterAnalysis(selection, settings, progress);
         if (!view) return view.error();
         cluster = std::move(*view);
-        if (options.cut) cluster.selection.level = *options.cut;
-        if (options.groups) {
-            // The cut of `groups --groups K`; the groups are then drawn in their colours.
-            auto level = cutForGroupCount(cluster.dendrogram, *options.groups, cluster.selection.similarity != 0);
-            if (!level) return level.error();
-            if (!(*level > 0.0))
-                return Error{ErrorCode::Invalid,
-                             "draw: no cut line above height 0 gives " + std::to_string(*options.groups) + " groups", 0};
-            cluster.selection.level = *level;
-        }
+        if (auto r = setCut(options, cluster); !r) return r.error();
         draw = [&](Canvas& canvas, const DrawRequest& request) {
             drawDendrogram(cluster.dendrogram, cluster.selection, inLayout(request), labelFont, *fontSetting, 0, canvas,
                            measureTitle(cluster.coefficient, cluster.selection.similarity == 1));
@@ -151,9 +168,12 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     case DrawKind::Pca: {
         scatter.selection = selection;
         if (auto r = runScatterAnalysis(scatter, settings, progress); !r) return r.error();
+        scatterOptions.showDescriptors = options.descriptors || settings.showDescriptors != 0;
+        auto colouring = linkedColouring(options, selection, settings, scatter.selection, progress);
+        if (!colouring) return colouring.error();
+        scatterOptions.colouring = std::move(*colouring);
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawScatter(scatter, inLayout(request), labelFont, *fontSetting, canvas,
-                        ScatterOptions{options.descriptors || settings.showDescriptors != 0});
+            drawScatter(scatter, inLayout(request), labelFont, *fontSetting, canvas, scatterOptions);
         };
         break;
     }

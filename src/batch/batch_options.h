@@ -56,7 +56,7 @@ struct BatchOptions {
     // unless given, or unless the Display section of --ini says classic).
     std::optional<std::int16_t> classicLayout;
     bool descriptors = false;        // draw pca: the descriptors' arrows (--descriptors)
-    // draw cluster and groups: the cut height (the cluster view's level); groups: the number
+    // draw cluster, draw pca and groups: the cut height (the cluster view's level); groups: the number
     // of groups wanted instead.
     std::optional<double> cut;
     std::optional<int> groups;

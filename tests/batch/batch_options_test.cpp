@@ -111,7 +111,7 @@ TEST(BatchOptions, UsageErrors) {
         {"groups with both", {"groups", "t", "--cut", "1", "--groups", "2"}, "either --cut HEIGHT or --groups K"},
         {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
         {"groups not a number", {"groups", "t", "--groups", "two"}, "from 1 up"},
-        {"groups elsewhere", {"cluster", "t", "--groups", "2"}, "--groups belongs to the commands draw cluster and groups"},
+        {"groups elsewhere", {"cluster", "t", "--groups", "2"}, "--groups belongs to the commands draw cluster, draw pca and groups"},
         {"format", {"save", "t", "--format", "xls"}, "'xls' is neither tab nor csv"},
         {"decimal", {"save", "t", "--decimal", ";"}, "';' is neither . nor ,"},
         {"decimal is the separator", {"save", "t", "--decimal", ",", "--separator", ","}, "cannot also be the separator"},

@@ -1,6 +1,7 @@
 // Groups in colour: tamix-batch draw cluster --groups K draws the readable dendrogram with
 // exactly K of the palette's colours for K up to the palette's size, cycles beyond it, and
-// keeps the classic layout black.
+// keeps the classic layout black; draw pca --groups K --method M colours the scatter plot's
+// objects by the K groups of that clustering and names them in a legend.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ class GroupColoursTest : public QObject {
     Q_OBJECT
 private slots:
     void drawClusterGroupsHoldsKColours();
+    void drawPcaGroupsHoldsKColours();
 };
 
 namespace {
@@ -28,12 +30,13 @@ int paletteColours(const QByteArray& svg) {
     return used;
 }
 
-QByteArray draw(const QString& dir, const QStringList& extra) {
+QByteArray draw(const QString& dir, const QStringList& extra, const QString& kind = QStringLiteral("cluster"),
+                const QString& table = QStringLiteral("dune.tab")) {
     const QString out = dir + QStringLiteral("/tree.svg");
     QFile::remove(out);
     QProcess batch;
     batch.start(QStringLiteral(TAMIX_BATCH_EXE),
-                QStringList{QStringLiteral("draw"), QStringLiteral("cluster"), QStringLiteral(TAMIX_EXAMPLES "/dune.tab"),
+                QStringList{QStringLiteral("draw"), kind, QStringLiteral(TAMIX_EXAMPLES "/") + table,
                             QStringLiteral("--method"), QStringLiteral("Wa"), QStringLiteral("-o"), out} +
                     extra);
     if (!batch.waitForFinished(120000) || batch.exitCode() != 0) return QByteArray();
@@ -59,6 +62,31 @@ void GroupColoursTest::drawClusterGroupsHoldsKColours() {
     QCOMPARE(paletteColours(draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("4"), QStringLiteral("--layout"),
                                               QStringLiteral("classic")})),
              0);
+}
+
+void GroupColoursTest::drawPcaGroupsHoldsKColours() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pca = QStringLiteral("pca"), iris = QStringLiteral("iris.tab");
+    const QByteArray plain = draw(dir.path(), {}, pca, iris);
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(paletteColours(plain), 0);
+    QVERIFY(!plain.contains("Groups of"));
+    for (int k : {2, 3, 5}) {
+        const QByteArray svg = draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)}, pca, iris);
+        QVERIFY2(!svg.isEmpty(), qPrintable(QStringLiteral("K = %1").arg(k)));
+        QCOMPARE(paletteColours(svg), k);
+        QVERIFY(svg.contains("Groups of iris:rWaSq at "));
+    }
+    // A cut by height colours as well; the classic layout stays black and has no legend.
+    const QByteArray byHeight = draw(dir.path(), {QStringLiteral("--cut"), QStringLiteral("40")}, pca, iris);
+    QVERIFY(byHeight.contains("Groups of iris:rWaSq at 40"));
+    QVERIFY(paletteColours(byHeight) >= 2);
+    const QByteArray classic = draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("3"), QStringLiteral("--layout"),
+                                                 QStringLiteral("classic")}, pca, iris);
+    QVERIFY(!classic.isEmpty());
+    QCOMPARE(paletteColours(classic), 0);
+    QVERIFY(!classic.contains("Groups of"));
 }
 
 QTEST_MAIN(GroupColoursTest)

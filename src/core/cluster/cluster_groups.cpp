@@ -122,4 +122,35 @@ Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool simila
     }
 }
 
+std::string groupsLegend(const std::string& title, double level) {
+    return "Groups of " + title + " at " + formatG(level, 6);
+}
+
+Result<ObjectColouring> groupColouring(const ClusterViewData& source, const Selection& target) {
+    ObjectColouring out;
+    const Selection& s = source.selection;
+    if (!(s.level > 0.0) || s.document != target.document || s.columnAnalysis() != target.columnAnalysis()) return out;
+    try {
+        auto groups = clusterNumbersAt(source.dendrogram, s.level, s.similarity != 0);
+        if (!groups) return groups.error();
+        const int n = std::min({static_cast<int>(groups->size()), s.objectCount, static_cast<int>(s.objectIndex.size())});
+        // The group of every table row (or column) the cluster window holds; 0 for the others.
+        int limit = 0;
+        for (int k = 0; k < n; ++k) limit = std::max(limit, s.objectIndex[k] + 1);
+        for (int k = 0; k < std::min(target.objectCount, static_cast<int>(target.objectIndex.size())); ++k)
+            limit = std::max(limit, target.objectIndex[k] + 1);
+        std::vector<int> groupOfIndex(static_cast<std::size_t>(limit), 0);
+        for (int k = 0; k < n; ++k)
+            if (s.objectIndex[k] >= 0) groupOfIndex[s.objectIndex[k]] = (*groups)[k];
+        const int m = std::min(target.objectCount, static_cast<int>(target.objectIndex.size()));
+        out.colours.assign(static_cast<std::size_t>(std::max(0, m)), kBlack);
+        for (int k = 0; k < m; ++k)
+            if (target.objectIndex[k] >= 0) out.colours[k] = groupColour(groupOfIndex[target.objectIndex[k]]);
+        out.legend = groupsLegend(source.title, s.level);
+        return out;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
 }  // namespace tamix

@@ -8,6 +8,7 @@
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/dendrogram.h"
 #include "core/base/result.h"
+#include "core/output/group_colours.h"
 
 namespace tamix {
 
@@ -27,5 +28,14 @@ std::vector<int> possibleGroupCounts(const Dendrogram& dendrogram, bool similari
 // (n - k)-th and the next merge in order of closeness. When no cut gives k groups the Error
 // (code Invalid) says so and names the counts that are possible.
 Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool similarity);
+
+// The colours of another view's objects by the groups of `source` cut at its level: each object
+// of `target` that is a leaf of source (matched by its table row or column) in the colour of its
+// group (groupColour), the others black, and the legend "Groups of iris:rWaSq at 12.5". Empty
+// when source has no cut, or the two views analyse different documents or orientations.
+Result<ObjectColouring> groupColouring(const ClusterViewData& source, const Selection& target);
+
+// The legend of a colouring by the groups of the cluster window titled `title` cut at `level`.
+std::string groupsLegend(const std::string& title, double level);
 
 }  // namespace tamix

@@ -26,6 +26,7 @@
 #include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
+#include "core/output/group_colours.h"
 
 namespace tamix {
 
@@ -55,6 +56,10 @@ struct ScatterOptions {
     // Each descriptor as an arrow from the origin to its loadings, scaled to the plot, with its
     // label; only where the ordination has loadings (not in a zoom view).
     bool showDescriptors = false;
+    // Each object's marker and label in its colour (entry k for object k of the view; objects
+    // past the end black), with the legend on a line of its own under the top line. Empty:
+    // everything black and no legend line.
+    ObjectColouring colouring;
 };
 
 // Where the readable layout put its labels: the font they were given, the markers' half sizes
@@ -116,7 +121,9 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // font's height at a time down to 1.5 mm (minimumLabelHeight), and keeps the largest size that
 // shows every label, else the largest that shows at least 95 % of the most any size shows; the
 // axis texts and the note keep the font. On screen the labels keep the font. The descriptors' arrows are blue, their labels placed
-// before the objects' (over markers where nothing else is free, never over a text).
+// before the objects' (over markers where nothing else is free, never over a text). With a
+// colouring, each object's marker and label take its colour and the legend ("Groups of
+// iris:rWaSq at 12.5") has a line of its own below the top line, where nothing else is drawn.
 // With a cache, places the labels only where the cache does not describe this drawing, and
 // leaves it describing it.
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,

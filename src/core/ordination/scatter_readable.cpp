@@ -242,6 +242,9 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const int title2Width = canvas.textExtent(title2).width;
     const std::string widestNote = labelsShownNote(count, count);
     const int noteWidth = canvas.textExtent(widestNote).width;
+    // The legend of a colouring: a line of its own under the top line.
+    const std::string& legend = options.colouring.legend;
+    const int legendRows = options.colouring.empty() || legend.empty() ? 0 : 1;
     const double aspect = canvas.unitAspect() > 0.0 && std::isfinite(canvas.unitAspect()) ? canvas.unitAspect() : 1.0;
     // Half the width of a marker: a square on the device however the fit mode stretches it.
     const int baseMarkerX = std::max(1, static_cast<int>(std::lround(baseMarker / aspect)));
@@ -254,7 +257,7 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         Plan p;
         const int topRowWidth = W - 2 * pad;
         p.noteRows = title2Width + gap * 2 + noteWidth > topRowWidth ? 2 : 1;
-        p.top = pad + p.noteRows * th + gap + th / 2;
+        p.top = pad + (p.noteRows + legendRows) * th + gap + th / 2;
         p.bottom = H - pad - th - gap - th - gap - tickLength;
         p.left = pad + yNumbers + gap + tickLength;
         p.left = std::max(p.left, pad + xNumbers / 2);
@@ -352,6 +355,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
     const int title2X = std::max(pad, std::min(plan.left, W - pad - title2Width));
     if (title2Width <= W - 2 * pad) canvas.drawText(xOf(title2X), yOf(pad + ascent), title2);
+    if (legendRows > 0 && canvas.textExtent(legend).width <= W - 2 * pad)
+        canvas.drawText(xOf(pad), yOf(pad + plan.noteRows * th + ascent), legend);
 
     // Markers, then labels where they find room.
     const Box area{plan.left + 1, plan.top + 1, plan.right - 1, plan.bottom - 1};
@@ -644,14 +649,35 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
 
     canvas.setPen(Pen{PenStyle::Solid, kZeroLineGrey});
     for (const Leader& l : chosen.leaders) canvas.polyline({l.from, l.to});
-    canvas.setPen(Pen{PenStyle::Solid, kBlack});
-    canvas.setBrush(kBlackBrush);
-    std::vector<Canvas::Rect> squares;
-    squares.reserve(objects.size());
-    for (int k : objects)
-        squares.push_back({xOf(at[k].x - chosen.markerX), yOf(at[k].v - chosen.marker), xOf(at[k].x + chosen.markerX),
-                           yOf(at[k].v + chosen.marker)});
-    canvas.rectangles(squares);
+    const ObjectColouring& colouring = options.colouring;
+    const auto squareOf = [&](int k) {
+        return Canvas::Rect{xOf(at[k].x - chosen.markerX), yOf(at[k].v - chosen.marker), xOf(at[k].x + chosen.markerX),
+                            yOf(at[k].v + chosen.marker)};
+    };
+    if (colouring.empty()) {
+        canvas.setPen(Pen{PenStyle::Solid, kBlack});
+        canvas.setBrush(kBlackBrush);
+        std::vector<Canvas::Rect> squares;
+        squares.reserve(objects.size());
+        for (int k : objects) squares.push_back(squareOf(k));
+        canvas.rectangles(squares);
+    } else {
+        // One call per colour, black (no group) first, then the groups in the palette's order.
+        std::vector<std::pair<Rgb, std::vector<Canvas::Rect>>> byColour{{kBlack, {}}};
+        for (int k : objects) {
+            const Rgb c = colouring.of(k);
+            auto it = std::find_if(byColour.begin(), byColour.end(), [&](const auto& e) { return e.first == c; });
+            if (it == byColour.end()) it = byColour.insert(byColour.end(), {c, {}});
+            it->second.push_back(squareOf(k));
+        }
+        for (const auto& [c, squares] : byColour) {
+            if (squares.empty()) continue;
+            canvas.setPen(Pen{PenStyle::Solid, c});
+            canvas.setBrush(Brush{BrushStyle::Solid, c});
+            canvas.rectangles(squares);
+        }
+        canvas.setPen(Pen{PenStyle::Solid, kBlack});
+    }
 
     canvas.selectFont(chosen.font);
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
@@ -659,8 +685,11 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     for (const Label& l : chosen.descriptorTexts)
         canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), descriptors[l.index]);
     canvas.setTextColor(kBlack);
-    for (const Label& l : chosen.objectTexts)
+    for (const Label& l : chosen.objectTexts) {
+        if (!colouring.empty()) canvas.setTextColor(colouring.of(l.index));
         canvas.drawText(xOf(l.box.left), yOf(l.box.top + chosen.ascent), view.selection.labels[l.index]);
+    }
+    canvas.setTextColor(kBlack);
 
     if (g.labelsShown < g.labelCount) {
         canvas.selectFont(baseFont);
