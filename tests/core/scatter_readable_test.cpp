@@ -78,7 +78,7 @@ std::vector<Drawn> textsOf(const RecordingCanvas& canvas, const Flip& flip) {
 std::vector<Box> markersOf(const RecordingCanvas& canvas, const Flip& flip) {
     std::vector<Box> out;
     for (const CanvasCall& c : canvas.calls(Op::Rectangle)) {
-        if (c.brush != kBlackBrush) continue;
+        if (c.brush.style != BrushStyle::Solid || c.brush.color == kWhite) continue;  // markers, in any colour
         const int a = flip.down(c.args[1]), b = flip.down(c.args[3]);
         out.push_back(Box{std::min(c.args[0], c.args[2]), std::min(a, b), std::max(c.args[0], c.args[2]), std::max(a, b)});
     }
@@ -119,6 +119,7 @@ TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
         int objects;
         std::int16_t mode;
         LogicalWindow window;
+        bool coloured = false;  // objects in three group colours, some black, with a legend
     };
     const Case kCases[] = {
         {"2 objects, fit", 2, DisplayMode::kFit, {0, 0, 1800, 1000}},
@@ -128,7 +129,11 @@ TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
         {"2000 objects, fit", 2000, DisplayMode::kFit, {0, 0, 1800, 1000}},
         {"2000 objects, copy", 2000, DisplayMode::kMetafile, {0, 0, 1800, 1000}},
         {"150 objects, narrow fit", 150, DisplayMode::kFit, {0, 0, 600, 1000}},
+        {"150 objects in groups, page", 150, DisplayMode::kPage, {0, 0, 1800, 1000}, true},
+        {"150 objects in groups, narrow fit", 150, DisplayMode::kFit, {0, 0, 600, 1000}, true},
+        {"2000 objects in groups, copy", 2000, DisplayMode::kMetafile, {0, 0, 1800, 1000}, true},
     };
+    const std::string legend = "Groups of random:rWaSq at 12.5";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const ScatterViewData v = randomView(c.objects, 17u + c.objects);
@@ -136,8 +141,30 @@ TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
         DrawRequest request;
         request.displayMode = c.mode;
         request.client = PixelSize{800, 450};
-        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, {}, canvas);
+        ScatterOptions options;
+        if (c.coloured) {
+            // The last tenth of the objects is in no group (not in the cluster window).
+            for (int k = 0; k < c.objects - c.objects / 10; ++k) options.colouring.colours.push_back(groupColour(1 + k % 3));
+            options.colouring.legend = legend;
+        }
+        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, options, canvas);
         expectReadable(canvas, g);
+        EXPECT_EQ(hasText(canvas, legend), c.coloured);
+        if (c.coloured) {
+            // Each marker and each label in its object's colour.
+            for (const CanvasCall& call : canvas.calls(Op::Rectangle)) {
+                if (call.brush.style != BrushStyle::Solid || call.brush.color == kWhite) continue;
+                EXPECT_NE(call.brush.color, kGroupPalette[3]) << "only the three groups' colours and black";
+            }
+            for (const CanvasCall& call : canvas.calls(Op::Text)) {
+                if (call.text.rfind("object ", 0) != 0) {
+                    EXPECT_EQ(call.textColor, kBlack) << call.text;
+                    continue;
+                }
+                const int k = std::stoi(call.text.substr(7)) - 1;
+                EXPECT_EQ(call.textColor, options.colouring.of(k)) << call.text;
+            }
+        }
         EXPECT_EQ(g.labelCount, c.objects);
         EXPECT_EQ(countTexts(canvas, "object "), g.labelsShown);
         EXPECT_EQ(static_cast<int>(markersOf(canvas, Flip{}).size()), c.objects) << "every object keeps its marker";

@@ -78,9 +78,13 @@ void ReadableScatterTest::noOverlapsAndNothingOutside() {
         {"default page", {"--transform", "Sc"}, true},
         {"biplot", {"--transform", "Sc", "--descriptors"}, true},
         {"small page", {"--width", "60", "--height", "40"}, false},
+        {"groups in colour", {"--transform", "Sc", "--groups", "3", "--method", "Wa"}, true},
+        {"groups on a small page", {"--width", "60", "--height", "40", "--groups", "3", "--method", "Wa"}, false},
         {"tall page, large font", {"--width", "80", "--height", "200", "--font", "DejaVu Sans,14"}, false},
     };
     for (const Page& page : pages) {
+        // Two objects make no more than one group above height 0.
+        if (n < 3 && page.args.contains(QStringLiteral("--groups"))) continue;
         const QString out = m_dir.filePath(QStringLiteral("pca_%1_%2.svg").arg(n).arg(page.name));
         const Drawing d = draw(QStringList{table} + page.args, out);
         QVERIFY2(d.code == 0, d.err.constData());
@@ -105,6 +109,14 @@ void ReadableScatterTest::noOverlapsAndNothingOutside() {
         if (n <= 10 && page.roomy) QCOMPARE(shown, n);
         const QString note = QStringLiteral("%1 of %2 labels shown").arg(shown).arg(n);
         QCOMPARE(d.svg.count(note), shown < n ? 1 : 0);
+        if (page.args.contains(QStringLiteral("--groups"))) {
+            const auto legend = std::count_if(d.svg.texts.begin(), d.svg.texts.end(), [](const SvgText& t) {
+                return t.text.startsWith(QStringLiteral("Groups of ")) && t.text.contains(QStringLiteral(":rWaSq")) &&
+                       t.text.contains(QStringLiteral(" at "));
+            });
+            // A small page gives the plot the legend's line.
+            QVERIFY2(legend == (page.roomy ? 1 : 0), page.name);
+        }
         if (page.args.contains(QStringLiteral("--descriptors")) && n == 150)
             for (const char* name : {"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"})
                 QVERIFY2(d.svg.count(QString::fromLatin1(name)) == 1, name);

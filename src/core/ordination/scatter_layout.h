@@ -123,7 +123,9 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // axis texts and the note keep the font. On screen the labels keep the font. The descriptors' arrows are blue, their labels placed
 // before the objects' (over markers where nothing else is free, never over a text). With a
 // colouring, each object's marker and label take its colour and the legend ("Groups of
-// iris:rWaSq at 12.5") has a line of its own below the top line, where nothing else is drawn.
+// iris:rWaSq at 12.5") has a line of its own below the top line, where nothing else is drawn
+// (left out where that line would leave no room for the plot, or the legend is wider than the
+// frame).
 // With a cache, places the labels only where the cache does not describe this drawing, and
 // leaves it describing it.
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,

@@ -244,7 +244,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const int noteWidth = canvas.textExtent(widestNote).width;
     // The legend of a colouring: a line of its own under the top line.
     const std::string& legend = options.colouring.legend;
-    const int legendRows = options.colouring.empty() || legend.empty() ? 0 : 1;
+    // A frame too small for a plot below it leaves the legend out rather than the plot.
+    int legendRows = options.colouring.empty() || legend.empty() ? 0 : 1;
     const double aspect = canvas.unitAspect() > 0.0 && std::isfinite(canvas.unitAspect()) ? canvas.unitAspect() : 1.0;
     // Half the width of a marker: a square on the device however the fit mode stretches it.
     const int baseMarkerX = std::max(1, static_cast<int>(std::lround(baseMarker / aspect)));
@@ -263,6 +264,11 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         p.left = std::max(p.left, pad + xNumbers / 2);
         p.right = W - pad - std::max(xNumbers / 2, baseMarkerX);
         if (p.right - p.left < 4 * th || p.bottom - p.top < 4 * th) {
+            if (legendRows > 0 && p.right - p.left >= 4 * th && p.bottom - p.top + th >= 4 * th) {
+                legendRows = 0;
+                --round;
+                continue;
+            }
             plan = p;
             break;
         }
