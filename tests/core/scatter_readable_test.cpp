@@ -450,7 +450,7 @@ TEST(ReadableScatter, DescriptorsAreArrowsOnlyWhereThereAreLoadings) {
         v.ordination.hasLoadings = c.loadings;
         RecordingCanvas canvas;
         const ScatterGeometry g = drawReadableScatter(v, DrawRequest{}, makeLabelFont({}), FontSetting{},
-                                                      ScatterOptions{c.show}, canvas);
+                                                      ScatterOptions{c.show, {}}, canvas);
         EXPECT_EQ(arrowLines(canvas), c.lines);
         for (const char* name : {"Length", "Width", "Depth"}) EXPECT_EQ(hasText(canvas, name), c.lines > 0) << name;
         expectReadable(canvas, g);

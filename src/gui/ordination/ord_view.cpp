@@ -135,7 +135,7 @@ void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     // texts on other devices.
     const ScatterGeometry g =
         drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas,
-                    ScatterOptions{app().settings.showDescriptors != 0}, m_paintingScreen ? &m_labelCache : nullptr);
+                    ScatterOptions{app().settings.showDescriptors != 0, {}}, m_paintingScreen ? &m_labelCache : nullptr);
     rememberFrame(g.frame);
     if (m_paintingScreen) m_geometry = g;
 }
