@@ -47,6 +47,8 @@ public:
 }  // namespace
 
 CClassView::CClassView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
+    // The document's scatter windows and table graphics colour their objects by the latest cut.
+    connect(this, &CClassView::cutChanged, this, [this] { this->document().cutChangedIn(this); });
     // The framework's activation notifications stand for the MDI area's: the frame of this
     // view becoming the active child window.
     if (QMdiArea* area = app.workspace()) {

@@ -40,6 +40,7 @@ public:
     // True while the first update's analysis runs (events are let through meanwhile).
     bool computing() const { return m_progress != nullptr; }
     const ClusterViewData& data() const { return m_data; }
+    const ClusterViewData* clusterData() const override { return m_built ? &m_data : nullptr; }
     // The geometry of the latest paint on the screen: what the mouse handlers and a zoom read.
     const DendrogramGeometry& geometry() const { return m_geometry; }
     bool dragging() const { return m_dragging; }

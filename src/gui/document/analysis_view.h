@@ -25,6 +25,7 @@
 namespace tamix {
 
 class CTamixDoc;
+struct ClusterViewData;
 
 class AnalysisView : public QAbstractScrollArea, public DrawableView {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
     CTamixDoc& document() const { return m_document; }
 
     virtual const Selection& selection() const = 0;
+    // A cluster window's tree and cut, which the document's other windows colour their objects
+    // by; nothing for the other kinds.
+    virtual const ClusterViewData* clusterData() const { return nullptr; }
     virtual void initialUpdate() = 0;
 
     // Command routing: true when the view handles the command (the state then says how its

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "gui/document/analysis_view.h"
+#include "core/cluster/cluster_groups.h"
 #include "core/document/table_writer.h"
 
 namespace tamix {
@@ -18,10 +19,34 @@ void CTamixDoc::addView(AnalysisView* view) {
 
 void CTamixDoc::removeView(AnalysisView* view) {
     m_views.removeAll(view);
+    if (view == m_groupsSource) {
+        m_groupsSource.clear();
+        if (!m_views.isEmpty()) emit groupsChanged();
+    }
     if (m_views.isEmpty()) {
         emit closed();
         deleteLater();
     }
+}
+
+void CTamixDoc::cutChangedIn(AnalysisView* clusterView) {
+    const ClusterViewData* data = clusterView ? clusterView->clusterData() : nullptr;
+    if (!data) return;
+    // A cut set makes its window the source; a cut cleared there leaves the objects black
+    // until some window's cut is set again. A cut cleared elsewhere changes nothing.
+    if (data->selection.level > 0)
+        m_groupsSource = clusterView;
+    else if (clusterView != m_groupsSource)
+        return;
+    emit groupsChanged();
+}
+
+ObjectColouring CTamixDoc::groupColouring(const Selection& target) const {
+    const AnalysisView* source = m_groupsSource.data();
+    const ClusterViewData* data = source ? source->clusterData() : nullptr;
+    if (!data) return {};
+    auto colouring = tamix::groupColouring(*data, target);
+    return colouring ? std::move(*colouring) : ObjectColouring{};
 }
 
 Result<void> CTamixDoc::saveDocument(const QString& path, const AnalysisView& view, SaveFormat format) const {

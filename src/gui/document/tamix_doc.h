@@ -12,6 +12,7 @@
 #include "core/document/data_table.h"
 #include "core/base/result.h"
 #include "core/document/table_writer.h"
+#include "core/output/group_colours.h"
 
 namespace tamix {
 
@@ -39,6 +40,16 @@ public:
     AnalysisView* sourceView() const { return m_sourceView.data(); }
     void setSourceView(AnalysisView* view) { m_sourceView = view; }
 
+    // The linked colours: the scatter windows and table graphics of the document colour their
+    // objects by the groups of the cluster window whose cut was set most recently. A cluster
+    // window calls cutChangedIn whenever its cut is set or cleared; groupsChanged tells the
+    // views to colour anew (also when that window closes).
+    void cutChangedIn(AnalysisView* clusterView);
+    AnalysisView* groupsSource() const { return m_groupsSource.data(); }
+    // The colours of the objects of `target` (a selection of this document) by those groups,
+    // with the legend; empty (all black) when no cluster window of the document has a cut.
+    ObjectColouring groupColouring(const Selection& target) const;
+
     const QList<AnalysisView*>& views() const { return m_views; }
     void addView(AnalysisView* view);
     void removeView(AnalysisView* view);
@@ -52,12 +63,14 @@ public:
 
 signals:
     void closed();
+    void groupsChanged();
 
 private:
     ViewHost& m_app;
     std::shared_ptr<const DataTable> m_table;
     QString m_pathName;
     QPointer<AnalysisView> m_sourceView;
+    QPointer<AnalysisView> m_groupsSource;
     QList<AnalysisView*> m_views;
 };
 

@@ -39,6 +39,10 @@ std::int16_t clientCoord(int v) { return clampToCoord(v); }
 COrdView::COrdView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
     // Every right-button event reaches the view: none becomes a context menu for the frame.
     viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(&document, &CTamixDoc::groupsChanged, this, [this] {
+        m_colouringStale = true;
+        viewport()->update();
+    });
 }
 
 COrdView::~COrdView() = default;
@@ -133,9 +137,15 @@ void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
     // Only the screen's paints share the labels' places: print, preview and copy measure their
     // texts on other devices.
-    const ScatterGeometry g =
-        drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas,
-                    ScatterOptions{app().settings.showDescriptors != 0, {}}, m_paintingScreen ? &m_labelCache : nullptr);
+    if (m_colouringStale) {
+        m_colouring = document().groupColouring(m_data.selection);
+        m_colouringStale = false;
+    }
+    ScatterOptions options;
+    options.showDescriptors = app().settings.showDescriptors != 0;
+    options.colouring = m_colouring;
+    const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas, options,
+                                          m_paintingScreen ? &m_labelCache : nullptr);
     rememberFrame(g.frame);
     if (m_paintingScreen) m_geometry = g;
 }

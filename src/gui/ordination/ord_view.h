@@ -75,6 +75,10 @@ private:
     ScatterGeometry m_geometry;
     // The labels' places of the latest screen paint, reused while the drawing stays the same.
     ScatterLabelCache m_labelCache;
+    // The objects' colours by the document's latest cut, made anew at the first drawing after
+    // the document says the groups changed.
+    ObjectColouring m_colouring;
+    bool m_colouringStale = true;
     bool m_built = false;
     bool m_zoom = false;
     bool m_paintingScreen = false;
