@@ -144,13 +144,17 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     ClusterViewData cluster;
     ScatterViewData scatter;
     ScatterOptions scatterOptions;
+    ObjectColouring tableColouring;
     switch (options.drawKind) {
     case DrawKind::Table: {
         auto g = buildTableGraphic(table, nullptr, settings);
         if (!g) return g.error();
         graphic = std::move(*g);
+        auto colouring = linkedColouring(options, selection, settings, graphic.selection, progress);
+        if (!colouring) return colouring.error();
+        tableColouring = std::move(*colouring);
         draw = [&](Canvas& canvas, const DrawRequest& request) {
-            drawTableGraphic(graphic, inLayout(request), labelFont, *fontSetting, canvas);
+            drawTableGraphic(graphic, inLayout(request), labelFont, *fontSetting, canvas, nullptr, &tableColouring);
         };
         break;
     }

@@ -123,7 +123,7 @@ struct Scope {
 };
 constexpr Scope kEveryCommand{~0u, ""};
 constexpr Scope kDraw{kDrawTargets, "the draw command"};
-constexpr Scope kDrawClusterAndGroups{kDrawCluster | kDrawPca | kGroups, "the commands draw cluster, draw pca and groups"};
+constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups, "the commands draw and groups"};
 constexpr Scope kGroupsOnly{kGroups, "the groups command"};
 constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
 
@@ -325,11 +325,11 @@ const OptionRow kOptions[] = {
      "draw: the readable layout (default), where no text overlaps\nanother or leaves the page, or the classic one",
      setLayout},
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
-     "draw cluster: the dotted cut line at HEIGHT (above 0);\ndraw pca: the objects coloured by the groups there (of the\nclustering --method gives);\ngroups: the height to cut the dendrogram at", setCut},
+     "draw cluster: the dotted cut line at HEIGHT (above 0);\ndraw pca, draw table: the objects coloured by the groups\nthere (of the clustering --method gives);\ngroups: the height to cut the dendrogram at", setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
      "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)", setDescriptors},
     {"--groups", "K", kDrawClusterAndGroups,
-     "groups: cut where the dendrogram falls into K groups;\ndraw cluster: the cut line there, the groups in colour;\ndraw pca: the objects coloured by those K groups", setGroups},
+     "groups: cut where the dendrogram falls into K groups;\ndraw cluster: the cut line there, the groups in colour;\ndraw pca, draw table: the objects coloured by those K groups", setGroups},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 

@@ -1,7 +1,7 @@
 // Groups in colour: tamix-batch draw cluster --groups K draws the readable dendrogram with
 // exactly K of the palette's colours for K up to the palette's size, cycles beyond it, and
 // keeps the classic layout black; draw pca --groups K --method M colours the scatter plot's
-// objects by the K groups of that clustering and names them in a legend.
+// objects by the K groups of that clustering and names them in a legend; so does draw table.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@ class GroupColoursTest : public QObject {
     Q_OBJECT
 private slots:
     void drawClusterGroupsHoldsKColours();
-    void drawPcaGroupsHoldsKColours();
+    void drawPcaGroupsHoldsKColours();  // and draw table
 };
 
 namespace {
@@ -74,6 +74,10 @@ void GroupColoursTest::drawPcaGroupsHoldsKColours() {
     QVERIFY(!plain.contains("Groups of"));
     for (int k : {2, 3, 5}) {
         const QByteArray svg = draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)}, pca, iris);
+        const QByteArray table =
+            draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)}, QStringLiteral("table"), iris);
+        QCOMPARE(paletteColours(table), k);
+        QVERIFY(table.contains("Groups of iris:rWaSq at "));
         QVERIFY2(!svg.isEmpty(), qPrintable(QStringLiteral("K = %1").arg(k)));
         QCOMPARE(paletteColours(svg), k);
         QVERIFY(svg.contains("Groups of iris:rWaSq at "));

@@ -26,8 +26,10 @@ namespace {
 // The readable table graphic. Distances run downward from the frame's top ("down"
 // coordinates) and become the frame's y only when drawn, for the page mode's upward y.
 DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,
-                               const FontSetting& fontSetting, Canvas& canvas, TableLayoutInfo* info) {
+                               const FontSetting& fontSetting, Canvas& canvas, TableLayoutInfo* info,
+                               const ObjectColouring* colouring) {
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
+    const bool coloured = colouring && !colouring->empty();
     const Selection& s = graphic.selection;
     const int objects = s.objectCount;
     const int descriptors = s.descriptorCount;
@@ -48,6 +50,9 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
 
     LabelRows rows;
     double room = height - 2 * pad;
+    // The legend of a colouring: a line of its own below the rows (and below the note).
+    const double legendLine = coloured && !colouring->legend.empty() ? baseLine + pad : 0.0;
+    room -= legendLine;
     double rowStep = 0.0;
     if (screen) {
         rows.font = base;
@@ -64,9 +69,9 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
     }
     const double scroll = screen ? std::max(0.0, request.scrollY) : 0.0;
     const double bandTop = pad;
-    const double bandBottom = screen ? height - pad : pad + room;
+    const double bandBottom = screen ? height - pad - legendLine : pad + room;
     if (info) {
-        info->contentHeight = 2 * pad + objects * rowStep;
+        info->contentHeight = 2 * pad + objects * rowStep + legendLine;
         info->labelsEvery = rows.every;
     }
 
@@ -91,6 +96,12 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         const double rowBottom = rowTop + rowStep;
         if (rowTop < bandTop - 1e-9 || rowBottom > bandBottom + 1e-9) continue;
         const double c = rowTop + rowStep / 2.0;
+        if (coloured) {
+            const Rgb colour = colouring->of(o);
+            canvas.setTextColor(colour);
+            canvas.setBrush(Brush{BrushStyle::Solid, colour});
+            canvas.setPen(Pen{PenStyle::Solid, colour});
+        }
         if (rows.shows(o) && o < static_cast<int>(s.labels.size()))
             canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(c - half + ascent)), s.labels[o]);
         if (!bars) continue;
@@ -105,6 +116,10 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         }
     }
 
+    if (coloured) {
+        canvas.setTextColor(kBlack);
+        canvas.setBrush(kBlackBrush);
+    }
     canvas.setPen(Pen{PenStyle::Dot, kBlack});
     const double top = std::max(bandTop, bandTop - scroll);
     const double bottom = std::min(bandBottom, bandTop + objects * rowStep - scroll);
@@ -116,6 +131,13 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         canvas.selectFont(base);
         canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
         canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad)), labelsShownNote(rows.every));
+    }
+    if (legendLine > 0.0) {
+        canvas.selectFont(base);
+        canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
+        const double noteLine = rows.every > 1 ? baseLine + pad : 0.0;
+        if (canvas.textExtent(colouring->legend).width <= frame.width)
+            canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad + noteLine)), colouring->legend);
     }
     return frame;
 }
@@ -131,9 +153,9 @@ int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n) {
 
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
                               const FontSetting& labelFont, const FontSetting& fontSetting,
-                              Canvas& canvas, TableLayoutInfo* info) {
+                              Canvas& canvas, TableLayoutInfo* info, const ObjectColouring* colouring) {
     if (request.layout == Layout::Readable)
-        return drawReadableTable(graphic, request, labelFont, fontSetting, canvas, info);
+        return drawReadableTable(graphic, request, labelFont, fontSetting, canvas, info, colouring);
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     const Selection& s = graphic.selection;
     const int objects = s.objectCount;

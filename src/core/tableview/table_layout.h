@@ -17,6 +17,7 @@
 #include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
+#include "core/output/group_colours.h"
 #include "core/base/result.h"
 
 namespace tamix {
@@ -57,10 +58,13 @@ struct TableLayoutInfo {
 // The readable layout (request.layout) gives the lines rows its labels fit in, by the
 // dendrogram's rules (fitLabelRows: shrinking, then one label in k with a note, on a fixed
 // page; on screen rows one line high that scroll by request.scrollY, only those in view
-// painted), and a label column as wide as the widest label.
+// painted), and a label column as wide as the widest label. With a colouring (readable layout
+// only) each line's label and bars take its object's colour, and the legend has a line of its
+// own below the rows and the note.
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
                               const FontSetting& labelFont, const FontSetting& fontSetting,
-                              Canvas& canvas, TableLayoutInfo* info = nullptr);
+                              Canvas& canvas, TableLayoutInfo* info = nullptr,
+                              const ObjectColouring* colouring = nullptr);
 
 // The page height, in logical units of the page mode, that the readable table graphic of n
 // lines needs to give every label a row at labelFont (tamix-batch draw --height auto).
