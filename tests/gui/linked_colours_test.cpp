@@ -1,7 +1,7 @@
 // Linked windows: a scatter window colours its objects by the groups of the document's cluster
 // window whose cut was set most recently, through the Cut at Groups dialog, and is black again
-// once that cut is cleared; a zoom window matches its objects by their table rows; a window of
-// another document stays black.
+// once that cut is cleared or its window closes; the table window's graphic takes the same
+// colours.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include "gui/cluster/class_view.h"
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
+#include "gui/tableview/tamix_view.h"
 #include "gui/shell/main_frame.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_ui.h"
@@ -39,11 +40,12 @@ struct Colours {
 
 std::uint32_t key(Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
-// The colours of the view's drawing, as the screen's readable layout draws it.
-Colours coloursOf(COrdView& view) {
+// The colours of the view's drawing in the readable layout, as the screen draws it or (the
+// table graphic, whose screen shows the lines in view) as its copy does.
+Colours coloursOf(AnalysisView& view, std::int16_t mode = DisplayMode::kFit) {
     RecordingCanvas canvas(LogicalWindow{0, 0, 1800, 1000});
     DrawRequest request;
-    request.displayMode = DisplayMode::kFit;
+    request.displayMode = mode;
     request.client = PixelSize{800, 450};
     view.drawView(canvas, request);
     Colours out;
@@ -102,6 +104,13 @@ void LinkedColoursTest::scatterFollowsTheLatestCut() {
     QVERIFY(cut.legend);
     QCOMPARE(cut.legendText, groupsLegend(cluster->data().title, cluster->selection().level));
     QVERIFY(cut.legendText.rfind("Groups of iris:rWaSq at ", 0) == 0);
+    // The table window's graphic too: its labels and bars.
+    auto* tableView = qobject_cast<CTamixView*>(table);
+    QVERIFY(tableView);
+    const Colours lines = coloursOf(*tableView, DisplayMode::kMetafile);
+    QCOMPARE(lines.markers, cut.markers);
+    QCOMPARE(lines.labels, cut.markers);
+    QCOMPARE(lines.legendText, cut.legendText);
 
     // Each object in its group's colour, matched by its table row.
     const ObjectColouring colouring = scatter->document().groupColouring(scatter->data().selection);
@@ -121,6 +130,8 @@ void LinkedColoursTest::scatterFollowsTheLatestCut() {
     QCoreApplication::processEvents();
     const Colours cleared = coloursOf(*scatter);
     QVERIFY(cleared.markers.empty() && cleared.labels.empty() && !cleared.legend);
+    const Colours clearedLines = coloursOf(*tableView, DisplayMode::kMetafile);
+    QVERIFY(clearedLines.markers.empty() && clearedLines.labels.empty() && !clearedLines.legend);
 
     // Set again, then its window closes: black.
     cluster->setCutLevel(*cutForGroupCount(cluster->data().dendrogram, 2, false));

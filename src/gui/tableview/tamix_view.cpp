@@ -11,6 +11,10 @@ CTamixView::CTamixView(ViewHost& app, CTamixDoc& document, QWidget* parent) : An
     setWhatsThis(QStringLiteral("Table window: one line per object with its label, and one bar per descriptor whose "
                                 "height grows with the descriptor's value. Dotted lines separate the descriptors "
                                 "in groups of five."));
+    connect(&document, &CTamixDoc::groupsChanged, this, [this] {
+        m_colouringStale = true;
+        viewport()->update();
+    });
 }
 
 void CTamixView::initialUpdate() {
@@ -36,7 +40,12 @@ void CTamixView::initialUpdate() {
 void CTamixView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!m_built) return;
     TableLayoutInfo info;
-    rememberFrame(drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas, &info));
+    if (m_colouringStale) {
+        m_colouring = document().groupColouring(m_graphic.selection);
+        m_colouringStale = false;
+    }
+    rememberFrame(
+        drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas, &info, &m_colouring));
     if (paintingScreen()) setContentHeight(info.contentHeight);
 }
 
