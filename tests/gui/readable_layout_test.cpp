@@ -1,6 +1,7 @@
 // The readable layout of tamix-batch draw, read back from its SVG: for tables of 2, 10, 150 and
 // 2,000 objects the dendrogram and the table graphic have no two texts that overlap (boxes from
-// the font metrics Qt reports) and none outside the page, so the axis numbers are inside too;
+// the font metrics Qt reports) and none outside the page, so the axis numbers are inside too,
+// also with --groups 3, where the table graphic adds its legend line;
 // with --height auto every label is shown; on the default 180 x 100 mm page the iris
 // dendrogram shows at least 30 labels, its axis numbered and titled.
 #include <QFile>
@@ -73,8 +74,12 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
         {"default page", {}, n <= 10},
         {"auto height", {"--height", "auto"}, true},
         {"small page", {"--width", "60", "--height", "40"}, n <= 2},
+        {"groups in colour", {"--groups", "3"}, n <= 10},
+        {"groups on a small page", {"--width", "60", "--height", "40", "--groups", "3"}, false},
     };
     for (const Page& page : pages) {
+        // Two objects make no three groups.
+        if (n < 3 && page.args.contains(QStringLiteral("--groups"))) continue;
         const QString out = m_dir.filePath(QStringLiteral("%1_%2_%3.svg").arg(kind).arg(n).arg(page.name));
         const Drawing d = drawSvg(QStringList{kind, table} + method + page.args, out);
         QVERIFY2(d.code == 0, d.err.constData());
@@ -91,6 +96,12 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
         const bool noted = std::any_of(d.svg.texts.begin(), d.svg.texts.end(),
                                        [](const SvgText& t) { return t.text.endsWith(QLatin1String(" shown")); });
         QCOMPARE(noted, shown < n);
+        // The table graphic's legend, where the page is wide enough for it.
+        if (kind == QLatin1String("table") && page.args.contains(QStringLiteral("--groups")) &&
+            !page.args.contains(QStringLiteral("--width")))
+            QVERIFY2(std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
+                                   [](const SvgText& t) { return t.text.startsWith(QLatin1String("Groups of ")); }) == 1,
+                     page.name);
         if (kind == QLatin1String("cluster")) {
             const int numbers = static_cast<int>(
                 std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
