@@ -197,7 +197,8 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         QPainterCanvas canvas(painter, pageTransform(kPageUnitsPerInch, kPageUnitsPerInch), LogicalWindow{});
         const long long need = options.drawKind == DrawKind::Cluster
                                    ? readableDendrogramHeight(canvas, labelFont, cluster.selection.objectCount)
-                                   : readableTableHeight(canvas, labelFont, graphic.selection.objectCount);
+                                   : readableTableHeight(canvas, labelFont, graphic.selection.objectCount,
+                                                         !tableColouring.empty());
         painter.end();
         // Beyond the 16-bit page coordinates the drawing is made in coarser units.
         const long long bottom = page.top + need;

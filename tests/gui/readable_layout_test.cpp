@@ -75,6 +75,7 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
         {"auto height", {"--height", "auto"}, true},
         {"small page", {"--width", "60", "--height", "40"}, n <= 2},
         {"groups in colour", {"--groups", "3"}, n <= 10},
+        {"groups, auto height", {"--height", "auto", "--groups", "3"}, true},
         {"groups on a small page", {"--width", "60", "--height", "40", "--groups", "3"}, false},
     };
     for (const Page& page : pages) {

@@ -144,11 +144,11 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
 
 }  // namespace
 
-int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n) {
+int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, bool legend) {
     CanvasState keep(canvas);
     const int line = lineHeightOf(canvas, labelFont);
     const int pad = std::max(1, line / 4);
-    return 2 * pad + std::max(1, n) * line + line;
+    return 2 * pad + std::max(1, n) * line + line + (legend ? line + pad : 0);
 }
 
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,

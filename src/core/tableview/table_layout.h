@@ -68,6 +68,7 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
 
 // The page height, in logical units of the page mode, that the readable table graphic of n
 // lines needs to give every label a row at labelFont (tamix-batch draw --height auto).
-int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n);
+// With `legend`, a line more for the legend of a colouring.
+int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, bool legend = false);
 
 }  // namespace tamix
