@@ -49,10 +49,19 @@ void agglomerateReferenceBench(benchmark::State& state, std::int16_t method) {
 }
 
 BENCHMARK_CAPTURE(agglomerateReferenceBench, single, std::int16_t{60})
-    ->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(agglomerateReferenceBench, average, std::int16_t{62})
-    ->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(agglomerateReferenceBench, ward, std::int16_t{66})
-    ->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -42,7 +42,11 @@ void BM_CrossProducts(benchmark::State& state) {
 }
 
 // Arguments: descriptors, objects.
-BENCHMARK(BM_PrincipalComponents)->Args({50, 1000})->Args({200, 2000})->Args({1000, 500})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrincipalComponents)
+    ->Args({50, 1000})
+    ->Args({200, 2000})
+    ->Args({1000, 500})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossProducts)->Args({50, 1000})->Args({200, 2000})->Args({1000, 500})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,9 +45,7 @@ void runResemblance(benchmark::State& state, tamix::Coefficient id) {
 void BM_ResemblanceSquaredEuclidic(benchmark::State& state) {
     runResemblance(state, tamix::Coefficient::SquaredEuclidic);
 }
-void BM_ResemblanceCorrelation(benchmark::State& state) {
-    runResemblance(state, tamix::Coefficient::Correlation);
-}
+void BM_ResemblanceCorrelation(benchmark::State& state) { runResemblance(state, tamix::Coefficient::Correlation); }
 void BM_ResemblancePercentageSimilarity(benchmark::State& state) {
     runResemblance(state, tamix::Coefficient::PercentageSimilarity);
 }

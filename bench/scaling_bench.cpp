@@ -170,4 +170,9 @@ BENCHMARK(BM_ResemblancePlain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Agglomerate)->Apply(strategies)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgglomeratePlain)->Apply(plainStrategies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Ordination)->Args({50, 10000})->Args({1000, 10000})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CrossProducts)->Args({50, 1000})->Args({200, 2000})->Args({1000, 10000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossProducts)
+    ->Args({50, 1000})
+    ->Args({200, 2000})
+    ->Args({1000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -162,23 +162,38 @@ void BM_ScatterRepaint(benchmark::State& state) {
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
-        shown = drawScatter(view, screen.request(Layout::Readable, 0.0), labelFont, none, canvas, {}, &cache).labelsShown;
+        shown = drawScatter(view, screen.request(Layout::Readable, 0.0), labelFont, none, canvas, {}, &cache)
+                    .labelsShown;
     }
     state.counters["labels"] = shown;
 }
 
-BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)
+    ->Arg(150)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScatterRepaint)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tamix::DataTable& t = read->table;
     check(t.rows >= 1 && t.rows <= tamix::kMaxTableCount && t.columns >= 1 && t.columns <= tamix::kMaxTableCount,
           "the sizes are within the limits");
-    check(t.rowLabels.size() == static_cast<std::size_t>(t.rows) && t.columnLabels.size() == static_cast<std::size_t>(t.columns),
+    check(t.rowLabels.size() == static_cast<std::size_t>(t.rows) &&
+              t.columnLabels.size() == static_cast<std::size_t>(t.columns),
           "a label for every row and column");
     for (const auto& l : t.rowLabels) check(l.size() <= tamix::kMaxLabelLength, "short row labels");
     for (const auto& l : t.columnLabels) check(l.size() <= tamix::kMaxLabelLength, "short column labels");
@@ -75,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream csv;
     auto out = tamix::TextWriter::forStream(csv);
     check(tamix::writeCsv(*out, *selection, *working).has_value() && out->commit().has_value(), "the CSV is written");
-    const auto back = tamix::readDelimitedText(csv.str(), {',', '.', tamix::LabelColumn::First, tamix::MissingPolicy::Refuse});
+    const auto back = tamix::readDelimitedText(csv.str(),
+                                               {',', '.', tamix::LabelColumn::First, tamix::MissingPolicy::Refuse});
     check(back.has_value(), "the written CSV reads back");
     check(back->table.rows == t.rows && back->table.columns == t.columns, "the same sizes come back");
-    check(back->table.rowLabels == t.rowLabels && back->table.columnLabels == t.columnLabels, "the same labels come back");
+    check(back->table.rowLabels == t.rowLabels && back->table.columnLabels == t.columnLabels,
+          "the same labels come back");
     return 0;
 }

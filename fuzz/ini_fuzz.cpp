@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tamix::OptionSettings defaults;
     check(back.transformation == wanted.transformation, "Transformation reads back");
     check(back.orientation == (plotUsable ? wanted.orientation : defaults.orientation), "Plot reads back");
-    check(back.resemblance == (resemblanceUsable ? wanted.resemblance : defaults.resemblance), "Resemblance reads back");
+    check(back.resemblance == (resemblanceUsable ? wanted.resemblance : defaults.resemblance),
+          "Resemblance reads back");
     check(plotUsable || dropped.rfind("Plot=", 0) == 0, "an unusable Plot is named");
     check(resemblanceUsable || dropped.find("Resemblance=") != std::string::npos, "an unusable Resemblance is named");
     check(std::isfinite(back.alpha) && std::isfinite(back.logConstant), "alpha and log_trans are numbers");

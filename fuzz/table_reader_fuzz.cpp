@@ -29,14 +29,12 @@ void check(bool ok, const char* what) {
 bool sameTable(const tamix::DataTable& a, const tamix::DataTable& b) {
     return a.rows == b.rows && a.columns == b.columns && a.rowLabels == b.rowLabels &&
            a.columnLabels == b.columnLabels && a.values.count() == b.values.count() &&
-           std::memcmp(a.values.data(), b.values.data(),
-                       static_cast<std::size_t>(a.values.count()) * sizeof(float)) == 0;
+           std::memcmp(a.values.data(), b.values.data(), static_cast<std::size_t>(a.values.count()) * sizeof(float)) ==
+               0;
 }
 
 // Separators that a written value or label cannot be mistaken for.
-bool canWriteBack(char sep) {
-    return sep != '\n' && std::strchr("0123456789+-.eE", sep) == nullptr;
-}
+bool canWriteBack(char sep) { return sep != '\n' && std::strchr("0123456789+-.eE", sep) == nullptr; }
 
 std::string writeBack(const tamix::DataTable& t, char sep) {
     std::string out = std::to_string(t.rows) + sep + std::to_string(t.columns) + "\n\n" + sep;

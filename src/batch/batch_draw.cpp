@@ -203,8 +203,9 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         // Beyond the 16-bit page coordinates the drawing is made in coarser units.
         const long long bottom = page.top + need;
         while (page.top / unit + need / unit + 2 > kCoordMax || page.right / unit > kCoordMax) ++unit;
-        if (unit > 64) return Error{ErrorCode::Invalid, "draw: --height auto would need a drawing " +
-                                                            std::to_string(need / 10) + " mm high", 0};
+        if (unit > 64)
+            return Error{ErrorCode::Invalid,
+                         "draw: --height auto would need a drawing " + std::to_string(need / 10) + " mm high", 0};
         page.bottom = clampToCoord((bottom + unit - 1) / unit);
         page.top = static_cast<std::int16_t>(page.top / unit);
         page.left = static_cast<std::int16_t>(page.left / unit);

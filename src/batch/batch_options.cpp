@@ -86,8 +86,7 @@ Result<double> dialogNumber(const std::string& option, const std::string& text) 
 Result<double> millimetres(const std::string& option, const std::string& text) {
     auto v = number(option, text);
     if (!v) return v;
-    if (*v < 1.0 || *v > kMaxDrawingMm)
-        return usage(option + ": '" + text + "' is not a size from 1 to 3000 mm");
+    if (*v < 1.0 || *v > kMaxDrawingMm) return usage(option + ": '" + text + "' is not a size from 1 to 3000 mm");
     return v;
 }
 
@@ -111,8 +110,16 @@ Result<int> groupCount(const std::string& text) {
 // with the words the refusal uses elsewhere. Options that belong to some commands only are
 // refused elsewhere, so that a mistyped command line does not quietly do something else.
 enum Target : unsigned {
-    kSave = 1u << 0, kResemblance = 1u << 1, kFrequency = 1u << 2, kCluster = 1u << 3, kPca = 1u << 4,
-    kDrawTable = 1u << 5, kDrawCluster = 1u << 6, kDrawPca = 1u << 7, kGroups = 1u << 8, kCompare = 1u << 9,
+    kSave = 1u << 0,
+    kResemblance = 1u << 1,
+    kFrequency = 1u << 2,
+    kCluster = 1u << 3,
+    kPca = 1u << 4,
+    kDrawTable = 1u << 5,
+    kDrawCluster = 1u << 6,
+    kDrawPca = 1u << 7,
+    kGroups = 1u << 8,
+    kCompare = 1u << 9,
     kAxes = 1u << 10,
 };
 constexpr unsigned kDrawTargets = kDrawTable | kDrawCluster | kDrawPca;
@@ -129,15 +136,24 @@ constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
 
 unsigned targetOf(const BatchOptions& o) {
     switch (o.command) {
-    case BatchCommand::Save: return kSave;
-    case BatchCommand::Resemblance: return kResemblance;
-    case BatchCommand::Frequency: return kFrequency;
-    case BatchCommand::Cluster: return kCluster;
-    case BatchCommand::Pca: return kPca;
-    case BatchCommand::Groups: return kGroups;
-    case BatchCommand::Compare: return kCompare;
-    case BatchCommand::Axes: return kAxes;
-    case BatchCommand::Draw: break;
+    case BatchCommand::Save:
+        return kSave;
+    case BatchCommand::Resemblance:
+        return kResemblance;
+    case BatchCommand::Frequency:
+        return kFrequency;
+    case BatchCommand::Cluster:
+        return kCluster;
+    case BatchCommand::Pca:
+        return kPca;
+    case BatchCommand::Groups:
+        return kGroups;
+    case BatchCommand::Compare:
+        return kCompare;
+    case BatchCommand::Axes:
+        return kAxes;
+    case BatchCommand::Draw:
+        break;
     }
     return o.drawKind == DrawKind::Table ? kDrawTable : o.drawKind == DrawKind::Cluster ? kDrawCluster : kDrawPca;
 }
@@ -186,7 +202,8 @@ Result<void> setOrientation(BatchOptions& o, const std::string&, const std::stri
 
 Result<void> setCoefficient(BatchOptions& o, const std::string&, const std::string& v) {
     o.coefficient = coefficientFromCode(v);
-    if (!o.coefficient) return usage("--coefficient: unknown code '" + v + "' (Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps)");
+    if (!o.coefficient)
+        return usage("--coefficient: unknown code '" + v + "' (Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps)");
     return {};
 }
 
@@ -293,7 +310,9 @@ const OptionRow kOptions[] = {
     {"--coefficient", "CODE", kEveryCommand, "Sn Ro Pi Ja So No Eu Sq Cv Co Ch Cp Ps (default Sq)", setCoefficient},
     {"--method", "CODE", kEveryCommand,
      "Si Co Av Aw Ce Me Wa Fl (default Si); Ce, Me, Wa and Fl\nneed a coefficient from Sn to Sq", setMethod},
-    {"--alpha", "X", kEveryCommand, "parameter of the flexible strategy (default 0.7); X, the\nlog constant and the power pass through single precision\nas in the value dialog",
+    {"--alpha", "X", kEveryCommand,
+     "parameter of the flexible strategy (default 0.7); X, the\nlog constant and the power pass through single "
+     "precision\nas in the value dialog",
      setDialogValue<&BatchOptions::alpha>},
     {"--transform", "CODES", kEveryCommand,
      "comma-separated list of Cr Cc Nr Nc Sr Sc Lg Pa Po\n(Cr with Nr, or Cc with Nc, is refused); default none",
@@ -303,21 +322,26 @@ const OptionRow kOptions[] = {
     {"--power", "X", kEveryCommand, "exponent of the power transformation (default 2)",
      setDialogValue<&BatchOptions::power>},
     {"--separator", "C", kEveryCommand,
-     "data separator of TABLE, one character; \\t for a tab\n(default tab); for a CSV its delimiter (default: found\nfrom the first lines)",
+     "data separator of TABLE, one character; \\t for a tab\n(default tab); for a CSV its delimiter (default: "
+     "found\nfrom the first lines)",
      setSeparator},
     {"--format", "tab|csv", kEveryCommand,
-     "read TABLE as a table file or as delimited text (CSV, TSV);\ndefault: .tab and .csv/.tsv by name, other files by\ncontent; save: --format csv or -o FILE.csv writes CSV",
+     "read TABLE as a table file or as delimited text (CSV, TSV);\ndefault: .tab and .csv/.tsv by name, other files "
+     "by\ncontent; save: --format csv or -o FILE.csv writes CSV",
      setFormat},
     {"--decimal", ".|,", kEveryCommand, "decimal mark of a CSV (default: found from its numbers)", setDecimalMark},
     {"--missing", "POLICY", kEveryCommand,
-     "missing values (empty, NA, NaN, N/A, ?) in a CSV: refuse\n(default), drop-objects or drop-descriptors (those with one)",
+     "missing values (empty, NA, NaN, N/A, ?) in a CSV: refuse\n(default), drop-objects or drop-descriptors (those "
+     "with one)",
      setMissing},
     {"--ini", "FILE", kEveryCommand,
-     "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font and Display\nsections)",
+     "defaults from the MenuSettings section of FILE instead of\nthe built-in ones (and, for draw, its Font and "
+     "Display\nsections)",
      setIni},
     {"--progress", nullptr, kEveryCommand, "print the progress captions on standard error", setProgress},
     {"--width", "MM", kDraw,
-     "draw: the size of the drawing in millimetres (1 to 3000);\n--height auto: as tall as every label needs at the label font",
+     "draw: the size of the drawing in millimetres (1 to 3000);\n--height auto: as tall as every label needs at the "
+     "label font",
      setMillimetres<&BatchOptions::widthMm>},
     {"--height", "MM|auto", kDraw, "", setHeight},
     {"--font", "FAMILY,SIZE", kDraw, "draw: the label font, SIZE in points, as chosen with Font...", setFont},
@@ -325,11 +349,16 @@ const OptionRow kOptions[] = {
      "draw: the readable layout (default), where no text overlaps\nanother or leaves the page, or the classic one",
      setLayout},
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
-     "draw cluster: the dotted cut line at HEIGHT (above 0);\ndraw pca, draw table: the objects coloured by the groups\nthere (of the clustering --method gives);\ngroups: the height to cut the dendrogram at", setCut},
+     "draw cluster: the dotted cut line at HEIGHT (above 0);\ndraw pca, draw table: the objects coloured by the "
+     "groups\nthere (of the clustering --method gives);\ngroups: the height to cut the dendrogram at",
+     setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
-     "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)", setDescriptors},
+     "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)",
+     setDescriptors},
     {"--groups", "K", kDrawClusterAndGroups,
-     "groups: cut where the dendrogram falls into K groups;\ndraw cluster: the cut line there, the groups in colour;\ndraw pca, draw table: the objects coloured by those K groups", setGroups},
+     "groups: cut where the dendrogram falls into K groups;\ndraw cluster: the cut line there, the groups in "
+     "colour;\ndraw pca, draw table: the objects coloured by those K groups",
+     setGroups},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -394,7 +423,8 @@ std::string optionLines() {
     for (std::size_t i = 0; i < kOptionCount; ++i) {
         if (!*kOptions[i].help) continue;
         std::string label = usageLabel(kOptions[i]);
-        for (std::size_t j = i + 1; j < kOptionCount && !*kOptions[j].help; ++j) label += ", " + usageLabel(kOptions[j]);
+        for (std::size_t j = i + 1; j < kOptionCount && !*kOptions[j].help; ++j)
+            label += ", " + usageLabel(kOptions[j]);
         label.resize(std::max(label.size(), kLabelWidth), ' ');
         std::string_view help = kOptions[i].help;
         std::string lead = "  " + label + " ";
@@ -410,39 +440,43 @@ std::string optionLines() {
 }
 
 std::string makeFullUsage() {
-    std::string text = synopsis("usage: tamix-batch COMMAND TABLE",
-                                [](const OptionRow& r) { return r.scope.targets == kEveryCommand.targets; }, nullptr);
-    text += synopsis("       tamix-batch draw table|cluster|pca TABLE -o FILE.svg|.pdf|.png",
-                     [](const OptionRow& r) {
-                         return r.scope.targets != kEveryCommand.targets && (r.scope.targets & kDrawTargets) != 0;
-                     },
-                     "[options]");
-    text += "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
-            "\n"
-            "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
-            "window opened on the whole table.\n"
-            "\n"
-            "Commands:\n"
-            "  save          the analysed table: objects as rows, transformed (tab separated)\n"
-            "  resemblance   the resemblance matrix report\n"
-            "  frequency     the share of non-zero descriptors of every object\n"
-            "  cluster       the merge list of the dendrogram (the cluster Result report)\n"
-            "  pca           the scores on the two principal axes (the scatter Result report)\n"
-            "  draw KIND     the picture of the table, cluster or pca window as printed: the page\n"
-            "                rectangle (180 x 100 mm unless set), as SVG, PDF or PNG (300 dpi) by the\n"
-            "                extension of -o\n"
-            "  groups        every object in leaf order with the number of its group when the\n"
-            "                dendrogram is cut (groups numbered from the top)\n"
-            "  compare       for every strategy the Graph menu allows with the coefficient: the\n"
-            "                cophenetic correlation, the inversions and the tied merges\n"
-            "  axes          the eigenvalues and shares of the two principal axes, the trace and\n"
-            "                the loadings of every descriptor\n"
-            "\n"
-            "Options:\n";
+    std::string text = synopsis(
+        "usage: tamix-batch COMMAND TABLE", [](const OptionRow& r) { return r.scope.targets == kEveryCommand.targets; },
+        nullptr);
+    text += synopsis(
+        "       tamix-batch draw table|cluster|pca TABLE -o FILE.svg|.pdf|.png",
+        [](const OptionRow& r) {
+            return r.scope.targets != kEveryCommand.targets && (r.scope.targets & kDrawTargets) != 0;
+        },
+        "[options]");
+    text +=
+        "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
+        "\n"
+        "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
+        "window opened on the whole table.\n"
+        "\n"
+        "Commands:\n"
+        "  save          the analysed table: objects as rows, transformed (tab separated)\n"
+        "  resemblance   the resemblance matrix report\n"
+        "  frequency     the share of non-zero descriptors of every object\n"
+        "  cluster       the merge list of the dendrogram (the cluster Result report)\n"
+        "  pca           the scores on the two principal axes (the scatter Result report)\n"
+        "  draw KIND     the picture of the table, cluster or pca window as printed: the page\n"
+        "                rectangle (180 x 100 mm unless set), as SVG, PDF or PNG (300 dpi) by the\n"
+        "                extension of -o\n"
+        "  groups        every object in leaf order with the number of its group when the\n"
+        "                dendrogram is cut (groups numbered from the top)\n"
+        "  compare       for every strategy the Graph menu allows with the coefficient: the\n"
+        "                cophenetic correlation, the inversions and the tied merges\n"
+        "  axes          the eigenvalues and shares of the two principal axes, the trace and\n"
+        "                the loadings of every descriptor\n"
+        "\n"
+        "Options:\n";
     text += optionLines();
-    text += "  --help                     print this text\n"
-            "\n"
-            "Exit status: 0 success; 1 bad input (a one-line message on standard error); 2 usage error.\n";
+    text +=
+        "  --help                     print this text\n"
+        "\n"
+        "Exit status: 0 success; 1 bad input (a one-line message on standard error); 2 usage error.\n";
     return text;
 }
 
@@ -459,8 +493,14 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
             positional.push_back(arg);
             continue;
         }
-        if (arg == "--") { optionsEnded = true; continue; }
-        if (arg == "--help" || arg == "-h") { o.help = true; return o; }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            return o;
+        }
 
         // "--name value" or "--name=value"; "-o value" or "-ovalue". A flag is only ever its
         // bare name.
@@ -486,24 +526,40 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
     }
 
     if (positional.empty()) return usage("no command given");
-    static const struct { const char* name; BatchCommand command; } kCommands[] = {
-        {"save", BatchCommand::Save}, {"resemblance", BatchCommand::Resemblance},
-        {"frequency", BatchCommand::Frequency}, {"cluster", BatchCommand::Cluster}, {"pca", BatchCommand::Pca},
-        {"draw", BatchCommand::Draw}, {"groups", BatchCommand::Groups}, {"compare", BatchCommand::Compare},
+    static const struct {
+        const char* name;
+        BatchCommand command;
+    } kCommands[] = {
+        {"save", BatchCommand::Save},
+        {"resemblance", BatchCommand::Resemblance},
+        {"frequency", BatchCommand::Frequency},
+        {"cluster", BatchCommand::Cluster},
+        {"pca", BatchCommand::Pca},
+        {"draw", BatchCommand::Draw},
+        {"groups", BatchCommand::Groups},
+        {"compare", BatchCommand::Compare},
         {"axes", BatchCommand::Axes},
     };
     bool found = false;
     for (const auto& c : kCommands)
-        if (positional[0] == c.name) { o.command = c.command; found = true; }
+        if (positional[0] == c.name) {
+            o.command = c.command;
+            found = true;
+        }
     if (!found) return usage("unknown command '" + positional[0] + "'");
     std::size_t tableAt = 1;
     if (o.command == BatchCommand::Draw) {
-        static const struct { const char* name; DrawKind kind; } kKinds[] = {
-            {"table", DrawKind::Table}, {"cluster", DrawKind::Cluster}, {"pca", DrawKind::Pca}};
+        static const struct {
+            const char* name;
+            DrawKind kind;
+        } kKinds[] = {{"table", DrawKind::Table}, {"cluster", DrawKind::Cluster}, {"pca", DrawKind::Pca}};
         if (positional.size() < 2) return usage("draw needs the window to draw: table, cluster or pca");
         bool kindFound = false;
         for (const auto& k : kKinds)
-            if (positional[1] == k.name) { o.drawKind = k.kind; kindFound = true; }
+            if (positional[1] == k.name) {
+                o.drawKind = k.kind;
+                kindFound = true;
+            }
         if (!kindFound) return usage("draw: '" + positional[1] + "' is none of table, cluster or pca");
         tableAt = 2;
     }
@@ -545,8 +601,8 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
     if (s.clusterMethod == Strategy::Flexible && !o.alpha) {
         const Result<float> confirmed = confirmedDialogValue(s.alpha);
         if (!confirmed)
-            return Error{ErrorCode::Invalid, "alpha " + formatG(s.alpha, 6) + " of the settings file: " +
-                                                 confirmed.error().message(), 0};
+            return Error{ErrorCode::Invalid,
+                         "alpha " + formatG(s.alpha, 6) + " of the settings file: " + confirmed.error().message(), 0};
         s.alpha = *confirmed;
     }
 

@@ -24,7 +24,7 @@ struct FontChoice {
 };
 
 struct BatchOptions {
-    bool help = false;               // --help: print the full usage and stop
+    bool help = false;  // --help: print the full usage and stop
     BatchCommand command = BatchCommand::Save;
     std::string table;               // the table file read
     std::string output = "-";        // -o; "-" is standard output
@@ -39,7 +39,7 @@ struct BatchOptions {
     std::optional<double> alpha;
     std::optional<double> logConstant;
     std::optional<double> power;
-    std::optional<char> separator;   // of a table file, and the delimiter of a CSV
+    std::optional<char> separator;  // of a table file, and the delimiter of a CSV
     // How TABLE is read: --format tab|csv overrides the choice by name and content; the
     // decimal mark and the missing-value policy of a CSV.
     std::optional<TableFormat> format;
@@ -55,7 +55,7 @@ struct BatchOptions {
     // --layout readable|classic: the "Classic Layout" setting of the window drawn (readable
     // unless given, or unless the Display section of --ini says classic).
     std::optional<std::int16_t> classicLayout;
-    bool descriptors = false;        // draw pca: the descriptors' arrows (--descriptors)
+    bool descriptors = false;  // draw pca: the descriptors' arrows (--descriptors)
     // draw cluster, draw pca and groups: the cut height (the cluster view's level); groups: the number
     // of groups wanted instead.
     std::optional<double> cut;

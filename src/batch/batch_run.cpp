@@ -142,7 +142,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
             // The reader names the line; the file is named here.
             return fail(err, e.code == ErrorCode::BadFormat ? options.table + ": " + e.message() : e.message());
         }
-        for (const std::string& notice : loaded->notices) err << "tamix-batch: " << options.table << ": " << notice << '\n';
+        for (const std::string& notice : loaded->notices)
+            err << "tamix-batch: " << options.table << ": " << notice << '\n';
         const DataTable* table = &loaded->table;
         auto selection = makeFullSelection(*table, *settings);
         if (!selection) return fail(err, selection.error().message());
@@ -159,8 +160,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         auto writer = openOutput(options.output, out);
         if (!writer) return fail(err, writer.error().message());
 
-        if (auto r = runCommand(options, *selection, *settings, **writer,
-                                options.progress ? &progress : nullptr); !r)
+        if (auto r = runCommand(options, *selection, *settings, **writer, options.progress ? &progress : nullptr); !r)
             return fail(err, r.error().message());
         if (auto r = (*writer)->commit(); !r) return fail(err, r.error().message());
         return kExitOk;

@@ -52,38 +52,52 @@ int lineCount(const std::string& s) {
 
 TEST(BatchCli, CommandsWriteTheirReports) {
     Scratch scratch;
-    struct Case { const char* name; std::vector<std::string> args; std::string want; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string want;
+    };
     const Case cases[] = {
         {"frequency", {"frequency", kTable}, "p\t50.00000\r\nq\t50.00000\r\nr\t100.00000\r\n"},
-        {"frequency of centred columns", {"frequency", kTable, "--transform", "Cc"},
+        {"frequency of centred columns",
+         {"frequency", kTable, "--transform", "Cc"},
          "p\t50.00000\r\nq\t100.00000\r\nr\t100.00000\r\n"},
-        {"frequency by columns", {"frequency", kTable, "--orientation", "columns"},
-         "A\t66.66667\r\nB\t66.66667\r\n"},
-        {"resemblance squared Euclidic", {"resemblance", kTable, "-o", "-"},
+        {"frequency by columns", {"frequency", kTable, "--orientation", "columns"}, "A\t66.66667\r\nB\t66.66667\r\n"},
+        {"resemblance squared Euclidic",
+         {"resemblance", kTable, "-o", "-"},
          "3\r\n\r\n\tp\tq\t\r\nq\t5\t\r\nr\t13\t20\t\r\n"},
-        {"resemblance Euclidic", {"resemblance", "--coefficient", "Eu", kTable},
+        {"resemblance Euclidic",
+         {"resemblance", "--coefficient", "Eu", kTable},
          "3\r\n\r\n\tp\tq\t\r\nq\t2.2361\t\r\nr\t3.6056\t4.4721\t\r\n"},
         // The fixture is written exactly as the program writes tables, so it comes back byte for byte.
         {"save", {"save", kTable}, slurp(kTable)},
-        {"save by columns (transposed)", {"save", kTable, "--orientation", "columns"},
+        {"save by columns (transposed)",
+         {"save", kTable, "--orientation", "columns"},
          "2\t3\r\n\r\n\tp\tq\tr\t\r\nA\t0\t1\t3\t\r\nB\t2\t0\t4\t\r\n"},
         // Column means 4/3 and 2; the differences are stored as floats and printed with "%.7g".
-        {"save centred columns", {"save", kTable, "--transform", "Cc"},
+        {"save centred columns",
+         {"save", kTable, "--transform", "Cc"},
          "3\t2\r\n\r\n\tA\tB\t\r\np\t-1.333333\t0\t\r\nq\t-0.3333333\t-2\t\r\nr\t1.666667\t2\t\r\n"},
-        {"save a semicolon table as tabs", {"save", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
+        {"save a semicolon table as tabs",
+         {"save", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
          slurp(kTable)},
         {"cluster single", {"cluster", kTable}, "batch_3x2:rSiSq\r\np\tq\t   5.0000\r\np\tr\t  13.0000\r\n"},
-        {"cluster complete", {"cluster", kTable, "--method", "Co"},
+        {"cluster complete",
+         {"cluster", kTable, "--method", "Co"},
          "batch_3x2:rCoSq\r\np\tq\t   5.0000\r\np\tr\t  20.0000\r\n"},
-        {"cluster average", {"cluster", kTable, "--method", "Av"},
+        {"cluster average",
+         {"cluster", kTable, "--method", "Av"},
          "batch_3x2:rAvSq\r\np\tq\t   5.0000\r\np\tr\t  16.5000\r\n"},
         // Flexible: alpha (13 + 20) + (1 - 2 alpha) 5 with alpha 0.3 as a double.
-        {"cluster flexible", {"cluster", kTable, "--method", "Fl", "--alpha", "0.3"},
+        {"cluster flexible",
+         {"cluster", kTable, "--method", "Fl", "--alpha", "0.3"},
          "batch_3x2:rFlSq\r\np\tq\t   5.0000\r\np\tr\t  11.9000\r\n"},
         // By columns A = (0, 1, 3) and B = (2, 0, 4): sqrt(4 + 1 + 1).
-        {"cluster by columns", {"cluster", kTable, "--orientation", "columns", "--coefficient", "Eu"},
+        {"cluster by columns",
+         {"cluster", kTable, "--orientation", "columns", "--coefficient", "Eu"},
          "batch_3x2:cSiEu\r\nA\tB\t   2.4495\r\n"},
-        {"semicolon table", {"frequency", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
+        {"semicolon table",
+         {"frequency", kData + "/batch_3x2_semicolon.tab", "--separator", ";"},
          "p\t50.00000\r\nq\t50.00000\r\nr\t100.00000\r\n"},
     };
     for (const Case& c : cases) {
@@ -138,7 +152,11 @@ TEST(BatchCli, OutputFileAndProgress) {
 
 TEST(BatchCli, BadInputExitsWithOneLine) {
     Scratch scratch;
-    struct Case { const char* name; std::vector<std::string> args; std::string says; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string says;
+    };
     const Case cases[] = {
         {"missing table", {"frequency", kData + "/no-such.tab"}, "no-such.tab"},
         {"malformed table", {"frequency", kData + "/batch_bad_value.tab"}, "batch_bad_value.tab: line 5"},
@@ -161,9 +179,12 @@ TEST(BatchCli, BadInputExitsWithOneLine) {
 
 TEST(BatchCli, UsageErrorsAndHelp) {
     Scratch scratch;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"frequency"}, {"draw", kTable}, {"save", kTable, "--alpha", "x"},
-             {"cluster", kTable, "--method", "Wa", "--coefficient", "Co"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"frequency"},
+                                               {"draw", kTable},
+                                               {"save", kTable, "--alpha", "x"},
+                                               {"cluster", kTable, "--method", "Wa", "--coefficient", "Co"}}) {
         const Outcome r = run(args, scratch);
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_EQ(r.out, "");

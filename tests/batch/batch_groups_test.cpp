@@ -51,7 +51,10 @@ std::string exact(double v) {
 
 TEST(BatchGroups, GroupsAtACut) {
     ScratchDir scratch("tamix_batch_groups");
-    struct Case { const char* cut; const char* want; };
+    struct Case {
+        const char* cut;
+        const char* want;
+    };
     const Case cases[] = {
         {"0.5", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},
         {"1", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},  // closer than the cut, not at it

@@ -72,14 +72,14 @@ Outcome run(const std::vector<std::string>& args, const Scratch& scratch, std::s
 // test, since the program file may lie where nobody cannot reach it. The files named must be
 // where nobody can read them.
 Outcome runAsOrdinaryUser(const std::vector<std::string>& args) {
-    const std::string r = tamix::test::inChild(
-        [] { return ::geteuid() == 0 ? tamix::test::becomeOrdinaryUser() : std::string(); },
-        [&] {
-            std::ostringstream out;
-            std::ostringstream err;
-            const int code = tamix::batch::batchMain(args, out, err);
-            return std::to_string(code) + "\n" + err.str();
-        });
+    const std::string r =
+        tamix::test::inChild([] { return ::geteuid() == 0 ? tamix::test::becomeOrdinaryUser() : std::string(); },
+                             [&] {
+                                 std::ostringstream out;
+                                 std::ostringstream err;
+                                 const int code = tamix::batch::batchMain(args, out, err);
+                                 return std::to_string(code) + "\n" + err.str();
+                             });
     Outcome o;
     const auto nl = r.find('\n');
     if (nl == std::string::npos) return o;
@@ -170,7 +170,8 @@ TEST(BatchHostile, LabelsKeepTheirBytesThroughEveryCommand) {
     }
     const std::string saved = (scratch.dir / "saved.tab").string();
     ASSERT_EQ(run({"save", file, "-o", saved}, scratch).code, 0);
-    EXPECT_EQ(slurp(saved), "3\t2\r\n\r\n\tA\0B\t\xFF\xFE\t\r\nr\0one\t1\t2\t\r\n\xC3(\t3\t4\t\r\n\xE2\x82\t5\t7\t\r\n"s);
+    EXPECT_EQ(slurp(saved),
+              "3\t2\r\n\r\n\tA\0B\t\xFF\xFE\t\r\nr\0one\t1\t2\t\r\n\xC3(\t3\t4\t\r\n\xE2\x82\t5\t7\t\r\n"s);
     const Outcome again = run({"frequency", saved}, scratch);
     EXPECT_EQ(again.code, 0) << again.err;
 }

@@ -37,8 +37,8 @@ TEST(BatchOptions, DefaultsAreTheBuiltInSettings) {
 
 TEST(BatchOptions, EveryOptionReachesTheSettings) {
     const auto o = parse({"--orientation", "columns", "cluster", "--coefficient=eu", "t.tab", "-o", "out.txt",
-                          "--method", "Fl", "--alpha", "-0.25", "--transform", "Sc,Lg,Po,Nr", "--log-constant",
-                          "1e-3", "--power=0.5", "--separator", ";", "--progress"});
+                          "--method", "Fl", "--alpha", "-0.25", "--transform", "Sc,Lg,Po,Nr", "--log-constant", "1e-3",
+                          "--power=0.5", "--separator", ";", "--progress"});
     ASSERT_TRUE(o);
     EXPECT_EQ(o->output, "out.txt");
     EXPECT_TRUE(o->progress);
@@ -65,7 +65,11 @@ TEST(BatchOptions, EveryOptionReachesTheSettings) {
 }
 
 TEST(BatchOptions, UsageErrors) {
-    struct Case { const char* name; std::vector<std::string> args; const char* says; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says;
+    };
     const Case cases[] = {
         {"nothing", {}, "no command"},
         {"unknown command", {"plot", "t.tab"}, "unknown command 'plot'"},
@@ -103,7 +107,8 @@ TEST(BatchOptions, UsageErrors) {
         {"font elsewhere", {"cluster", "t", "--font", "Serif,10"}, "--font belongs to the draw command"},
         {"cut of a save", {"save", "t", "--cut", "2"}, "--cut belongs to the commands draw and groups"},
         {"cut of a report", {"cluster", "t", "--cut", "2"}, "--cut belongs to"},
-        {"descriptors of a dendrogram", {"draw", "cluster", "t", "-o", "f.svg", "--descriptors"},
+        {"descriptors of a dendrogram",
+         {"draw", "cluster", "t", "-o", "f.svg", "--descriptors"},
          "--descriptors belongs to draw pca"},
         {"descriptors of a report", {"pca", "t", "--descriptors"}, "--descriptors belongs to draw pca"},
         {"cut line at zero", {"draw", "cluster", "t", "-o", "f.svg", "--cut", "0"}, "above 0"},
@@ -114,7 +119,9 @@ TEST(BatchOptions, UsageErrors) {
         {"groups elsewhere", {"cluster", "t", "--groups", "2"}, "--groups belongs to the commands draw and groups"},
         {"format", {"save", "t", "--format", "xls"}, "'xls' is neither tab nor csv"},
         {"decimal", {"save", "t", "--decimal", ";"}, "';' is neither . nor ,"},
-        {"decimal is the separator", {"save", "t", "--decimal", ",", "--separator", ","}, "cannot also be the separator"},
+        {"decimal is the separator",
+         {"save", "t", "--decimal", ",", "--separator", ","},
+         "cannot also be the separator"},
         {"missing", {"save", "t", "--missing", "skip"}, "'skip' is none of refuse, drop-objects, drop-descriptors"},
     };
     for (const Case& c : cases) {
@@ -137,9 +144,10 @@ TEST(BatchOptions, UsageErrors) {
         // Other commands do not cluster, so the method does not matter to them.
         EXPECT_TRUE(batchSettings(*parse({"pca", "t", "--method", method, "--coefficient", "Cv"})));
         // groups and draw cluster cluster as well.
-        EXPECT_FALSE(batchSettings(*parse({"groups", "t", "--groups", "2", "--method", method, "--coefficient", "Cv"})));
-        EXPECT_FALSE(batchSettings(
-            *parse({"draw", "cluster", "t", "-o", "f.svg", "--method", method, "--coefficient", "Cv"})));
+        EXPECT_FALSE(
+            batchSettings(*parse({"groups", "t", "--groups", "2", "--method", method, "--coefficient", "Cv"})));
+        EXPECT_FALSE(
+            batchSettings(*parse({"draw", "cluster", "t", "-o", "f.svg", "--method", method, "--coefficient", "Cv"})));
     }
 }
 
@@ -185,11 +193,9 @@ TEST(BatchOptions, DialogValuesPassThroughSinglePrecision) {
         {"flexible at the default alpha", {"cluster", "t", "--method", "Fl"}, 0.7f, 1.0, 2.0},
         {"flexible at a typed alpha", {"cluster", "t", "--method", "Fl", "--alpha", "0.3"}, 0.3f, 1.0, 2.0},
         {"another strategy keeps the default", {"cluster", "t", "--method", "Wa"}, 0.7, 1.0, 2.0},
-        {"typed log constant and power", {"save", "t", "--log-constant", "0.1", "--power", "0.3"}, 0.7,
-         0.1f, 0.3f},
+        {"typed log constant and power", {"save", "t", "--log-constant", "0.1", "--power", "0.3"}, 0.7, 0.1f, 0.3f},
         // The dialog opens on the file's alpha with six digits and gives that back on OK.
-        {"flexible at the file's alpha", {"cluster", "t", "--method", "Fl", "--ini", iniArg}, 0.123457f, 0.1,
-         2.0},
+        {"flexible at the file's alpha", {"cluster", "t", "--method", "Fl", "--ini", iniArg}, 0.123457f, 0.1, 2.0},
         {"the file's values otherwise", {"save", "t", "--ini", iniArg}, 0.123456789, 0.1, 2.0},
     };
     for (const Case& c : cases) {
@@ -216,8 +222,8 @@ TEST(BatchOptions, DialogValuesPassThroughSinglePrecision) {
 }
 
 TEST(BatchOptions, DrawAndGroupsOptions) {
-    const auto draw = parse({"draw", "cluster", "t.tab", "-o", "f.png", "--cut", "2.5", "--font", "DejaVu Serif, Book,9.5",
-                             "--width", "120.04", "--height=60"});
+    const auto draw = parse({"draw", "cluster", "t.tab", "-o", "f.png", "--cut", "2.5", "--font",
+                             "DejaVu Serif, Book,9.5", "--width", "120.04", "--height=60"});
     ASSERT_TRUE(draw);
     EXPECT_EQ(draw->command, BatchCommand::Draw);
     EXPECT_EQ(draw->drawKind, DrawKind::Cluster);
@@ -236,7 +242,8 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     const auto fromIni = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string()}));
     ASSERT_TRUE(fromIni);
     EXPECT_EQ(fromIni->pageRect, (PageRect{100, 200, 1100, 800}));
-    const auto wider = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "50"}));
+    const auto wider = batchSettings(
+        *parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "50"}));
     ASSERT_TRUE(wider);
     EXPECT_EQ(wider->pageRect, (PageRect{100, 200, 600, 800}));
     // The layout: readable by default, the Display section of --ini, then --layout.
@@ -244,11 +251,14 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     EXPECT_EQ(fromIni->classicLayout, 0);
     std::ofstream(ini, std::ios::trunc) << "[Display]\nClassicLayout=1\n";
     EXPECT_EQ(batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string()}))->classicLayout, 1);
-    EXPECT_EQ(batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--layout", "readable"}))
-                  ->classicLayout, 0);
+    EXPECT_EQ(batchSettings(
+                  *parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--layout", "readable"}))
+                  ->classicLayout,
+              0);
     EXPECT_EQ(batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--layout=classic"}))->classicLayout, 1);
     std::ofstream(ini, std::ios::trunc) << "[MenuSettings]\nPageX=30000\n";
-    const auto beyond = batchSettings(*parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "300"}));
+    const auto beyond = batchSettings(
+        *parse({"draw", "table", "t", "-o", "f.svg", "--ini", ini.string(), "--width", "300"}));
     ASSERT_FALSE(beyond);
     EXPECT_EQ(beyond.error().code, ErrorCode::Usage);
 

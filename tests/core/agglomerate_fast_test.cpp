@@ -28,27 +28,27 @@ float draw(Values kind, bool similarity, std::mt19937& random) {
     const float inf = std::numeric_limits<float>::infinity();
     const int r = static_cast<int>(random() % 100);
     switch (kind) {
-        case Values::FewIntegers:
-            return static_cast<float>((similarity ? -1 : 0) + static_cast<int>(random() % 4));
-        case Values::Reals:
-            return std::uniform_real_distribution<float>(similarity ? -0.2f : 0.0f, 10.0f)(random);
-        case Values::Undefined:
-            if (r < 8) return nan;
-            if (r < 12) return r % 2 ? -0.0f : 0.0f;
-            return static_cast<float>(random() % 6);
-        case Values::Extremes:
-            if (r < 10) return similarity ? 5e-37f : 2e38f;   // never passes
-            if (r < 14) return similarity ? 1e-36f : 1e38f;   // just passes
-            if (r < 17) return r % 2 ? inf : -inf;
-            if (r < 20) return 3e38f;
-            if (r < 25) return r % 2 ? -0.0f : 0.0f;
-            return static_cast<float>(random() % 5) * 1e37f;
-        case Values::AllEqual:
-            return 2.0f;
-        case Values::Ties64:
-            return static_cast<float>(1 + random() % 64);
-        case Values::Ties4096:
-            return static_cast<float>(1 + random() % 4096);
+    case Values::FewIntegers:
+        return static_cast<float>((similarity ? -1 : 0) + static_cast<int>(random() % 4));
+    case Values::Reals:
+        return std::uniform_real_distribution<float>(similarity ? -0.2f : 0.0f, 10.0f)(random);
+    case Values::Undefined:
+        if (r < 8) return nan;
+        if (r < 12) return r % 2 ? -0.0f : 0.0f;
+        return static_cast<float>(random() % 6);
+    case Values::Extremes:
+        if (r < 10) return similarity ? 5e-37f : 2e38f;  // never passes
+        if (r < 14) return similarity ? 1e-36f : 1e38f;  // just passes
+        if (r < 17) return r % 2 ? inf : -inf;
+        if (r < 20) return 3e38f;
+        if (r < 25) return r % 2 ? -0.0f : 0.0f;
+        return static_cast<float>(random() % 5) * 1e37f;
+    case Values::AllEqual:
+        return 2.0f;
+    case Values::Ties64:
+        return static_cast<float>(1 + random() % 64);
+    case Values::Ties4096:
+        return static_cast<float>(1 + random() % 4096);
     }
     return 0.0f;
 }
@@ -79,17 +79,19 @@ void expectSame(int n, std::int16_t method, std::int16_t similarity, double alph
     };
     for (const AgglomerationOptions& options : variants) {
         SCOPED_TRACE(testing::Message() << "threads " << options.parallel.threads << " shared from "
-                                        << options.sharedRows << " avx2 " << (options.parallel.simd == SimdLevel::Avx2));
+                                        << options.sharedRows << " avx2 "
+                                        << (options.parallel.simd == SimdLevel::Avx2));
         test::ObjectsFixture fastFixture(n, similarity);
-        auto fast = agglomerateFast(test::triangleOf(n, valueOf), fastFixture.selection, method, alpha, nullptr, options);
+        auto fast = agglomerateFast(test::triangleOf(n, valueOf), fastFixture.selection, method, alpha, nullptr,
+                                    options);
         ASSERT_TRUE(fast.has_value()) << fast.error().message();
         ASSERT_EQ(fast->merges.size(), plain->merges.size());
         for (std::size_t s = 0; s < plain->merges.size(); ++s) {
             const MergeStep& a = fast->merges[s];
             const MergeStep& b = plain->merges[s];
             ASSERT_TRUE(a.first == b.first && a.second == b.second && sameHeight(a.height, b.height))
-                << "step " << s << ": (" << a.first << ", " << a.second << ", " << a.height << ") against ("
-                << b.first << ", " << b.second << ", " << b.height << ")";
+                << "step " << s << ": (" << a.first << ", " << a.second << ", " << a.height << ") against (" << b.first
+                << ", " << b.second << ", " << b.height << ")";
         }
         ASSERT_EQ(fast->leafOrder, plain->leafOrder);
         ASSERT_EQ(fastFixture.selection.objectIndex, plainFixture.selection.objectIndex);
@@ -97,8 +99,7 @@ void expectSame(int n, std::int16_t method, std::int16_t similarity, double alph
     }
 }
 
-constexpr Values kKinds[] = {Values::FewIntegers, Values::Reals, Values::Undefined, Values::Extremes,
-                             Values::AllEqual};
+constexpr Values kKinds[] = {Values::FewIntegers, Values::Reals, Values::Undefined, Values::Extremes, Values::AllEqual};
 
 TEST(AgglomerateFast, SmallMatricesOfEveryKind) {
     // 8 strategies x 2 kinds x 160 seeds, n from 2 to 41.
@@ -118,7 +119,8 @@ TEST(AgglomerateFast, LargerMatrices) {
         for (std::int16_t similarity : {0, 1})
             for (int n : {97, 180, 300}) {
                 for (Values kind : {Values::FewIntegers, Values::Reals}) {
-                    const unsigned seed = 7u * static_cast<unsigned>(method) + 3u * similarity + static_cast<unsigned>(n);
+                    const unsigned seed = 7u * static_cast<unsigned>(method) + 3u * similarity +
+                                          static_cast<unsigned>(n);
                     expectSame(n, method, similarity, 0.7, kind, seed);
                     if (HasFatalFailure()) return;
                 }

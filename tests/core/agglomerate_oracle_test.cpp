@@ -21,18 +21,26 @@ struct OracleTree {
     std::vector<std::int16_t> leafOrder;
 };
 
-double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq,
-                  int nk, int np, int nq) {
+double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
+                  int nq) {
     const double k = nk, p = np, q = nq;
     switch (method) {
-    case 60: return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
-    case 61: return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
-    case 62: return (p * kp + q * kq) / (p + q);
-    case 63: return (kp + kq) * 0.5;
-    case 64: return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
-    case 65: return (kp + kq) * 0.5 - 0.25 * pq;
-    case 66: return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
-    case 67: return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
+    case 60:
+        return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
+    case 61:
+        return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
+    case 62:
+        return (p * kp + q * kq) / (p + q);
+    case 63:
+        return (kp + kq) * 0.5;
+    case 64:
+        return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
+    case 65:
+        return (kp + kq) * 0.5 - 0.25 * pq;
+    case 66:
+        return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
+    case 67:
+        return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
     }
     ADD_FAILURE() << "no strategy " << method;
     return 0.0;
@@ -79,8 +87,8 @@ OracleTree oracle(int n, std::vector<std::vector<float>> d, std::int16_t method,
         tree.merges.push_back({static_cast<std::int16_t>(p), static_cast<std::int16_t>(q), height});
         for (int k = 0; k < n; ++k) {
             if (!alive[k] || k == p || k == q) continue;
-            const float merged = toFloat(recurrence(method, similarity, alpha, d[k][p], d[k][q], d[p][q],
-                                                    size[k], size[p], size[q]));
+            const float merged = toFloat(
+                recurrence(method, similarity, alpha, d[k][p], d[k][q], d[p][q], size[k], size[p], size[q]));
             d[k][p] = merged;
             d[p][k] = merged;
         }
@@ -100,8 +108,8 @@ TEST(AgglomerateOracle, MatchesThePlainRulesOnTieHeavyMatrices) {
         for (std::int16_t similarity : {0, 1}) {
             for (int trial = 0; trial < kTrials; ++trial) {
                 const unsigned seed = 1000u * static_cast<unsigned>(method) + 500u * similarity + trial;
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << method
-                                                << " similarity " << similarity);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " method " << method << " similarity " << similarity);
                 std::mt19937 random(seed);
                 const int n = 2 + static_cast<int>(random() % 13);
                 // Few distinct values for ties; similarities include zero and negatives, which
@@ -134,8 +142,7 @@ TEST(AgglomerateOracle, MatchesThePlainRulesOnTieHeavyMatrices) {
                         << got->merges[s].height << " vs " << want.merges[s].height;
                 }
                 ASSERT_EQ(got->leafOrder, want.leafOrder);
-                for (int k = 0; k < n; ++k)
-                    ASSERT_EQ(f.selection.labels[k], "R" + std::to_string(want.leafOrder[k]));
+                for (int k = 0; k < n; ++k) ASSERT_EQ(f.selection.labels[k], "R" + std::to_string(want.leafOrder[k]));
             }
         }
     }

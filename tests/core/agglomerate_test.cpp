@@ -16,8 +16,8 @@ using test::ObjectsFixture;
 using test::RecordingProgress;
 using test::triangleOf;
 
-constexpr std::int16_t kSingle = 60, kComplete = 61, kAverage = 62, kWeighted = 63, kCentroid = 64,
-                       kMedian = 65, kWard = 66, kFlexible = 67;
+constexpr std::int16_t kSingle = 60, kComplete = 61, kAverage = 62, kWeighted = 63, kCentroid = 64, kMedian = 65,
+                       kWard = 66, kFlexible = 67;
 constexpr std::int16_t kAll[] = {kSingle, kComplete, kAverage, kWeighted, kCentroid, kMedian, kWard, kFlexible};
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -82,12 +82,12 @@ TEST(Agglomerate, EveryStrategyOnFourObjects) {
     const Case kCases[] = {
         {"single", kSingle, {1, 2, 10}},
         {"complete", kComplete, {1, 3, 30}},
-        {"average", kAverage, {1, 2.5f, 20}},                  // (2*15 + 30) / 3
-        {"weighted", kWeighted, {1, 2.5f, 22.5f}},             // (15 + 30) / 2
-        {"centroid", kCentroid, {1, 2.25f, 19.333333f}},        // (2*14.75 + 30)/3 - 2/9 * 2.25
-        {"median", kMedian, {1, 2.25f, 21.8125f}},             // (14.75 + 30)/2 - 0.25 * 2.25
-        {"ward", kWard, {0.5f, 2.0f, 16.5f}},                  // raw 1, 3, (3*59/3 + 2*30 - 3)/4 = 29
-        {"flexible", kFlexible, {1, 3.1f, 34.18f}},            // 0.7*(20.6 + 30) - 0.4*3.1
+        {"average", kAverage, {1, 2.5f, 20}},             // (2*15 + 30) / 3
+        {"weighted", kWeighted, {1, 2.5f, 22.5f}},        // (15 + 30) / 2
+        {"centroid", kCentroid, {1, 2.25f, 19.333333f}},  // (2*14.75 + 30)/3 - 2/9 * 2.25
+        {"median", kMedian, {1, 2.25f, 21.8125f}},        // (14.75 + 30)/2 - 0.25 * 2.25
+        {"ward", kWard, {0.5f, 2.0f, 16.5f}},             // raw 1, 3, (3*59/3 + 2*30 - 3)/4 = 29
+        {"flexible", kFlexible, {1, 3.1f, 34.18f}},       // 0.7*(20.6 + 30) - 0.4*3.1
     };
     const float v[4][4] = {{0, 1, 2, 10}, {1, 0, 3, 20}, {2, 3, 0, 30}, {10, 20, 30, 0}};
     for (const Case& c : kCases) {
@@ -108,8 +108,8 @@ TEST(Agglomerate, FlexibleUsesAlpha) {
     // alpha 0.25: D(2, {0,1}) = 0.25 * (4 + 6) + 0.5 * 1 = 3.
     ObjectsFixture f(3);
     const float v[3][3] = {{0, 1, 4}, {1, 0, 6}, {4, 6, 0}};
-    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, kFlexible,
-                             nullptr, 0.25);
+    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, kFlexible, nullptr,
+                             0.25);
     EXPECT_EQ(d.merges[1], (MergeStep{0, 2, 3.0f}));
 }
 
@@ -163,8 +163,8 @@ TEST(Agglomerate, AStepWithoutAPassingPairMergesTheFirstActivePair) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ObjectsFixture f(3, c.similarity);
-        const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return c.values[si + di - 1]; }),
-                                 f.selection, kSingle);
+        const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return c.values[si + di - 1]; }), f.selection,
+                                 kSingle);
         test::expectWellFormed(d, 3);
         ASSERT_EQ(d.merges.size(), c.merges.size());
         for (std::size_t s = 0; s < c.merges.size(); ++s) {
@@ -185,8 +185,8 @@ TEST(Agglomerate, ValuesWithoutANumberNeverBreakTheTree) {
     for (std::int16_t similarity : {0, 1}) {
         for (std::int16_t method : kAll) {
             for (int trial = 0; trial < 10; ++trial) {
-                SCOPED_TRACE(testing::Message() << "method " << method << " similarity " << similarity
-                                                << " trial " << trial);
+                SCOPED_TRACE(testing::Message()
+                             << "method " << method << " similarity " << similarity << " trial " << trial);
                 const int n = 2 + trial;
                 ObjectsFixture f(n, similarity);
                 auto m = triangleOf(n, [&](int, int) {
@@ -207,15 +207,16 @@ TEST(Agglomerate, CaptionsCountTheSteps) {
     const Case kCases[] = {
         {2, {"TAMIX: Agglomeration 100%"}},
         {4, {"TAMIX: Agglomeration 0%", "TAMIX: Agglomeration 50%", "TAMIX: Agglomeration 100%"}},
-        {5, {"TAMIX: Agglomeration 0%", "TAMIX: Agglomeration 33%", "TAMIX: Agglomeration 66%",
-             "TAMIX: Agglomeration 100%"}},
+        {5,
+         {"TAMIX: Agglomeration 0%", "TAMIX: Agglomeration 33%", "TAMIX: Agglomeration 66%",
+          "TAMIX: Agglomeration 100%"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.n);
         ObjectsFixture f(c.n);
         RecordingProgress progress;
-        const Dendrogram d = run(triangleOf(c.n, [](int si, int di) { return float(si + di); }), f.selection,
-                                 kAverage, &progress);
+        const Dendrogram d = run(triangleOf(c.n, [](int si, int di) { return float(si + di); }), f.selection, kAverage,
+                                 &progress);
         EXPECT_EQ(d.merges.size(), static_cast<std::size_t>(c.n - 1));
         EXPECT_EQ(progress.captions, c.captions);
     }
@@ -263,8 +264,8 @@ TEST(Agglomerate, CancelStopsWithoutAHalfResult) {
         RecordingProgress progress;
         progress.cancelAtCaption = c.cancelAtCaption;
         progress.cancelAtPump = c.cancelAtPump;
-        auto r = agglomerate(triangleOf(120, [](int si, int di) { return float((si * 7 + di * 3) % 11); }),
-                             f.selection, kAverage, 0.7, &progress);
+        auto r = agglomerate(triangleOf(120, [](int si, int di) { return float((si * 7 + di * 3) % 11); }), f.selection,
+                             kAverage, 0.7, &progress);
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().code, ErrorCode::Cancelled);
         EXPECT_EQ(f.selection.objectIndex, before.objectIndex);

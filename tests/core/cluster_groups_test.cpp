@@ -112,8 +112,8 @@ TEST(ClusterGroups, RandomTiedHeights) {
             std::shuffle(alive.begin(), alive.end(), rng);
             const int a = std::min(alive[0], alive[1]);
             const int b = std::max(alive[0], alive[1]);
-            merges.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b),
-                              static_cast<float>(rng() % 4)});
+            merges.push_back(
+                {static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), static_cast<float>(rng() % 4)});
             heights.push_back(merges.back().height);
             alive.erase(alive.begin(), alive.begin() + 2);
             alive.push_back(a);
@@ -138,7 +138,10 @@ TEST(ClusterGroups, ReportLinesInLeafOrder) {
     view.dendrogram = dendrogramOf(4, {{0, 3, 1.0f}, {1, 2, 2.0f}, {0, 1, 5.0f}});
     ASSERT_EQ(view.dendrogram.leafOrder, (std::vector<std::int16_t>{0, 3, 1, 2}));
     view.selection.labels = {"w", "z", "x", "y"};  // label k names leaf k
-    struct Case { double cut; const char* want; };
+    struct Case {
+        double cut;
+        const char* want;
+    };
     const Case cases[] = {
         {1.0, "w\t1\nz\t2\nx\t3\ny\t4\n"},  // a merge at the cut is not below it
         {1.5, "w\t1\nz\t1\nx\t2\ny\t3\n"},

@@ -57,8 +57,10 @@ TEST(ClusterPipeline, TitlesFollowTheSettings) {
         std::int16_t similarity;
     };
     const Case kCases[] = {
-        {"column analysis", settingsFor(Strategy::Single, "Si", Coefficient::Euclidic, Orientation::Columns), 0, "BIRDS:cSiEu", 0},
-        {"similarity with transformations", settingsFor(Strategy::Average, "Av", Coefficient::Correlation), 0x0001 | 0x0200, "BIRDS:rAvCo-ScLg", 1},
+        {"column analysis", settingsFor(Strategy::Single, "Si", Coefficient::Euclidic, Orientation::Columns), 0,
+         "BIRDS:cSiEu", 0},
+        {"similarity with transformations", settingsFor(Strategy::Average, "Av", Coefficient::Correlation),
+         0x0001 | 0x0200, "BIRDS:rAvCo-ScLg", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

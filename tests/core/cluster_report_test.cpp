@@ -43,9 +43,10 @@ TEST_F(ClusterReport, WritesTitleAndMergesWithCrLf) {
 TEST(ClusterReportText, NamesClustersByTheLabelsOfTheirLeaves) {
     // The four-object single linkage: leaf order 0, 3, 1, 2, labels in leaf order.
     test::ObjectsFixture f(4);
-    auto d = agglomerate(test::triangleOf(4, [](int si, int di) {
-                             return si == 0 && di == 3 ? 1.0f : si == 1 && di == 2 ? 2.0f : 5.0f;
-                         }),
+    auto d = agglomerate(test::triangleOf(4,
+                                          [](int si, int di) {
+                                              return si == 0 && di == 3 ? 1.0f : si == 1 && di == 2 ? 2.0f : 5.0f;
+                                          }),
                          f.selection, 60, 0.7, nullptr);
     ASSERT_TRUE(d.has_value());
     ClusterViewData view{f.selection, *d, "A title longer than thirty characters:rSiSq"};

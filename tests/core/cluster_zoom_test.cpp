@@ -30,10 +30,11 @@ protected:
         ClusterViewData view;
         view.selection = selectAll(m_table, Orientation::Rows);
         view.selection.similarity = similarity;
-        auto d = agglomerate(test::triangleOf(8, [&](int si, int di) {
-                                 const float distance = std::fabs(kX[si] - kX[di]);
-                                 return similarity ? 20.0f - distance : distance;
-                             }),
+        auto d = agglomerate(test::triangleOf(8,
+                                              [&](int si, int di) {
+                                                  const float distance = std::fabs(kX[si] - kX[di]);
+                                                  return similarity ? 20.0f - distance : distance;
+                                              }),
                              view.selection, 60, 0.7, nullptr);
         EXPECT_TRUE(d.has_value());
         view.dendrogram = std::move(*d);
@@ -69,9 +70,9 @@ TEST_F(ClusterZoom, ZoomsTheBranchUnderThePointer) {
         const char* name;
         std::int16_t similarity;
         int leaf;
-        std::vector<std::int16_t> objects;   // table rows of the zoomed objects
-        std::vector<std::int16_t> pairs;     // first, second of each merge
-        std::vector<float> distances;        // heights as distances
+        std::vector<std::int16_t> objects;  // table rows of the zoomed objects
+        std::vector<std::int16_t> pairs;    // first, second of each merge
+        std::vector<float> distances;       // heights as distances
         int descriptors;
     };
     const Case kCases[] = {
@@ -208,11 +209,8 @@ TEST_F(ClusterZoom, GroupsOfTheLeavesAtACut) {
         std::vector<int> groups;
     };
     const Case kCases[] = {
-        {5.0, {1, 1, 1, 2, 2, 2, 2, 3}},
-        {1.3, {1, 1, 2, 3, 3, 4, 5, 6}},
-        {0.5, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {100.0, {1, 1, 1, 1, 1, 1, 1, 1}},
-        {std::nan(""), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {5.0, {1, 1, 1, 2, 2, 2, 2, 3}},   {1.3, {1, 1, 2, 3, 3, 4, 5, 6}},          {0.5, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {100.0, {1, 1, 1, 1, 1, 1, 1, 1}}, {std::nan(""), {1, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (std::int16_t similarity : {0, 1}) {
         const ClusterViewData s = source(similarity);
@@ -229,9 +227,9 @@ TEST(ClusterZoomInput, RefusesMergesThatDoNotFit) {
     Dendrogram d;
     d.leafOrder = {0, 1, 2};
     const std::vector<std::vector<MergeStep>> kBad = {
-        {{0, 3, 1.0f}},                 // outside the positions
-        {{1, 0, 1.0f}},                 // first not the smaller
-        {{0, 1, 1.0f}, {1, 2, 2.0f}},   // an absorbed cluster met again
+        {{0, 3, 1.0f}},                // outside the positions
+        {{1, 0, 1.0f}},                // first not the smaller
+        {{0, 1, 1.0f}, {1, 2, 2.0f}},  // an absorbed cluster met again
     };
     for (const auto& merges : kBad) {
         d.merges = merges;

@@ -46,7 +46,9 @@ bool sameValue(float a, float b) {
 }  // namespace
 
 TEST(CrossProductsFast, MatchesThePlainLoop) {
-    struct Shape { int descriptors, objects; };
+    struct Shape {
+        int descriptors, objects;
+    };
     const Shape shapes[] = {{1, 3}, {2, 2}, {9, 5}, {17, 40}, {40, 131}, {75, 9}};
     unsigned seed = 500;
     for (const Shape& shape : shapes)

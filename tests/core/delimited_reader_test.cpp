@@ -33,7 +33,8 @@ void expectSameTable(const DataTable& got, const DataTable& want) {
     EXPECT_EQ(got.columnLabels, want.columnLabels);
     for (int i = 0; i < got.rows; ++i)
         for (int j = 0; j < got.columns; ++j)
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.values.At(i, j)), std::bit_cast<std::uint32_t>(want.values.At(i, j)))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.values.At(i, j)),
+                      std::bit_cast<std::uint32_t>(want.values.At(i, j)))
                 << "at " << i << ", " << j;
 }
 
@@ -53,19 +54,51 @@ TEST(DelimitedReader, FixturesReadAsTheirTableFiles) {
     };
     const std::string species = "column 'Species' is not numeric and was left out";
     const Case cases[] = {
-        {"r_write_csv.csv", "flowers.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false}, {species}},
-        {"r_write_csv2.csv", "flowers.tab", MissingPolicy::Refuse, {';', ',', true, MissingPolicy::Refuse, false}, {species}},
-        {"r_write_table.tsv", "flowers.tab", MissingPolicy::Refuse, {'\t', '.', true, MissingPolicy::Refuse, false}, {species}},
-        {"pandas_bom_crlf.csv", "flowers.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false}, {species}},
-        {"spreadsheet_1252.csv", "spreadsheet_1252.tab", MissingPolicy::Refuse, {';', ',', true, MissingPolicy::Refuse, true},
+        {"r_write_csv.csv",
+         "flowers.tab",
+         MissingPolicy::Refuse,
+         {',', '.', true, MissingPolicy::Refuse, false},
+         {species}},
+        {"r_write_csv2.csv",
+         "flowers.tab",
+         MissingPolicy::Refuse,
+         {';', ',', true, MissingPolicy::Refuse, false},
+         {species}},
+        {"r_write_table.tsv",
+         "flowers.tab",
+         MissingPolicy::Refuse,
+         {'\t', '.', true, MissingPolicy::Refuse, false},
+         {species}},
+        {"pandas_bom_crlf.csv",
+         "flowers.tab",
+         MissingPolicy::Refuse,
+         {',', '.', true, MissingPolicy::Refuse, false},
+         {species}},
+        {"spreadsheet_1252.csv",
+         "spreadsheet_1252.tab",
+         MissingPolicy::Refuse,
+         {';', ',', true, MissingPolicy::Refuse, true},
          {"the text is not UTF-8 and was read as Windows-1252"}},
-        {"quoted_labels.csv", "quoted_labels.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false}, {}},
-        {"text_column.csv", "text_column.tab", MissingPolicy::Refuse, {',', '.', true, MissingPolicy::Refuse, false},
+        {"quoted_labels.csv",
+         "quoted_labels.tab",
+         MissingPolicy::Refuse,
+         {',', '.', true, MissingPolicy::Refuse, false},
+         {}},
+        {"text_column.csv",
+         "text_column.tab",
+         MissingPolicy::Refuse,
+         {',', '.', true, MissingPolicy::Refuse, false},
          {"column 'treatment' is not numeric and was left out"}},
-        {"missing.csv", "missing_drop_objects.tab", MissingPolicy::DropObjects,
-         {',', '.', true, MissingPolicy::DropObjects, false}, {"4 objects with missing values were dropped"}},
-        {"missing.csv", "missing_drop_descriptors.tab", MissingPolicy::DropDescriptors,
-         {',', '.', true, MissingPolicy::DropDescriptors, false}, {"3 descriptors with missing values were dropped"}},
+        {"missing.csv",
+         "missing_drop_objects.tab",
+         MissingPolicy::DropObjects,
+         {',', '.', true, MissingPolicy::DropObjects, false},
+         {"4 objects with missing values were dropped"}},
+        {"missing.csv",
+         "missing_drop_descriptors.tab",
+         MissingPolicy::DropDescriptors,
+         {',', '.', true, MissingPolicy::DropDescriptors, false},
+         {"3 descriptors with missing values were dropped"}},
         {"no_labels.csv", "no_labels.tab", MissingPolicy::Refuse, {',', '.', false, MissingPolicy::Refuse, false}, {}},
     };
     for (const Case& c : cases) {
@@ -87,7 +120,8 @@ TEST(DelimitedReader, FixturesReadAsTheirTableFiles) {
         EXPECT_EQ(csv->choices.windows1252, c.want.windows1252);
 
         // The choices given back read the same table without detecting anything.
-        auto again = loadTableFile(kDir + c.csv, TableReadOptions{TableFormat::Delimited, '\t', csv->choices.asOptions()});
+        auto again = loadTableFile(kDir + c.csv,
+                                   TableReadOptions{TableFormat::Delimited, '\t', csv->choices.asOptions()});
         ASSERT_TRUE(again);
         expectSameTable(again->table, *tab);
     }
@@ -107,22 +141,48 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
         {"header only", "\"\",\"a\",\"b\"\n\n", {}, 1, "line 1: the header is not followed by any rows"},
         {"header after blank lines", "\n\n,a,b\n", {}, 3, "line 3: the header is not followed by any rows"},
         {"ragged row", "id,a,b\nr1,1,2\nr2,3\nr3,4,5\n", {}, 3, "line 3: 2 fields where the rows above have 3"},
-        {"first row against the header", "id,a,b,c\nr1,1,2\n", {}, 2,
+        {"first row against the header",
+         "id,a,b,c\nr1,1,2\n",
+         {},
+         2,
          "line 2: 3 fields where the header (line 1) has 4"},
         {"row too long", "id,a\nr1,1\nr2,2,3\n", {}, 3, "line 3: 3 fields where the rows above have 2"},
-        {"unclosed quote", "id,a,b\nr1,1,2\n\"r2,3,4\nr3,4,5\n", {}, 3,
+        {"unclosed quote",
+         "id,a,b\nr1,1,2\n\"r2,3,4\nr3,4,5\n",
+         {},
+         3,
          "line 3: the quote opened on this line is not closed"},
-        {"unclosed quote after a quoted line end", "id,a\n\"x\ny\",1\n\"open,2\n", {}, 4,
+        {"unclosed quote after a quoted line end",
+         "id,a\n\"x\ny\",1\n\"open,2\n",
+         {},
+         4,
          "line 4: the quote opened on this line is not closed"},
-        {"no numeric column", "name,kind\nx,a\ny,b\n", {}, 1, "line 1: no column holds only numbers and missing values"},
-        {"missing value refused", "id,a,b\nr1,1,2\nr2,NA,3\n", {}, 3, "line 3, row 'r2', column 'a': the value is missing"},
+        {"no numeric column",
+         "name,kind\nx,a\ny,b\n",
+         {},
+         1,
+         "line 1: no column holds only numbers and missing values"},
+        {"missing value refused",
+         "id,a,b\nr1,1,2\nr2,NA,3\n",
+         {},
+         3,
+         "line 3, row 'r2', column 'a': the value is missing"},
         {"missing without labels", "a,b\n1,2\n3,\n", {}, 3, "line 3, row '2', column 'b': the value is missing"},
-        {"beyond single precision", "id,a\nr1,1\nr2,1e39\n", {}, 3,
+        {"beyond single precision",
+         "id,a\nr1,1\nr2,1e39\n",
+         {},
+         3,
          "line 3, row 'r2', column 'a': '1e39' is beyond single precision"},
-        {"every object dropped", "id,a,b\nr1,NA,1\nr2,2,?\n", {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects}, 1,
+        {"every object dropped",
+         "id,a,b\nr1,NA,1\nr2,2,?\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},
+         1,
          "line 1: every object has a missing value"},
-        {"every descriptor dropped", "id,a,b\nr1,NA,1\nr2,2,?\n",
-         {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors}, 1, "line 1: every descriptor has a missing value"},
+        {"every descriptor dropped",
+         "id,a,b\nr1,NA,1\nr2,2,?\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors},
+         1,
+         "line 1: every descriptor has a missing value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,33 +229,89 @@ TEST(DelimitedReader, FieldsAndChoices) {
         std::vector<float> values;
     };
     const Case cases[] = {
-        {"vertical bars and CR line ends", "id|a|b\rx|1|2\ry|3|4\r", {}, {'|', '.', true}, {"x", "y"}, {"a", "b"},
+        {"vertical bars and CR line ends",
+         "id|a|b\rx|1|2\ry|3|4\r",
+         {},
+         {'|', '.', true},
+         {"x", "y"},
+         {"a", "b"},
          {1, 2, 3, 4}},
         {"semicolons with decimal points", "id;a\nx;1.5\ny;2\n", {}, {';', '.', true}, {"x", "y"}, {"a"}, {1.5f, 2}},
-        {"given delimiter and decimal", "id a\nx 1,5\n", {' ', ',', LabelColumn::Detect}, {' ', ',', true}, {"x"}, {"a"},
+        {"given delimiter and decimal",
+         "id a\nx 1,5\n",
+         {' ', ',', LabelColumn::Detect},
+         {' ', ',', true},
+         {"x"},
+         {"a"},
          {1.5f}},
         // A label column is only a column of numbers when asked; a number column may be made labels.
         {"numbers first, no labels", "a,b\n1,2\n3,4\n", {}, {',', '.', false}, {"1", "2"}, {"a", "b"}, {1, 2, 3, 4}},
-        {"numbers first made labels", "a,b\n1,2\n3,4\n", {0, 0, LabelColumn::First}, {',', '.', true}, {"1", "3"}, {"b"},
+        {"numbers first made labels",
+         "a,b\n1,2\n3,4\n",
+         {0, 0, LabelColumn::First},
+         {',', '.', true},
+         {"1", "3"},
+         {"b"},
          {2, 4}},
         {"labels refused", "id,a\nx,1\ny,2\n", {0, 0, LabelColumn::None}, {',', '.', false}, {"1", "2"}, {"a"}, {1, 2}},
-        {"trimmed unquoted fields, kept quoted spaces", "id , a\n  x  ,  1 \n\" y \", 2\n", {}, {',', '.', true},
-         {"x", " y "}, {"a"}, {1, 2}},
-        {"tab delimiter keeps spaces in labels", "id\ta\nred fox\t 1\n", {}, {'\t', '.', true}, {"red fox"}, {"a"}, {1}},
-        {"missing tokens under drop-descriptors", "id,a,b,c,d,e,f\nr,1,,na,NaN,N/A,?\n",
-         {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors}, {',', '.', true}, {"r"}, {"a"}, {1}},
-        {"blank lines between and after rows", "id,a\n\nx,1\n\n\ny,2\n\n  \n", {}, {',', '.', true}, {"x", "y"}, {"a"},
+        {"trimmed unquoted fields, kept quoted spaces",
+         "id , a\n  x  ,  1 \n\" y \", 2\n",
+         {},
+         {',', '.', true},
+         {"x", " y "},
+         {"a"},
+         {1, 2}},
+        {"tab delimiter keeps spaces in labels",
+         "id\ta\nred fox\t 1\n",
+         {},
+         {'\t', '.', true},
+         {"red fox"},
+         {"a"},
+         {1}},
+        {"missing tokens under drop-descriptors",
+         "id,a,b,c,d,e,f\nr,1,,na,NaN,N/A,?\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors},
+         {',', '.', true},
+         {"r"},
+         {"a"},
+         {1}},
+        {"blank lines between and after rows",
+         "id,a\n\nx,1\n\n\ny,2\n\n  \n",
+         {},
+         {',', '.', true},
+         {"x", "y"},
+         {"a"},
          {1, 2}},
         {"line end in a header cell", "id,\"two\r\nlines\"\nx,1\n", {}, {',', '.', true}, {"x"}, {"two lines"}, {1}},
-        {"labels cut at 40 bytes", "id,a\n" + std::string(45, 'x') + ",1\n", {}, {',', '.', true},
-         {std::string(40, 'x')}, {"a"}, {1}},
-        {"empty descriptor name, negative and exponent values", ",,b\nx,-1e-2,+3\n", {}, {',', '.', true}, {"x"},
-         {"", "b"}, {-0.01f, 3}},
-        {"UTF-8 labels stay as they are", "id,\xc3\xa4\nM\xc3\xbcller,1\n", {}, {',', '.', true, MissingPolicy::Refuse, false},
-         {"M\xc3\xbcller"}, {"\xc3\xa4"}, {1}},
+        {"labels cut at 40 bytes",
+         "id,a\n" + std::string(45, 'x') + ",1\n",
+         {},
+         {',', '.', true},
+         {std::string(40, 'x')},
+         {"a"},
+         {1}},
+        {"empty descriptor name, negative and exponent values",
+         ",,b\nx,-1e-2,+3\n",
+         {},
+         {',', '.', true},
+         {"x"},
+         {"", "b"},
+         {-0.01f, 3}},
+        {"UTF-8 labels stay as they are",
+         "id,\xc3\xa4\nM\xc3\xbcller,1\n",
+         {},
+         {',', '.', true, MissingPolicy::Refuse, false},
+         {"M\xc3\xbcller"},
+         {"\xc3\xa4"},
+         {1}},
         // Undefined in Windows-1252: U+FFFD.
-        {"Windows-1252 with an undefined byte", "id,a\n\x81\xe9,1\n", {}, {',', '.', true, MissingPolicy::Refuse, true},
-         {"\xef\xbf\xbd\xc3\xa9"}, {"a"}, {1}},
+        {"Windows-1252 with an undefined byte",
+         "id,a\n\x81\xe9,1\n",
+         {},
+         {',', '.', true, MissingPolicy::Refuse, true},
+         {"\xef\xbf\xbd\xc3\xa9"},
+         {"a"},
+         {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +323,8 @@ TEST(DelimitedReader, FieldsAndChoices) {
         EXPECT_EQ(r->choices.windows1252, c.want.windows1252);
         EXPECT_EQ(r->table.rowLabels, c.rowLabels);
         EXPECT_EQ(r->table.columnLabels, c.columnLabels);
-        ASSERT_EQ(static_cast<std::size_t>(r->table.rows) * static_cast<std::size_t>(r->table.columns), c.values.size());
+        ASSERT_EQ(static_cast<std::size_t>(r->table.rows) * static_cast<std::size_t>(r->table.columns),
+                  c.values.size());
         for (std::size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(r->table.values.data()[k], c.values[k]) << k;
     }
 }
@@ -224,7 +341,7 @@ TEST(DelimitedReader, PreviewShowsWhatTheReadTakes) {
     EXPECT_EQ(p.missing[1], (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(p.rowDropped, (std::vector<bool>{false, true}));
     EXPECT_EQ(p.notices, (std::vector<std::string>{"column 'kind' is not numeric and was left out",
-                                                    "1 object with missing values was dropped"}));
+                                                   "1 object with missing values was dropped"}));
 
     p = previewDelimitedText(text, {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors}, 5);
     EXPECT_EQ(p.roles[2], ColumnRole::Dropped);

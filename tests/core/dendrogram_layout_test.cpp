@@ -59,10 +59,9 @@ std::vector<std::string> textsOf(const RecordingCanvas& canvas) {
     return out;
 }
 
-DendrogramGeometry draw(const Tree& t, RecordingCanvas& canvas, DrawRequest request = {},
-                        Coord cutX = 0, FontSetting fontSetting = {}) {
-    return drawDendrogram(t.dendrogram, t.selection, request, makeLabelFont(fontSetting), fontSetting,
-                          cutX, canvas);
+DendrogramGeometry draw(const Tree& t, RecordingCanvas& canvas, DrawRequest request = {}, Coord cutX = 0,
+                        FontSetting fontSetting = {}) {
+    return drawDendrogram(t.dendrogram, t.selection, request, makeLabelFont(fontSetting), fontSetting, cutX, canvas);
 }
 
 TEST(DendrogramLayout, AxisTicksByRange) {
@@ -72,16 +71,16 @@ TEST(DendrogramLayout, AxisTicksByRange) {
         int exponent;
         int decimals;
         float step;
-        double value;        // a tick value
-        const char* label;   // and its label
+        double value;       // a tick value
+        const char* label;  // and its label
     };
     const Case kCases[] = {
         // The search stops at p = 0 with 0.7 > 0.1, so p = 1; v = 7, unit 10, step 10 / 100.
         {"0.7", 0.7f, 1, 2, 0.1f, 0.5, "0.50"},
-        {"7", 7.0f, 0, 1, 1.0f, 3.0, "3.0"},          // v = 7, step 10 / 10
-        {"70", 70.0f, -1, 0, 10.0f, 40.0, "40"},       // v = 7, step 10 / 1, "%.0f"
-        {"1.5", 1.5f, 0, 1, 0.2f, 1.2, "1.2"},         // v = 1.5, unit 2
-        {"3", 3.0f, 0, 1, 0.5f, 2.5, "2.5"},           // v = 3, unit 5
+        {"7", 7.0f, 0, 1, 1.0f, 3.0, "3.0"},            // v = 7, step 10 / 10
+        {"70", 70.0f, -1, 0, 10.0f, 40.0, "40"},        // v = 7, step 10 / 1, "%.0f"
+        {"1.5", 1.5f, 0, 1, 0.2f, 1.2, "1.2"},          // v = 1.5, unit 2
+        {"3", 3.0f, 0, 1, 0.5f, 2.5, "2.5"},            // v = 3, unit 5
         {"0.03", 0.03f, 2, 3, 0.005f, 0.015, "0.015"},  // v = 3, unit 5, step 5 / 1000
         {"1 stops at 0.1f > 0.1", 1.0f, 0, 1, 0.2f, 0.4, "0.4"},
         // Above 1e29 the search stops at its first try; the exponent is looked for further down.
@@ -124,8 +123,8 @@ TEST(DendrogramLayout, RoundHalfAway) {
         double x;
         Coord r;
     };
-    const Case kCases[] = {{2.5, 3}, {-2.5, -3}, {2.4, 2}, {-0.4, 0}, {0.5, 1}, {-0.5, -1},
-                           {1472.5, 1473}, {0.0, 0}, {1e9, kCoordMax}, {-1e9, kCoordMin}};
+    const Case kCases[] = {{2.5, 3},   {-2.5, -3},     {2.4, 2}, {-0.4, 0},        {0.5, 1},
+                           {-0.5, -1}, {1472.5, 1473}, {0.0, 0}, {1e9, kCoordMax}, {-1e9, kCoordMin}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(roundHalfAway(c.x), c.r);
@@ -214,9 +213,9 @@ TEST(DendrogramLayout, HeightsFromPositionsAndBack) {
         double height;  // xToHeight(x): the exact inverse without rounding
     };
     const Case kCases[] = {
-        {"distances: the C-D merge", distanceTree(), 622, 2.0},   // 1 + (589 / 294.5 - 1)
-        {"distances: the leaves", distanceTree(), 33, 0.0},       // 1 + (0 - 1)
-        {"similarities: the C-D merge", similarityTree(), 622, 4.0},  // 5 - (589 / 294.5 - 1)
+        {"distances: the C-D merge", distanceTree(), 622, 2.0},        // 1 + (589 / 294.5 - 1)
+        {"distances: the leaves", distanceTree(), 33, 0.0},            // 1 + (0 - 1)
+        {"similarities: the C-D merge", similarityTree(), 622, 4.0},   // 5 - (589 / 294.5 - 1)
         {"similarities: the right end", similarityTree(), 1800, 0.0},  // 5 - (6 - 1)
     };
     for (const Case& c : kCases) {
@@ -264,7 +263,7 @@ TEST(DendrogramLayout, TreeAreaAndDraggingTheCutLine) {
         Point p;
         bool inside;
     };
-    const Case kCases[] = {{{34, 151}, true},   {{1505, 749}, true}, {{33, 400}, false},
+    const Case kCases[] = {{{34, 151}, true},    {{1505, 749}, true}, {{33, 400}, false},
                            {{1506, 400}, false}, {{100, 150}, false}, {{100, 750}, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
@@ -347,7 +346,7 @@ TEST(DendrogramLayout, EqualHeightsAtTheMiddleWithOneTick) {
     struct Case {
         const char* name;
         Tree tree;
-        Ints bracket0;   // the first bracket
+        Ints bracket0;  // the first bracket
         Ints tickLine;
         const char* tickLabel;
     };
@@ -356,14 +355,26 @@ TEST(DendrogramLayout, EqualHeightsAtTheMiddleWithOneTick) {
     // Two objects: r 500, rowStep 0, axisY 1000, leafStep 1000 / 3: leaves at 333 and 666, and
     // a tick of length 0.
     const Case kCases[] = {
-        {"two objects", makeTree(2, {{0, 1, 0.75f}}), {33, 333, 917, 333, 917, 666, 33, 666},
-         {917, 1000, 917, 1000}, "0.75"},
-        {"ties among four", makeTree(4, {{0, 1, 2.0f}, {2, 3, 2.0f}, {0, 2, 2.0f}}),
-         {33, 150, 917, 150, 917, 300, 33, 300}, {917, 775, 917, 750}, "2.0"},
-        {"ties as similarities", makeTree(4, {{0, 1, 0.3f}, {2, 3, 0.3f}, {0, 2, 0.3f}}, 1),
-         {33, 150, 917, 150, 917, 300, 33, 300}, {917, 775, 917, 750}, "0.30"},
-        {"all at zero", makeTree(3, {{0, 1, 0.0f}, {0, 2, 0.0f}}),
-         {33, 194, 917, 194, 917, 389, 33, 389}, {917, 800, 917, 778}, "0.0"},
+        {"two objects",
+         makeTree(2, {{0, 1, 0.75f}}),
+         {33, 333, 917, 333, 917, 666, 33, 666},
+         {917, 1000, 917, 1000},
+         "0.75"},
+        {"ties among four",
+         makeTree(4, {{0, 1, 2.0f}, {2, 3, 2.0f}, {0, 2, 2.0f}}),
+         {33, 150, 917, 150, 917, 300, 33, 300},
+         {917, 775, 917, 750},
+         "2.0"},
+        {"ties as similarities",
+         makeTree(4, {{0, 1, 0.3f}, {2, 3, 0.3f}, {0, 2, 0.3f}}, 1),
+         {33, 150, 917, 150, 917, 300, 33, 300},
+         {917, 775, 917, 750},
+         "0.30"},
+        {"all at zero",
+         makeTree(3, {{0, 1, 0.0f}, {0, 2, 0.0f}}),
+         {33, 194, 917, 194, 917, 389, 33, 389},
+         {917, 800, 917, 778},
+         "0.0"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -387,7 +398,7 @@ TEST(DendrogramLayout, HeightsThatAreNotNumbersNeverFail) {
     struct Case {
         const char* name;
         Tree tree;
-        Ints bracketX;   // x of each bracket
+        Ints bracketX;  // x of each bracket
         std::vector<std::string> tickLabels;
     };
     // When the last merge has no finite height, the axis spans the finite ones: axisMin 1,
@@ -398,7 +409,10 @@ TEST(DendrogramLayout, HeightsThatAreNotNumbersNeverFail) {
     const Case kCases[] = {
         {"last merge NaN", makeTree(4, {{0, 1, 1.0f}, {2, 3, 2.0f}, {0, 2, kNaN}}), {328, 1506, 1800}, sixTicks},
         {"last merge infinite", makeTree(4, {{0, 1, 1.0f}, {2, 3, 2.0f}, {0, 2, kInf}}), {328, 1506, 1800}, sixTicks},
-        {"a NaN in the middle", makeTree(4, {{0, 1, 1.0f}, {2, 3, kNaN}, {0, 2, 5.0f}}), {328, 1800, 1506}, {"0.0", "1.0", "2.0", "3.0", "4.0"}},
+        {"a NaN in the middle",
+         makeTree(4, {{0, 1, 1.0f}, {2, 3, kNaN}, {0, 2, 5.0f}}),
+         {328, 1800, 1506},
+         {"0.0", "1.0", "2.0", "3.0", "4.0"}},
         {"every height NaN", makeTree(3, {{0, 1, kNaN}, {0, 2, kNaN}}), {1800, 1800}, {}},
         {"first merge -inf", makeTree(3, {{0, 1, -kInf}, {0, 2, 0.5f}}), {33, 917}, {"0.50"}},
     };

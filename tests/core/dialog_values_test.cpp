@@ -7,11 +7,14 @@
 using namespace tamix;
 
 TEST(ValueDialog, ShowsSixDigitsWithThePointKept) {
-    struct Case { float value; const char* want; };
+    struct Case {
+        float value;
+        const char* want;
+    };
     const Case cases[] = {
-        {2.0f, "2."}, {0.7f, "0.7"}, {1.0f, "1."}, {100.0f, "100."}, {0.001f, "0.001"},
-        {-0.5f, "-0.5"}, {0.0f, "0."}, {1234567.0f, "1.23457e+006"}, {1e7f, "1.e+007"},
-        {0.3f, "0.3"}, {123456.0f, "123456."}, {1e-5f, "1.e-005"},
+        {2.0f, "2."},      {0.7f, "0.7"},   {1.0f, "1."},           {100.0f, "100."},
+        {0.001f, "0.001"}, {-0.5f, "-0.5"}, {0.0f, "0."},           {1234567.0f, "1.23457e+006"},
+        {1e7f, "1.e+007"}, {0.3f, "0.3"},   {123456.0f, "123456."}, {1e-5f, "1.e-005"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -20,16 +23,38 @@ TEST(ValueDialog, ShowsSixDigitsWithThePointKept) {
 }
 
 TEST(ValueDialog, ParsesDecimalNumbersOnly) {
-    struct Case { std::string text; bool ok; float want; const char* error = kEnterNumber; };
+    struct Case {
+        std::string text;
+        bool ok;
+        float want;
+        const char* error = kEnterNumber;
+    };
     const Case cases[] = {
-        {"0.3", true, 0.3f}, {"1e-3", true, 0.001f}, {"2.", true, 2.0f}, {".5", true, 0.5f},
-        {" -4 ", true, -4.0f}, {"+1E2", true, 100.0f}, {"\t7\t", true, 7.0f}, {"1e-60", true, 0.0f},
-        {"abc", false, 0}, {"", false, 0}, {" ", false, 0}, {".", false, 0}, {"1e", false, 0},
-        {"1,5", false, 0}, {"12abc", false, 0}, {"inf", false, 0}, {"nan", false, 0},
-        {"0x10", false, 0}, {"--1", false, 0}, {"1 2", false, 0},
+        {"0.3", true, 0.3f},
+        {"1e-3", true, 0.001f},
+        {"2.", true, 2.0f},
+        {".5", true, 0.5f},
+        {" -4 ", true, -4.0f},
+        {"+1E2", true, 100.0f},
+        {"\t7\t", true, 7.0f},
+        {"1e-60", true, 0.0f},
+        {"abc", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {".", false, 0},
+        {"1e", false, 0},
+        {"1,5", false, 0},
+        {"12abc", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"0x10", false, 0},
+        {"--1", false, 0},
+        {"1 2", false, 0},
         // Numbers, but beyond the float range: none the setting can hold, and said so.
-        {"1e39", false, 0, kBeyondSinglePrecision}, {"-3.5e38", false, 0, kBeyondSinglePrecision},
-        {"1e400", false, 0, kBeyondSinglePrecision}, {"3.4e38", true, 3.4e38f},
+        {"1e39", false, 0, kBeyondSinglePrecision},
+        {"-3.5e38", false, 0, kBeyondSinglePrecision},
+        {"1e400", false, 0, kBeyondSinglePrecision},
+        {"3.4e38", true, 3.4e38f},
         // Only the first 63 characters are read: what comes after them is never seen.
         {"1" + std::string(62, ' ') + "x", true, 1.0f},
         {std::string(62, ' ') + "x1", false, 0},
@@ -48,11 +73,18 @@ TEST(ValueDialog, ParsesDecimalNumbersOnly) {
 }
 
 TEST(ValueDialog, ConfirmedUnchangedGivesTheShownValue) {
-    struct Case { double setting; float want; };
+    struct Case {
+        double setting;
+        float want;
+    };
     const Case cases[] = {
-        {0.7, 0.7f}, {0.3, 0.3f}, {1.0, 1.0f}, {2.0, 2.0f},
+        {0.7, 0.7f},
+        {0.3, 0.3f},
+        {1.0, 1.0f},
+        {2.0, 2.0f},
         // Six digits show, so a setting with more (from the INI file) comes back rounded.
-        {0.123456789, 0.123457f}, {1234567.0, 1234570.0f},
+        {0.123456789, 0.123457f},
+        {1234567.0, 1234570.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -64,9 +96,15 @@ TEST(ValueDialog, ConfirmedUnchangedGivesTheShownValue) {
 }
 
 TEST(SeparatorDialog, OneCharacter) {
-    struct Case { const char* text; const char* error; };
+    struct Case {
+        const char* text;
+        const char* error;
+    };
     const Case cases[] = {
-        {";", nullptr}, {"\t", nullptr}, {" ", nullptr}, {",", nullptr},
+        {";", nullptr},
+        {"\t", nullptr},
+        {" ", nullptr},
+        {",", nullptr},
         {";;", "Please enter no more than 1 characters."},
         {"ab", "Please enter no more than 1 characters."},
         {"", "Please enter a separator character."},
@@ -101,7 +139,12 @@ TEST(PageDialog, FieldsInExchangeOrder) {
     EXPECT_EQ(*back, (PageRect{100, 200, 1100, 800}));
     EXPECT_EQ(*parsePageFields({" -5 ", "+7", "0", "32767"}, nullptr), (PageRect{7, 0, 32767, -5}));
 
-    struct Case { const char* name; PageFieldTexts texts; PageField want; const char* error = kEnterInteger; };
+    struct Case {
+        const char* name;
+        PageFieldTexts texts;
+        PageField want;
+        const char* error = kEnterInteger;
+    };
     const Case cases[] = {
         {"height before horizontal position", {"x", "y", "1", "1"}, PageField::Height},
         {"horizontal position before vertical", {"1", "1.5", "", "1"}, PageField::Left},

@@ -24,7 +24,11 @@ TEST(DrawingFrame, ByDisplayMode) {
         {"fit: the window origin and extent", 0, def, {0, 0, 1800, 1000}, {}, {0, 0, 1000, 1800}},
         {"fit: an offset window", 0, def, {5, 7, 300, 200}, {}, {5, 7, 200, 300}},
         {"page: default page, y upward", 1, def, {}, {}, {0, 0, -1000, 1800}},
-        {"page: 100 mm by 60 mm, 10 mm right and 20 mm down", 1, {100, 200, 1100, 800}, {}, {},
+        {"page: 100 mm by 60 mm, 10 mm right and 20 mm down",
+         1,
+         {100, 200, 1100, 800},
+         {},
+         {},
          {100, -200, -600, 1000}},
         {"copy: wide window", 9, def, {}, {600, 300}, {0, 0, 8000, 16000}},
         {"copy: tall window", 9, def, {}, {300, 600}, {0, 0, 16000, 8000}},
@@ -43,8 +47,7 @@ TEST(DrawingFrame, ScrollMappings) {
     const ScrollMapping fit = applyScrollMapping(0, PageRect{});
     EXPECT_EQ(fit, (ScrollMapping{true, 1800, 1000, 1800, 1000}));
     // The page mode scrolls over the page size and reaches the page rectangle's far edges.
-    EXPECT_EQ(applyScrollMapping(1, PageRect{100, 200, 1100, 800}),
-              (ScrollMapping{false, 1000, 600, 1100, 800}));
+    EXPECT_EQ(applyScrollMapping(1, PageRect{100, 200, 1100, 800}), (ScrollMapping{false, 1000, 600, 1100, 800}));
     EXPECT_EQ(applyScrollMapping(1, PageRect{}), (ScrollMapping{false, 1800, 1000, 1800, 1000}));
     EXPECT_FALSE(applyScrollMapping(3, PageRect{}).fit) << "every mode but 0 scrolls in 0.1 mm";
 }
@@ -95,8 +98,7 @@ TEST(DrawingFrame, LabelMetrics) {
         FontSetting fs;
         fs.height = c.fontHeight;
         const DrawingFrame frame = computeDrawingFrame(request, canvas);
-        const LabelMetrics m =
-            chooseLabelMetrics(canvas, request, frame, makeLabelFont(fs), fs, c.maxLabelLength);
+        const LabelMetrics m = chooseLabelMetrics(canvas, request, frame, makeLabelFont(fs), fs, c.maxLabelLength);
         const auto fonts = canvas.calls(CanvasCall::Op::SelectFont);
         ASSERT_EQ(fonts.size(), 1u);
         EXPECT_EQ(fonts[0].font.height, c.selectedHeight);

@@ -144,7 +144,8 @@ TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
             // The message names the file, or the folder that could not be made for it.
             const std::string parent = place.path.parent_path().string();
             EXPECT_TRUE(outcome.find("'" + path + "'") != std::string::npos ||
-                        outcome.find("'" + parent + "'") != std::string::npos) << outcome;
+                        outcome.find("'" + parent + "'") != std::string::npos)
+                << outcome;
             if (place.existing) {
                 EXPECT_EQ(slurp(place.path), "old contents");
             }
@@ -203,8 +204,7 @@ TEST(FailurePaths, UnreadableOrMalformedSettingsGiveTheDefaultsAndOneWarning) {
             const std::string dropped = readMenuSettings(ini, s);
             const bool same = s.orientation == defaults.orientation && s.resemblance == defaults.resemblance &&
                               s.transformation == defaults.transformation && s.pageRect == defaults.pageRect &&
-                              s.scrolling == defaults.scrolling && s.alpha == c.alpha &&
-                              s.logConstant == c.logConstant;
+                              s.scrolling == defaults.scrolling && s.alpha == c.alpha && s.logConstant == c.logConstant;
             return (same ? "defaults|" : "changed|") + warning + "|" + dropped;
         };
         const std::string outcome = c.ordinaryUser ? asOrdinaryUser(attempt) : attempt();
@@ -234,7 +234,8 @@ TEST(FailurePaths, AnalysisLargerThanMemoryIsNotEnoughMemory) {
     std::string wide = "2\t32767\n\n";
     for (int j = 0; j < 32767; ++j) wide += "\td" + std::to_string(j);
     for (const char* row : {"\np", "\nq"})
-        for (int j = 0; j < 32767; ++j) wide += (j == 0 ? std::string(row) : std::string()) + "\t" + std::to_string(j % 89);
+        for (int j = 0; j < 32767; ++j)
+            wide += (j == 0 ? std::string(row) : std::string()) + "\t" + std::to_string(j % 89);
     auto tallTable = readTableText(tall, '\t');
     auto wideTable = readTableText(wide, '\t');
     auto small = readTableText(kTable, '\t');

@@ -98,8 +98,10 @@ TEST(HostileInput, HeadersThatPromiseMoreThanTheFileHoldsAllocateNothingLarge) {
     const Case kCases[] = {
         {"32767 x 32767 on ten lines", ten, "line 10: expected the label of column 32, found the end of the file"},
         {"32767 rows, eight given", tall, "line 11: expected the label of row 9, found the end of the file"},
-        {"second row of 3000 values missing", wideRow, "line 4: expected the label of row 2, found the end of the file"},
-        {"32767 x 32767, semicolons", "32767;32767\n\n;A;B;\n", "line 3: expected the label of column 3, found the line end"},
+        {"second row of 3000 values missing", wideRow,
+         "line 4: expected the label of row 2, found the end of the file"},
+        {"32767 x 32767, semicolons", "32767;32767\n\n;A;B;\n",
+         "line 3: expected the label of column 3, found the line end"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +141,14 @@ TEST(HostileInput, HeaderCountsAreRefusedWithTheirText) {
         {"2\tthree\n", '\t', "line 1: expected the number of columns, found 'three'"},
         {"2,3\n", ',', "line 1: expected ',' before the first column label, found the end of the file"},
         // A byte-order mark is skipped; what follows it is read as any header.
-        {"\xEF\xBB\xBF" "2\t3\n", '\t', "line 1: expected the label of column 1, found the end of the file"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" "2\t3\n", '\t', "line 1: expected the number of rows, found '\xEF\xBB\xBF" "2'"},
+        {"\xEF\xBB\xBF"
+         "2\t3\n",
+         '\t', "line 1: expected the label of column 1, found the end of the file"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "2\t3\n",
+         '\t',
+         "line 1: expected the number of rows, found '\xEF\xBB\xBF"
+         "2'"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -163,7 +171,9 @@ TEST(HostileInput, LinesOfMegabytes) {
     const std::string digits = "1" + std::string(std::size_t{2} << 20, '0');
     const std::string tinyDigits = "0." + std::string(std::size_t{2} << 20, '0') + "1";
     {
-        auto t = readTableText("2\t2\n\n\t" + mega + "\tB\n" + mega + "\t1" + blanks + "\t2\nr2\t3\t" + tinyDigits + "\n", '\t');
+        auto t = readTableText("2\t2\n\n\t" + mega + "\tB\n" + mega + "\t1" + blanks + "\t2\nr2\t3\t" + tinyDigits +
+                                   "\n",
+                               '\t');
         ASSERT_TRUE(t) << t.error().message();
         EXPECT_EQ(t->columnLabels[0], std::string(40, 'x'));
         EXPECT_EQ(t->rowLabels[0], std::string(40, 'x'));
@@ -173,12 +183,15 @@ TEST(HostileInput, LinesOfMegabytes) {
     {
         auto t = readTableText("1\t1\n\n\tA\nr1\t" + digits + "\n", '\t');
         ASSERT_FALSE(t);
-        EXPECT_EQ(t.error().message(), "line 4, row 'r1', column 'A': '100000000000000000000000...' is beyond single precision");
+        EXPECT_EQ(t.error().message(),
+                  "line 4, row 'r1', column 'A': '100000000000000000000000...' is beyond single precision");
     }
     {
         auto t = readTableText(mega + "\n", '\t');
         ASSERT_FALSE(t);
-        EXPECT_EQ(t.error().message(), "line 1: expected the number of rows, found 'xxxxxxxxxxxxxxxxxxxxxxxx...' (the file contains no tab)");
+        EXPECT_EQ(
+            t.error().message(),
+            "line 1: expected the number of rows, found 'xxxxxxxxxxxxxxxxxxxxxxxx...' (the file contains no tab)");
     }
     {
         // One row of 32767 values on one line of 64 KiB and more.
@@ -196,8 +209,9 @@ TEST(HostileInput, LinesOfMegabytes) {
 // and a saved table that reads back the same; a NUL byte also works as the separator.
 TEST(HostileInput, NulBytesAndInvalidUtf8InLabelsSurviveReportsAndSave) {
     using namespace std::string_literals;
-    const std::string text = "3\t2\n\n\tA\0B\t\xFF\xFE\n"
-                             "r\0one\t1\t2\n\xC3(\t3\t4\n\xE2\x82\t5\t7\n"s;
+    const std::string text =
+        "3\t2\n\n\tA\0B\t\xFF\xFE\n"
+        "r\0one\t1\t2\n\xC3(\t3\t4\n\xE2\x82\t5\t7\n"s;
     auto t = readTableText(text, '\t');
     ASSERT_TRUE(t) << t.error().message();
     EXPECT_EQ(t->columnLabels, (std::vector<std::string>{"A\0B"s, "\xFF\xFE"}));
@@ -362,7 +376,8 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
                 EXPECT_EQ(saved.str(), "");
                 const std::string& m = written.error().message();
                 EXPECT_TRUE(m.find("is 'nan'") != std::string::npos || m.find("is 'inf'") != std::string::npos ||
-                            m.find("is '-inf'") != std::string::npos) << m;
+                            m.find("is '-inf'") != std::string::npos)
+                    << m;
             }
 
             std::ostringstream frequency;
@@ -399,7 +414,7 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
                     ASSERT_TRUE(view) << view.error().message();
                     canvas.clear();
                     DendrogramGeometry g = drawDendrogram(view->dendrogram, view->selection, request,
-                                                                makeLabelFont(font), font, 0, canvas);
+                                                          makeLabelFont(font), font, 0, canvas);
                     expectOneSpelling(drawnText(canvas), "dendrogram");
                     (void)heightToX(g, std::nan(""));
                     (void)xToHeight(g, 100);
@@ -470,8 +485,8 @@ TEST(HostileInput, DrawingsSurviveFramesPagesAndFontsNoWindowWouldGive) {
                 const FontSetting label = makeLabelFont(font);
                 drawTableGraphic(*graphic, f.request, label, font, canvas);
                 EXPECT_EQ(canvas.saveDepth(), 0);
-                DendrogramGeometry g = drawDendrogram(cluster->dendrogram, cluster->selection, f.request,
-                                                            label, font, 0, canvas);
+                DendrogramGeometry g = drawDendrogram(cluster->dendrogram, cluster->selection, f.request, label, font,
+                                                      0, canvas);
                 EXPECT_EQ(canvas.saveDepth(), 0);
                 drawCutLine(canvas, g, g.axisLeft);
                 trackCut(canvas, g, {g.axisRight, g.axisY});
@@ -495,5 +510,6 @@ TEST(HostileInput, DevicesThatNeverEndOrHoldNothing) {
     EXPECT_EQ(zero.error().message(), "Cannot read '/dev/zero': it does not end within 1 GiB");
     auto null = readTableFile("/dev/null", '\t');
     ASSERT_FALSE(null);
-    EXPECT_EQ(null.error().message(), "line 1: expected the number of rows, found the end of the file (the file contains no tab)");
+    EXPECT_EQ(null.error().message(),
+              "line 1: expected the number of rows, found the end of the file (the file contains no tab)");
 }

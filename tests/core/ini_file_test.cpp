@@ -58,10 +58,10 @@ TEST(IniFile, ParseKeepsEveryLineAndFindsKeysWithoutCase) {
 
 TEST(IniFile, SetReplacesInPlaceOrAppends) {
     IniFile ini = IniFile::parse(kMixed);
-    ini.set("MenuSettings", "PLOT", "43");                // in place, the file's spelling kept
-    ini.set("MenuSettings", "Transformation", "65");      // after the section's last line
-    ini.set("Font", "Height", "-13");                     // at the end of the last section
-    ini.set("New Section", "Key", "v");                   // a new section, after a blank line
+    ini.set("MenuSettings", "PLOT", "43");            // in place, the file's spelling kept
+    ini.set("MenuSettings", "Transformation", "65");  // after the section's last line
+    ini.set("Font", "Height", "-13");                 // at the end of the last section
+    ini.set("New Section", "Key", "v");               // a new section, after a blank line
     EXPECT_EQ(ini.text(),
               "; settings of the desktop program\n"
               "[Recent File List]\n"
@@ -152,10 +152,13 @@ TEST(IniFile, ProfileIntRule) {
     const IniFile ini = IniFile::parse(
         "[S]\nplain=65\nhex=0x0041\nsigned= -12 \ntrailing=12abc\nword=abc\nwide=70000\n"
         "negwide=-32769\nplus=+7\nempty=\n");
-    struct Case { const char* key; int want; };
+    struct Case {
+        const char* key;
+        int want;
+    };
     const Case cases[] = {
-        {"plain", 65}, {"hex", 0}, {"signed", -12}, {"trailing", 12}, {"word", 0},
-        {"wide", 70000 - 65536}, {"negwide", 32767}, {"plus", 7}, {"empty", 99}, {"missing", 99},
+        {"plain", 65},           {"hex", 0},         {"signed", -12}, {"trailing", 12}, {"word", 0},
+        {"wide", 70000 - 65536}, {"negwide", 32767}, {"plus", 7},     {"empty", 99},    {"missing", 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -185,7 +188,8 @@ TEST(IniFile, IniPathFromTheEnvironment) {
     EXPECT_EQ(iniPath(), "/home/ann/.config/tamix/tamix.ini");
 
     const auto restore = [](const char* name, const std::optional<std::string>& v) {
-        if (v) ::setenv(name, v->c_str(), 1); else ::unsetenv(name);
+        if (v) ::setenv(name, v->c_str(), 1);
+        else ::unsetenv(name);
     };
     restore("TAMIX_INI", ini);
     restore("XDG_CONFIG_HOME", xdg);

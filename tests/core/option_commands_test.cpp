@@ -15,19 +15,48 @@ namespace {
 
 // Every id of the option, resemblance and graph tables.
 const std::vector<CommandId> kMenuIds = {
-    C::Sneath, C::Rogers, C::Pirktl, C::Jaccard, C::Sokal, C::Soerensen, C::Euclidic,
-    C::SquaredEuclidic, C::Covariance, C::Correlation, C::Chord, C::Crossproduct,
-    C::PercentageSimilarity, C::RowAnalysis, C::ColumnAnalysis, C::PowerTransformation,
-    C::CenterColumns, C::StandardizeRows, C::StandardizeColumns, C::CenterRows,
-    C::PresenceAbsence, C::NormalizeRows, C::NormalizeColumns, C::Logaritmisize,
-    C::DataSeparator, C::PageSettings, C::AppAbout, C::SingleLinkage, C::CompleteLinkage,
-    C::AverageLinkage, C::WeightedAverage, C::Centroid, C::Median, C::Ward, C::FlexibleStrategy,
-    C::PrincipalComponents, C::TableGraphic,
+    C::Sneath,
+    C::Rogers,
+    C::Pirktl,
+    C::Jaccard,
+    C::Sokal,
+    C::Soerensen,
+    C::Euclidic,
+    C::SquaredEuclidic,
+    C::Covariance,
+    C::Correlation,
+    C::Chord,
+    C::Crossproduct,
+    C::PercentageSimilarity,
+    C::RowAnalysis,
+    C::ColumnAnalysis,
+    C::PowerTransformation,
+    C::CenterColumns,
+    C::StandardizeRows,
+    C::StandardizeColumns,
+    C::CenterRows,
+    C::PresenceAbsence,
+    C::NormalizeRows,
+    C::NormalizeColumns,
+    C::Logaritmisize,
+    C::DataSeparator,
+    C::PageSettings,
+    C::AppAbout,
+    C::SingleLinkage,
+    C::CompleteLinkage,
+    C::AverageLinkage,
+    C::WeightedAverage,
+    C::Centroid,
+    C::Median,
+    C::Ward,
+    C::FlexibleStrategy,
+    C::PrincipalComponents,
+    C::TableGraphic,
 };
 
 const std::vector<CommandId> kGraphIds = {
-    C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage, C::Centroid,
-    C::Median, C::Ward, C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic,
+    C::SingleLinkage, C::CompleteLinkage,  C::AverageLinkage,      C::WeightedAverage, C::Centroid, C::Median,
+    C::Ward,          C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic,
 };
 
 std::int16_t bitsAfter(std::int16_t start, std::initializer_list<CommandId> commands) {
@@ -40,7 +69,12 @@ std::int16_t bitsAfter(std::int16_t start, std::initializer_list<CommandId> comm
 }  // namespace
 
 TEST(OptionCommands, TransformationFlags) {
-    struct Case { const char* name; std::int16_t start; std::initializer_list<CommandId> commands; std::int16_t want; };
+    struct Case {
+        const char* name;
+        std::int16_t start;
+        std::initializer_list<CommandId> commands;
+        std::int16_t want;
+    };
     const Case cases[] = {
         {"centre rows switches normalise rows off", 0x0002, {C::CenterRows}, 0x0008},
         {"centre rows twice leaves both off", 0x0002, {C::CenterRows, C::CenterRows}, 0x0000},
@@ -52,7 +86,9 @@ TEST(OptionCommands, TransformationFlags) {
         {"standardise columns flips", 0x0200, {C::StandardizeColumns}, 0x0000},
         {"presence/absence flips alone", 0x0008, {C::PresenceAbsence}, 0x0088},
         {"meaningless bits survive", 0x0440, {C::CenterRows}, 0x0448},
-        {"sign bit survives", static_cast<std::int16_t>(0x8000), {C::StandardizeRows},
+        {"sign bit survives",
+         static_cast<std::int16_t>(0x8000),
+         {C::StandardizeRows},
          static_cast<std::int16_t>(0x8100)},
     };
     for (const Case& c : cases) {
@@ -85,8 +121,8 @@ const CommandId kPresenceAbsenceIds[] = {C::Sneath, C::Rogers, C::Pirktl, C::Jac
 
 TEST(OptionCommands, MenuStates) {
     OptionSettings s;
-    s.transformation = 0x0041;  // Lg plus a bit without meaning: only Logaritmisize shows checked
-    s.resemblance = Coefficient::Jaccard;         // a presence/absence coefficient from the INI file
+    s.transformation = 0x0041;             // Lg plus a bit without meaning: only Logaritmisize shows checked
+    s.resemblance = Coefficient::Jaccard;  // a presence/absence coefficient from the INI file
     for (const CommandId id : kMenuIds) {
         SCOPED_TRACE(static_cast<int>(id));
         const CommandState st = commandState(s, id);
@@ -123,8 +159,8 @@ TEST(OptionCommands, MenuStates) {
 
 TEST(OptionCommands, GraphItemsFollowTheCoefficient) {
     // Centroid, median, Ward and flexible need the distances Sneath to Squared Euclidic.
-    const Coefficient distances[] = {Coefficient::Sneath,  Coefficient::Rogers,    Coefficient::Pirktl,
-                                     Coefficient::Jaccard, Coefficient::Sokal,     Coefficient::Soerensen,
+    const Coefficient distances[] = {Coefficient::Sneath,   Coefficient::Rogers,         Coefficient::Pirktl,
+                                     Coefficient::Jaccard,  Coefficient::Sokal,          Coefficient::Soerensen,
                                      Coefficient::Euclidic, Coefficient::SquaredEuclidic};
     for (const Coefficient coefficient : kAllCoefficients) {
         SCOPED_TRACE(coefficientCode(coefficient));
@@ -135,8 +171,8 @@ TEST(OptionCommands, GraphItemsFollowTheCoefficient) {
         for (const CommandId id : kGraphIds) {
             const CommandState st = commandState(s, id);
             const int v = static_cast<int>(id);
-            const bool needsDistances =
-                id == C::Centroid || id == C::Median || id == C::Ward || id == C::FlexibleStrategy;
+            const bool needsDistances = id == C::Centroid || id == C::Median || id == C::Ward ||
+                                        id == C::FlexibleStrategy;
             EXPECT_EQ(st.enabled, !needsDistances || distance) << v;
             EXPECT_FALSE(st.checked) << v;
             EXPECT_FALSE(st.radio) << v;

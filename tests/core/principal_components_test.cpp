@@ -194,8 +194,8 @@ TEST(PrincipalComponents, AxisSharesAreEigenvaluesOverTheTrace) {
         SCOPED_TRACE(axis);
         EXPECT_NEAR(ord.eigenvalue[axis], values[axis], 0.01 * values[axis]);
         EXPECT_NEAR(axisSharePercent(ord, axis), values[axis] / trace * 100.0, 0.1);
-        EXPECT_EQ(axisTitle(ord, axis), "Axis " + std::to_string(axis + 1) + " (" +
-                                            formatFixed(axisSharePercent(ord, axis), 2) + " %)");
+        EXPECT_EQ(axisTitle(ord, axis),
+                  "Axis " + std::to_string(axis + 1) + " (" + formatFixed(axisSharePercent(ord, axis), 2) + " %)");
     }
     // Without an analysis there is no share to show.
     const Ordination none;
@@ -304,7 +304,11 @@ TEST(PrincipalComponents, FewerThanTwoObjectsIsAnError) {
 // Degenerate input gives IEEE results, no crash and no endless loop.
 TEST(PrincipalComponents, DegenerateInputEnds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { const char* name; std::vector<std::vector<float>> rows; int objects; };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<float>> rows;
+        int objects;
+    };
     const Case cases[] = {
         {"NaN value", {{1, nan, 3}, {2, 2, 1}}, 3},
         {"all zero (zero normaliser)", {{0, 0, 0}, {0, 0, 0}}, 3},
@@ -345,7 +349,10 @@ TEST(PrincipalComponents, CancellationAtAPumpPoint) {
     class StopAtPump : public Progress {
     public:
         bool caption(const std::string&) override { return true; }
-        bool pump() override { ++pumps; return false; }
+        bool pump() override {
+            ++pumps;
+            return false;
+        }
         int pumps = 0;
     } progress;
     std::vector<std::vector<float>> rows(500, std::vector<float>{1.0f, 2.0f});
@@ -372,7 +379,11 @@ TEST(PrincipalComponents, CrossProductsAreDoubleSumsStoredAsFloat) {
 }
 
 TEST(SortByFirstAxis, TiesFollowTheMiddlePivotQuicksort) {
-    struct Case { const char* name; std::vector<float> keys; std::vector<std::int16_t> want; };
+    struct Case {
+        const char* name;
+        std::vector<float> keys;
+        std::vector<std::int16_t> want;
+    };
     const Case cases[] = {
         // Equal keys stop both scans and are exchanged.
         {"two equal", {5, 5}, {1, 0}},

@@ -67,8 +67,7 @@ TEST(Reports, ResemblanceLayout) {
     const Case cases[] = {
         {"n = 1", makeTable(1, 2, {1, 0}, {"P"}), Coefficient::Jaccard, "1\r\n\r\n\t\r\n"},
         // (1,0) and (1,1): a = 1, b+c = 1, Jaccard 1/2
-        {"n = 2", makeTable(2, 2, {1, 0, 1, 1}, {"P", "Q"}), Coefficient::Jaccard,
-         "2\r\n\r\n\tP\t\r\nQ\t0.5\t\r\n"},
+        {"n = 2", makeTable(2, 2, {1, 0, 1, 1}, {"P", "Q"}), Coefficient::Jaccard, "2\r\n\r\n\tP\t\r\nQ\t0.5\t\r\n"},
         // squared distances of 0, 1, 3: (A,B) 1, (A,C) 9, (B,C) 4
         {"n = 3", makeTable(3, 1, {0, 1, 3}, {"A", "B", "C"}), Coefficient::SquaredEuclidic,
          "3\r\n\r\n\tA\tB\t\r\nB\t1\t\r\nC\t9\t4\t\r\n"},
@@ -88,7 +87,7 @@ TEST(Reports, ResemblanceLayout) {
 TEST(Reports, ResemblanceLeavesTheSelectionAndResetsTheCaption) {
     const DataTable t = makeTable(3, 2, {1, 2, 3, 4, 5, 7}, {"A", "B", "C"});
     Selection sel = selectAll(t, Orientation::Rows);
-    sel.similarity = 0;  // a distance view ...
+    sel.similarity = 0;                                        // a distance view ...
     OptionSettings s = coefficient(Coefficient::Correlation);  // ... reported with a similarity
     s.transformation = TransformBit::kLg;
     RecordingProgress progress;

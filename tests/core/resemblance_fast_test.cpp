@@ -34,19 +34,25 @@ std::vector<float> randomValues(Data kind, int count, std::mt19937& gen) {
     std::vector<float> v;
     for (int i = 0; i < count; ++i) {
         switch (kind) {
-            case Data::SmallIntegers: v.push_back(static_cast<float>(small(gen))); break;
-            case Data::Signed: v.push_back(static_cast<float>(signedSmall(gen))); break;
-            case Data::Wide: v.push_back(wide(gen)); break;
-            case Data::Special: {
-                const int p = pick(gen);
-                if (p == 0) v.push_back(-0.0f);
-                else if (p == 1) v.push_back(std::numeric_limits<float>::quiet_NaN());
-                else if (p == 2) v.push_back(std::numeric_limits<float>::infinity());
-                else if (p == 3) v.push_back(3e38f);
-                else if (p < 8) v.push_back(0.0f);
-                else v.push_back(static_cast<float>(signedSmall(gen)) * 0.5f);
-                break;
-            }
+        case Data::SmallIntegers:
+            v.push_back(static_cast<float>(small(gen)));
+            break;
+        case Data::Signed:
+            v.push_back(static_cast<float>(signedSmall(gen)));
+            break;
+        case Data::Wide:
+            v.push_back(wide(gen));
+            break;
+        case Data::Special: {
+            const int p = pick(gen);
+            if (p == 0) v.push_back(-0.0f);
+            else if (p == 1) v.push_back(std::numeric_limits<float>::quiet_NaN());
+            else if (p == 2) v.push_back(std::numeric_limits<float>::infinity());
+            else if (p == 3) v.push_back(3e38f);
+            else if (p < 8) v.push_back(0.0f);
+            else v.push_back(static_cast<float>(signedSmall(gen)) * 0.5f);
+            break;
+        }
         }
     }
     return v;
@@ -62,7 +68,9 @@ bool sameValue(float a, float b) {
 }  // namespace
 
 TEST(ResemblanceFast, EveryCoefficientMatchesThePlainLoop) {
-    struct Shape { int objects, descriptors; };
+    struct Shape {
+        int objects, descriptors;
+    };
     const Shape shapes[] = {{1, 3}, {5, 0}, {2, 1}, {3, 2}, {16, 7}, {17, 3}, {34, 50}, {70, 13}, {133, 9}};
     std::vector<ParallelOptions> variants;
     for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2})

@@ -54,14 +54,15 @@ float pairValue(const std::vector<float>& a, const std::vector<float>& b, const 
 
 TEST(Resemblance, PresenceAbsenceCoefficients) {
     // (1,1,0,0) and (1,0,1,0): a = 1, b+c = 2, d = 1; value w(b+c) / (a + w(b+c) + v d).
-    struct Case { Coefficient id; const char* code; double w, v, want; };
+    struct Case {
+        Coefficient id;
+        const char* code;
+        double w, v, want;
+    };
     const Case cases[] = {
-        {Coefficient::Sneath, "Sn", 1.0, 1.0, 2.0 / 4.0},
-        {Coefficient::Rogers, "Ro", 2.0, 1.0, 4.0 / 6.0},
-        {Coefficient::Pirktl, "Pi", 0.5, 1.0, 1.0 / 3.0},
-        {Coefficient::Jaccard, "Ja", 1.0, 0.0, 2.0 / 3.0},
-        {Coefficient::Sokal, "So", 2.0, 0.0, 4.0 / 5.0},
-        {Coefficient::Soerensen, "No", 0.5, 0.0, 1.0 / 2.0},
+        {Coefficient::Sneath, "Sn", 1.0, 1.0, 2.0 / 4.0}, {Coefficient::Rogers, "Ro", 2.0, 1.0, 4.0 / 6.0},
+        {Coefficient::Pirktl, "Pi", 0.5, 1.0, 1.0 / 3.0}, {Coefficient::Jaccard, "Ja", 1.0, 0.0, 2.0 / 3.0},
+        {Coefficient::Sokal, "So", 2.0, 0.0, 4.0 / 5.0},  {Coefficient::Soerensen, "No", 0.5, 0.0, 1.0 / 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -154,7 +155,10 @@ TEST(Resemblance, AddedTransformationRunsAlongTheObjects) {
 }
 
 TEST(Resemblance, CaptionsCountTheOuterObjects) {
-    struct Case { int n; std::vector<std::string> want; };
+    struct Case {
+        int n;
+        std::vector<std::string> want;
+    };
     const Case cases[] = {
         {1, {}},
         {2, {"TAMIX: Resemblance 0%"}},
@@ -180,7 +184,11 @@ TEST(Resemblance, CancelLeavesNoResult) {
     for (int i = 0; i < 200; ++i) objects.push_back({static_cast<float>(i % 7), static_cast<float>(i % 3)});
     const DataTable t = objectsAsRows(objects);
 
-    struct Case { const char* name; int atCaption; int atPump; };
+    struct Case {
+        const char* name;
+        int atCaption;
+        int atPump;
+    };
     const Case cases[] = {{"first caption", 1, 0}, {"third caption", 3, 0}, {"first pump", 0, 1}, {"third pump", 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,10 +234,8 @@ TEST(Resemblance, UndefinedValuesFlowThrough) {
         SCOPED_TRACE(c.name);
         OptionSettings s = coefficient(c.id, c.bits);
         const float got = pairValue(c.a, c.b, s);
-        if (std::isnan(c.want))
-            EXPECT_TRUE(std::isnan(got)) << got;
-        else
-            EXPECT_EQ(got, c.want);
+        if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got)) << got;
+        else EXPECT_EQ(got, c.want);
     }
 }
 
@@ -259,7 +265,8 @@ TEST(Resemblance, MatchesThePlainReferenceBitForBit) {
         const DataTable t = makeTable(rows, columns, values);
         for (const Orientation orientation : {Orientation::Rows, Orientation::Columns}) {
             for (const Coefficient id : kAllCoefficients) {
-                SCOPED_TRACE("coefficient " + coefficientCode(id) + " orientation " + test::orientationName(orientation));
+                SCOPED_TRACE("coefficient " + coefficientCode(id) + " orientation " +
+                             test::orientationName(orientation));
                 OptionSettings s1;
                 s1.resemblance = id;
                 s1.orientation = orientation;

@@ -49,12 +49,11 @@ const std::vector<float> kTen2{1, -1, 0.5f, -0.5f, 0, 0.75f, -0.25f, 0.25f, -0.7
 // xScale = 1200 / 4 = 300, yScale = 900 / 2 = 450;
 // x = 300 + (s1 + 2) * 300, y = trunc(950 - (s2 + 1) * 450).
 const std::vector<Ints> kTenFitTexts{
-    {300, 50}, {450, 950}, {600, 275}, {750, 725}, {900, 500},
-    {975, 162},   // 950 - 787.5
-    {1050, 612},  // 950 - 337.5
-    {1200, 387},  // 950 - 562.5
-    {1350, 837},  // 950 - 112.5
-    {1500, 443},  // 950 - 506.25
+    {300, 50},   {450, 950}, {600, 275}, {750, 725}, {900, 500}, {975, 162},  // 950 - 787.5
+    {1050, 612},                                                              // 950 - 337.5
+    {1200, 387},                                                              // 950 - 562.5
+    {1350, 837},                                                              // 950 - 112.5
+    {1500, 443},                                                              // 950 - 506.25
 };
 
 TEST(ScatterLayout, FitModeTenObjectsWithBothZeroLines) {
@@ -125,11 +124,14 @@ TEST(ScatterLayout, ThreeObjectsRunAxisOneRightToLeft) {
     const Case kCases[] = {
         // plotLeft 999 > plotRight 801: xScale = -198 / 2 = -99, x = 999, trunc(850.5), 801;
         // x0 = 999 - (-1) * (-99) = 900.
-        {"default page", {0, 0, 1800, 1000}, 999, 801,
-         {{999, 833}, {850, 499}, {801, 166}}, {900, 166, 900, 833}},
+        {"default page", {0, 0, 1800, 1000}, 999, 801, {{999, 833}, {850, 499}, {801, 166}}, {900, 166, 900, 833}},
         // 6 |u| = 1998 = width: both edges at 999, xScale 0, one x for every label.
-        {"width of six units", {0, 0, 1998, 1000}, 999, 999,
-         {{999, 833}, {999, 499}, {999, 166}}, {999, 166, 999, 833}},
+        {"width of six units",
+         {0, 0, 1998, 1000},
+         999,
+         999,
+         {{999, 833}, {999, 499}, {999, 166}},
+         {999, 166, 999, 833}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -192,14 +194,34 @@ TEST(ScatterLayout, EqualScoresGoToTheMiddleOfTheirAxis) {
     const std::vector<float> ten(10, 0.0f);
     const Case kCases[] = {
         // Axis 1 all zero: its zero line passes through the labels at the middle.
-        {"axis 1 all zero", ten, kTen2,
-         {{900, 50}, {900, 950}, {900, 275}, {900, 725}, {900, 500},
-          {900, 162}, {900, 612}, {900, 387}, {900, 837}, {900, 443}},
+        {"axis 1 all zero",
+         ten,
+         kTen2,
+         {{900, 50},
+          {900, 950},
+          {900, 275},
+          {900, 725},
+          {900, 500},
+          {900, 162},
+          {900, 612},
+          {900, 387},
+          {900, 837},
+          {900, 443}},
          {{900, 50, 900, 950}, {1500, 500, 300, 500}}},
         // Axis 2 all -1: no zero line (scoreMax -1), every label at y 500.
-        {"axis 2 all negative and equal", kTen1, std::vector<float>(10, -1.0f),
-         {{300, 500}, {450, 500}, {600, 500}, {750, 500}, {900, 500},
-          {975, 500}, {1050, 500}, {1200, 500}, {1350, 500}, {1500, 500}},
+        {"axis 2 all negative and equal",
+         kTen1,
+         std::vector<float>(10, -1.0f),
+         {{300, 500},
+          {450, 500},
+          {600, 500},
+          {750, 500},
+          {900, 500},
+          {975, 500},
+          {1050, 500},
+          {1200, 500},
+          {1350, 500},
+          {1500, 500}},
          {{900, 50, 900, 950}}},
         // Positive equal scores have a range from the tiny starting minimum, but no spread.
         {"one object", {2.5f}, {-1.0f}, {{900, 500}}, {}},

@@ -18,11 +18,12 @@ namespace {
 
 // Five rows by three columns with distinct first-axis scores.
 DataTable soil() {
-    DataTable t = test::makeTable(5, 3, {4, 1, 2,  //
-                                         1, 3, 0,  //
-                                         7, 2, 5,  //
-                                         2, 8, 1,  //
-                                         5, 5, 3},
+    DataTable t = test::makeTable(5, 3,
+                                  {4, 1, 2,  //
+                                   1, 3, 0,  //
+                                   7, 2, 5,  //
+                                   2, 8, 1,  //
+                                   5, 5, 3},
                                   {"Sand", "Clay", "Loam", "Peat", "Silt"});
     t.path = "/data/SOIL.TAB";
     return t;

@@ -80,7 +80,8 @@ std::vector<Box> markersOf(const RecordingCanvas& canvas, const Flip& flip) {
     for (const CanvasCall& c : canvas.calls(Op::Rectangle)) {
         if (c.brush.style != BrushStyle::Solid || c.brush.color == kWhite) continue;  // markers, in any colour
         const int a = flip.down(c.args[1]), b = flip.down(c.args[3]);
-        out.push_back(Box{std::min(c.args[0], c.args[2]), std::min(a, b), std::max(c.args[0], c.args[2]), std::max(a, b)});
+        out.push_back(
+            Box{std::min(c.args[0], c.args[2]), std::min(a, b), std::max(c.args[0], c.args[2]), std::max(a, b)});
     }
     return out;
 }
@@ -95,8 +96,10 @@ void expectReadable(const RecordingCanvas& canvas, const ScatterGeometry& g) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_TRUE(texts[i].box.inside(page)) << "\"" << texts[i].text << "\" leaves the frame";
         for (std::size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_FALSE(texts[i].box.overlaps(texts[j].box)) << "\"" << texts[i].text << "\" on \"" << texts[j].text << "\"";
-        for (const Box& m : markers) ASSERT_FALSE(texts[i].box.overlaps(m)) << "\"" << texts[i].text << "\" on a marker";
+            EXPECT_FALSE(texts[i].box.overlaps(texts[j].box))
+                << "\"" << texts[i].text << "\" on \"" << texts[j].text << "\"";
+        for (const Box& m : markers)
+            ASSERT_FALSE(texts[i].box.overlaps(m)) << "\"" << texts[i].text << "\" on a marker";
     }
     for (const Box& m : markers) EXPECT_TRUE(m.inside(page));
 }
@@ -144,7 +147,8 @@ TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
         ScatterOptions options;
         if (c.coloured) {
             // The last tenth of the objects is in no group (not in the cluster window).
-            for (int k = 0; k < c.objects - c.objects / 10; ++k) options.colouring.colours.push_back(groupColour(1 + k % 3));
+            for (int k = 0; k < c.objects - c.objects / 10; ++k)
+                options.colouring.colours.push_back(groupColour(1 + k % 3));
             options.colouring.legend = legend;
         }
         const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, options, canvas);
@@ -267,8 +271,8 @@ std::string inkOf(const RecordingCanvas& canvas) {
     for (const CanvasCall& c : canvas.drawingCalls())
         out += describe(c) + " | font " + std::to_string(c.font.height) + " pen " +
                std::to_string(static_cast<int>(c.pen.style)) + " " + rgb(c.pen.color) + "brush " +
-               std::to_string(static_cast<int>(c.brush.style)) + " " + rgb(c.brush.color) + "text " +
-               rgb(c.textColor) + "\n";
+               std::to_string(static_cast<int>(c.brush.style)) + " " + rgb(c.brush.color) + "text " + rgb(c.textColor) +
+               "\n";
     return out;
 }
 
@@ -347,7 +351,8 @@ TEST(ReadableScatter, TheZoomMappingFindsEachMarkerWhereItWasDrawn) {
         for (const CanvasCall& m : markers) {
             if (m.brush != kBlackBrush) continue;
             const int cx = (m.args[0] + m.args[2]) / 2, cy = (m.args[1] + m.args[3]) / 2;
-            const auto picked = selectZoomedObjects(v.ordination, plotMapping(g), ZoomCorners{cx - 2, cy - 2, cx + 2, cy + 2});
+            const auto picked = selectZoomedObjects(v.ordination, plotMapping(g),
+                                                    ZoomCorners{cx - 2, cy - 2, cx + 2, cy + 2});
             EXPECT_EQ(picked, std::vector<int>{k}) << "marker " << k;
             ++k;
         }
@@ -431,7 +436,8 @@ TEST(ReadableScatter, DescriptorsAreArrowsOnlyWhereThereAreLoadings) {
 
     const auto arrowLines = [](const RecordingCanvas& canvas) {
         int n = 0;
-        for (const CanvasCall& c : canvas.calls(Op::Polyline)) n += c.pen.style == PenStyle::Solid && c.pen.color != kBlack && c.pen.color != Rgb{128, 128, 128};
+        for (const CanvasCall& c : canvas.calls(Op::Polyline))
+            n += c.pen.style == PenStyle::Solid && c.pen.color != kBlack && c.pen.color != Rgb{128, 128, 128};
         return n;
     };
     struct Case {

@@ -16,10 +16,11 @@ namespace {
 class ScatterZoom : public ::testing::Test {
 protected:
     ScatterZoom()
-        : table(test::makeTable(4, 3, {1, 0, 0,  //
-                                       2, 5, 1,  //
-                                       3, 0, 4,  //
-                                       0, 6, 2},
+        : table(test::makeTable(4, 3,
+                                {1, 0, 0,  //
+                                 2, 5, 1,  //
+                                 3, 0, 4,  //
+                                 0, 6, 2},
                                 {"R0", "R1", "R2", "R3"})) {
         table.path = "/data/SOIL.TAB";
         Selection& s = source.selection;
@@ -56,7 +57,12 @@ TEST_F(ScatterZoom, SelectsObjectsStrictlyInsideTheRectangle) {
     const PlotMapping page{300, -950, 100.0f, -100.0f};
     // A scale that puts object 1 at x = 400.25, just right of a left edge at 400.
     const PlotMapping fractional{300, 950, 100.25f, 100.0f};
-    struct Case { const char* name; PlotMapping mapping; ZoomCorners corners; std::vector<int> want; };
+    struct Case {
+        const char* name;
+        PlotMapping mapping;
+        ZoomCorners corners;
+        std::vector<int> want;
+    };
     const Case cases[] = {
         {"inner two", screen, {350, 700, 650, 960}, {1, 2}},
         {"dragged from lower right to upper left", screen, {650, 960, 350, 700}, {1, 2}},

@@ -111,11 +111,21 @@ TEST(SelectionOps, FillLabelsFollowsTheSelectionsOwnOrientation) {
 TEST(SelectionOps, DropZeroDescriptorsKeepsNonZeroOnesInSourceOrder) {
     // Rows are objects in row analysis. Columns 1 and 3 are zero in rows 0 and 2,
     // column 3 is non-zero only in row 1.
-    const DataTable t = makeTable(3, 4, {
-        5, 0, 1, 0,
-        0, 0, 0, 7,
-        0, 0, 2, 0,
-    });
+    const DataTable t = makeTable(3, 4,
+                                  {
+                                      5,
+                                      0,
+                                      1,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      7,
+                                      0,
+                                      0,
+                                      2,
+                                      0,
+                                  });
     Selection source;
     source.document = &t;
     source.orientation = Orientation::Rows;
@@ -149,7 +159,10 @@ TEST(SelectionOps, TitleTexts) {
     EXPECT_EQ(OrientationLetter(oriented(Orientation::Rows)), "r");
     EXPECT_EQ(OrientationLetter(oriented(Orientation::Columns)), "c");
 
-    struct NameCase { const char* path; const char* want; };
+    struct NameCase {
+        const char* path;
+        const char* want;
+    };
     const NameCase names[] = {
         {"C:\\DATA\\SOIL.TAB", "SOIL"},
         {"/home/ann/soil.tab", "soil"},
@@ -164,14 +177,13 @@ TEST(SelectionOps, TitleTexts) {
         EXPECT_EQ(BaseName(c.path), c.want);
     }
 
-    struct CodeCase { std::int16_t bits; const char* want; };
+    struct CodeCase {
+        std::int16_t bits;
+        const char* want;
+    };
     const CodeCase codes[] = {
-        {0, ""},
-        {0x0009, "-CrLg"},
-        {0x03BF, "-CrCcNrNcSrScLgPaPo"},
-        {0x0041, "-Lg"},
-        {0x0040, "-"},
-        {static_cast<std::int16_t>(0x8000), "-"},
+        {0, ""},         {0x0009, "-CrLg"}, {0x03BF, "-CrCcNrNcSrScLgPaPo"},
+        {0x0041, "-Lg"}, {0x0040, "-"},     {static_cast<std::int16_t>(0x8000), "-"},
     };
     for (const CodeCase& c : codes) {
         SCOPED_TRACE(c.bits);

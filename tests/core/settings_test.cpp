@@ -79,11 +79,13 @@ TEST(MenuSettings, ReadsEveryKey) {
 }
 
 TEST(MenuSettings, AtofSemantics) {
-    struct Case { const char* text; double want; };
+    struct Case {
+        const char* text;
+        double want;
+    };
     const Case cases[] = {
-        {"0.7", 0.7}, {"abc", 0.0}, {"", 0.0}, {"  1e-3xyz", 0.001}, {"-2", -2.0}, {"+.5", 0.5},
-        {"3,5", 3.0}, {"12abc", 12.0}, {"1e", 1.0}, {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL},
-        {"1e-999", 0.0},
+        {"0.7", 0.7}, {"abc", 0.0},    {"", 0.0},   {"  1e-3xyz", 0.001}, {"-2", -2.0},          {"+.5", 0.5},
+        {"3,5", 3.0}, {"12abc", 12.0}, {"1e", 1.0}, {"1e999", HUGE_VAL},  {"-1e999", -HUGE_VAL}, {"1e-999", 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

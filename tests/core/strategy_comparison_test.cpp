@@ -23,18 +23,26 @@ namespace {
 
 using Matrix = std::vector<std::vector<float>>;
 
-double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq, int nk,
-                  int np, int nq) {
+double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
+                  int nq) {
     const double k = nk, p = np, q = nq;
     switch (method) {
-    case 60: return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
-    case 61: return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
-    case 62: return (p * kp + q * kq) / (p + q);
-    case 63: return (kp + kq) * 0.5;
-    case 64: return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
-    case 65: return (kp + kq) * 0.5 - 0.25 * pq;
-    case 66: return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
-    case 67: return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
+    case 60:
+        return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
+    case 61:
+        return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
+    case 62:
+        return (p * kp + q * kq) / (p + q);
+    case 63:
+        return (kp + kq) * 0.5;
+    case 64:
+        return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
+    case 65:
+        return (kp + kq) * 0.5 - 0.25 * pq;
+    case 66:
+        return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
+    case 67:
+        return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
     }
     ADD_FAILURE() << "no strategy " << method;
     return 0.0;
@@ -63,8 +71,8 @@ int bruteTies(int n, Matrix d, const std::vector<MergeStep>& merges, std::int16_
         if (passes(value) && equal >= 2) ++tied;
         for (int k = 0; k < n; ++k) {
             if (!alive[k] || k == p || k == q) continue;
-            d[k][p] = d[p][k] = toFloat(recurrence(method, similarity, alpha, d[k][p], d[k][q], d[p][q], size[k],
-                                                   size[p], size[q]));
+            d[k][p] = d[p][k] = toFloat(
+                recurrence(method, similarity, alpha, d[k][p], d[k][q], d[p][q], size[k], size[p], size[q]));
         }
         size[p] += size[q];
         alive[q] = false;
@@ -119,8 +127,8 @@ TEST(StrategyComparison, CopheneticInversionsAndTiesMatchBruteForce) {
         for (std::int16_t similarity : {0, 1}) {
             for (int trial = 0; trial < kTrials; ++trial) {
                 const unsigned seed = 7000u + 1000u * static_cast<unsigned>(method) + 500u * similarity + trial;
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << method << " similarity "
-                                                << similarity);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " method " << method << " similarity " << similarity);
                 std::mt19937 random(seed);
                 const int n = 3 + static_cast<int>(random() % 12);
                 // Few values force ties; every third matrix has many distinct values, with few ties.
@@ -244,7 +252,8 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
             auto tree = agglomerate(ResemblanceMatrix(*matrix), s, method, settings.alpha, nullptr);
             ASSERT_TRUE(tree.has_value());
             const double r = copheneticCorrelation(*matrix, *tree);
-            auto ties = countTiedMerges(*matrix, tree->merges, method, measured.similarity == 1, settings.alpha, nullptr);
+            auto ties = countTiedMerges(*matrix, tree->merges, method, measured.similarity == 1, settings.alpha,
+                                        nullptr);
             ASSERT_TRUE(ties.has_value());
             char expected[80];
             std::snprintf(expected, sizeof expected, "%s\t%.6f\t%d\t%d", c.codes[i].c_str(), r,

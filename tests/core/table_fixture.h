@@ -11,8 +11,7 @@ namespace tamix::test {
 
 // A rows x columns table filled row by row from values, labelled R0.. and C0.. unless given.
 inline DataTable makeTable(int rows, int columns, const std::vector<float>& values,
-                           std::vector<std::string> rowLabels = {},
-                           std::vector<std::string> columnLabels = {}) {
+                           std::vector<std::string> rowLabels = {}, std::vector<std::string> columnLabels = {}) {
     DataTable t;
     if (!t.allocate(rows, columns)) return t;
     for (int r = 0; r < rows; ++r)
@@ -38,8 +37,7 @@ inline Selection selectAll(const DataTable& t, Orientation orientation) {
     s.descriptorIndex.resize(static_cast<std::size_t>(s.descriptorCount));
     std::iota(s.objectIndex.begin(), s.objectIndex.end(), std::int16_t{0});
     std::iota(s.descriptorIndex.begin(), s.descriptorIndex.end(), std::int16_t{0});
-    for (int o = 0; o < s.objectCount; ++o)
-        s.labels.push_back(columns ? t.columnLabels[o] : t.rowLabels[o]);
+    for (int o = 0; o < s.objectCount; ++o) s.labels.push_back(columns ? t.columnLabels[o] : t.rowLabels[o]);
     return s;
 }
 

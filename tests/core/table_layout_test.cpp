@@ -84,7 +84,7 @@ TEST(TableLayout, SeparatorsAfterEveryFifthDescriptor) {
     // columnWidth = 1734 / (descriptors + 1); x = trunc(k * columnWidth + 66).
     const Case kCases[] = {
         {"four: none", 4, {}},
-        {"five: at the right edge of the fifth column", 5, {1511}},   // 5 * 289 + 66
+        {"five: at the right edge of the fifth column", 5, {1511}},  // 5 * 289 + 66
         {"twelve: after the fifth and the tenth", 12, {732, 1399}},  // 133.3846 * 5, * 10
     };
     for (const Case& c : kCases) {

@@ -33,7 +33,12 @@ std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 // tab layout (no empty line, a row split over two lines, two-word row labels, a space between
 // values, no trailing tabs), the strict semicolon layout.
 TEST(TableReader, ReadsTheLayoutsOfTheFormat) {
-    struct Case { const char* name; const char* file; char separator; std::vector<std::string> rows; };
+    struct Case {
+        const char* name;
+        const char* file;
+        char separator;
+        std::vector<std::string> rows;
+    };
     const Case cases[] = {
         {"program's own layout", "example_2x3.tab", '\t', {"r1", "r2"}},
         {"loose tab layout", "loose_2x3.tab", '\t', {"first row", "second row"}},
@@ -50,7 +55,11 @@ TEST(TableReader, ReadsTheLayoutsOfTheFormat) {
 }
 
 TEST(TableReader, LayoutVariantsInMemory) {
-    struct Case { const char* name; const char* text; char separator; };
+    struct Case {
+        const char* name;
+        const char* text;
+        char separator;
+    };
     const Case cases[] = {
         {"missing empty line", "2\t3\n\tA\tB\tC\t\nr1\t1\t2\t3\t\nr2\t4\t5\t6\t\n", '\t'},
         {"no tab before the first label", "2\t3\n\nA\tB\tC\nr1\t1\t2\t3\nr2\t4\t5\t6", '\t'},
@@ -61,7 +70,10 @@ TEST(TableReader, LayoutVariantsInMemory) {
         {"semicolon, space before a value", "2;3\n\n;A;B;C;\nr1; 1;\t2;3\nr2;4;5;6\n", ';'},
         {"text after the last row", "2\t3\n\n\tA\tB\tC\nr1\t1\t2\t3\nr2\t4\t5\t6\nthe end: 7 8 9\n", '\t'},
         {"leading blank lines", "\n\n  2\t3\n\n\tA\tB\tC\nr1\t1\t2\t3\nr2\t4\t5\t6\n", '\t'},
-        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "2\t3\n\n\tA\tB\tC\t\nr1\t1\t2\t3\t\nr2\t4\t5\t6\t\n", '\t'},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBF"
+         "2\t3\n\n\tA\tB\tC\t\nr1\t1\t2\t3\t\nr2\t4\t5\t6\t\n",
+         '\t'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,35 +94,64 @@ TEST(TableReader, StreamReadsLikeText) {
 // Every failing scan step refuses the file with the line, the row and column where known, and
 // what was expected.
 TEST(TableReader, MalformedFilesNameTheLine) {
-    struct Case { const char* name; std::string text; char separator; const char* message; int line; };
+    struct Case {
+        const char* name;
+        std::string text;
+        char separator;
+        const char* message;
+        int line;
+    };
     const std::string head = "2\t3\n\n\tA\tB\tC\n";
     const Case cases[] = {
-        {"empty file", "", '\t', "line 1: expected the number of rows, found the end of the file (the file contains no tab)", 1},
+        {"empty file", "", '\t',
+         "line 1: expected the number of rows, found the end of the file (the file contains no tab)", 1},
         {"word for a header", "rows\tcolumns\n", '\t', "line 1: expected the number of rows, found 'rows'", 1},
-        {"comma-separated file", "2,3\n\n,A,B,C\n", '\t', "line 1: expected the number of rows, found '2,3' (the file contains no tab)", 1},
-        {"semicolon missing after rows", "2 3\n\n;A;B;C;\n", ';', "line 1: expected ';' after the number of rows, found a space", 1},
-        {"semicolon missing before labels", "2;3\n\nA;B;C;\n", ';', "line 3: expected ';' before the first column label, found 'A'", 3},
+        {"comma-separated file", "2,3\n\n,A,B,C\n", '\t',
+         "line 1: expected the number of rows, found '2,3' (the file contains no tab)", 1},
+        {"semicolon missing after rows", "2 3\n\n;A;B;C;\n", ';',
+         "line 1: expected ';' after the number of rows, found a space", 1},
+        {"semicolon missing before labels", "2;3\n\nA;B;C;\n", ';',
+         "line 3: expected ';' before the first column label, found 'A'", 3},
         {"empty column label", "2;3\n\n;A;;C;\n", ';', "line 3: expected the label of column 2, found ';'", 3},
-        {"last column label without semicolon", "2;3\n\n;A;B;C\r\nr1;1;2;3\n", ';', "line 3, column 'C': expected ';' after the column label, found the line end", 3},
-        {"too few column labels", "2\t3\n\n\tA\tB\n", '\t', "line 3: expected the label of column 3, found the end of the file", 3},
-        {"NA value", head + "r1\t1\t2\t3\nr2\t4\tNA\t6\n", '\t', "line 5, row 'r2', column 'B': 'NA' is not a number", 5},
-        {"number running into text", head + "r1\t1\t2x\t3\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'B': '2x' is not a number", 4},
-        {"hexadecimal", head + "r1\t1\t0x10\t3\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'B': '0x10' is not a number", 4},
+        {"last column label without semicolon", "2;3\n\n;A;B;C\r\nr1;1;2;3\n", ';',
+         "line 3, column 'C': expected ';' after the column label, found the line end", 3},
+        {"too few column labels", "2\t3\n\n\tA\tB\n", '\t',
+         "line 3: expected the label of column 3, found the end of the file", 3},
+        {"NA value", head + "r1\t1\t2\t3\nr2\t4\tNA\t6\n", '\t', "line 5, row 'r2', column 'B': 'NA' is not a number",
+         5},
+        {"number running into text", head + "r1\t1\t2x\t3\nr2\t4\t5\t6\n", '\t',
+         "line 4, row 'r1', column 'B': '2x' is not a number", 4},
+        {"hexadecimal", head + "r1\t1\t0x10\t3\nr2\t4\t5\t6\n", '\t',
+         "line 4, row 'r1', column 'B': '0x10' is not a number", 4},
         {"nan", head + "r1\tnan\t2\t3\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'A': 'nan' is not a number", 4},
-        {"inf", head + "r1\t1\t2\t-inf\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'C': '-inf' is not a number", 4},
-        {"exponent without digits", head + "r1\t1\t2\t3e\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'C': '3e' is not a number", 4},
-        {"comma as decimal point", head + "r1\t1,5\t2\t3\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'A': '1,5' is not a number", 4},
-        {"beyond single precision", head + "r1\t1\t2\t3\nr2\t1e39\t5\t6\n", '\t', "line 5, row 'r2', column 'A': '1e39' is beyond single precision", 5},
-        {"too few values in a row", head + "r1\t1\t2\nr2\t4\t5\t6\n", '\t', "line 5, row 'r1', column 'C': 'r2' is not a number", 5},
-        {"too many values in a row", head + "r1\t1\t2\t3\t9\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1': more values than the 3 columns of the header", 4},
-        {"too many column labels", "2\t3\n\n\tA\tB\tC\tD\nr1\t1\t2\t3\nr2\t4\t5\t6\n", '\t', "line 3: more column labels than the 3 columns of the header", 3},
-        {"missing row", head + "r1\t1\t2\t3\n", '\t', "line 4: expected the label of row 2, found the end of the file", 4},
-        {"row label only", head + "r1\t1\t2\t3\nr2\r\n", '\t', "line 5, row 'r2', column 'A': expected a number, found the end of the file", 5},
-        {"space-separated rows with tab", head + "r1 1 2 3\nr2 4 5 6\n", '\t', "line 4: the label of row 1 ('r1 1 2 3') runs over the line end: the file is not tab-separated", 4},
-        {"tab-separated rows with semicolon", "2;3\n\n;A;B;C;\nr1\t1\t2\t3\nr2\t4\t5\t6\n", ';', "line 4: the label of row 1 ('r1\t1\t2\t3') runs over the line end: the file is not separated by ';'", 4},
-        {"semicolon: separator missing before a value", "2;3\n\n;A;B;C;\nr1;1 2;3\n", ';', "line 4, row 'r1', column 'B': expected ';' before the value, found a space", 4},
-        {"semicolon: empty value", "2;3\n\n;A;B;C;\nr1;1;;3\n", ';', "line 4, row 'r1', column 'B': expected a number, found ';'", 4},
-        {"semicolon: trailing separator", "2;3\n\n;A;B;C;\nr1;1;2;3;\nr2;4;5;6;\n", ';', "line 4, row 'r1': expected the end of the row after 3 values, found ';'", 4},
+        {"inf", head + "r1\t1\t2\t-inf\nr2\t4\t5\t6\n", '\t', "line 4, row 'r1', column 'C': '-inf' is not a number",
+         4},
+        {"exponent without digits", head + "r1\t1\t2\t3e\nr2\t4\t5\t6\n", '\t',
+         "line 4, row 'r1', column 'C': '3e' is not a number", 4},
+        {"comma as decimal point", head + "r1\t1,5\t2\t3\nr2\t4\t5\t6\n", '\t',
+         "line 4, row 'r1', column 'A': '1,5' is not a number", 4},
+        {"beyond single precision", head + "r1\t1\t2\t3\nr2\t1e39\t5\t6\n", '\t',
+         "line 5, row 'r2', column 'A': '1e39' is beyond single precision", 5},
+        {"too few values in a row", head + "r1\t1\t2\nr2\t4\t5\t6\n", '\t',
+         "line 5, row 'r1', column 'C': 'r2' is not a number", 5},
+        {"too many values in a row", head + "r1\t1\t2\t3\t9\nr2\t4\t5\t6\n", '\t',
+         "line 4, row 'r1': more values than the 3 columns of the header", 4},
+        {"too many column labels", "2\t3\n\n\tA\tB\tC\tD\nr1\t1\t2\t3\nr2\t4\t5\t6\n", '\t',
+         "line 3: more column labels than the 3 columns of the header", 3},
+        {"missing row", head + "r1\t1\t2\t3\n", '\t', "line 4: expected the label of row 2, found the end of the file",
+         4},
+        {"row label only", head + "r1\t1\t2\t3\nr2\r\n", '\t',
+         "line 5, row 'r2', column 'A': expected a number, found the end of the file", 5},
+        {"space-separated rows with tab", head + "r1 1 2 3\nr2 4 5 6\n", '\t',
+         "line 4: the label of row 1 ('r1 1 2 3') runs over the line end: the file is not tab-separated", 4},
+        {"tab-separated rows with semicolon", "2;3\n\n;A;B;C;\nr1\t1\t2\t3\nr2\t4\t5\t6\n", ';',
+         "line 4: the label of row 1 ('r1\t1\t2\t3') runs over the line end: the file is not separated by ';'", 4},
+        {"semicolon: separator missing before a value", "2;3\n\n;A;B;C;\nr1;1 2;3\n", ';',
+         "line 4, row 'r1', column 'B': expected ';' before the value, found a space", 4},
+        {"semicolon: empty value", "2;3\n\n;A;B;C;\nr1;1;;3\n", ';',
+         "line 4, row 'r1', column 'B': expected a number, found ';'", 4},
+        {"semicolon: trailing separator", "2;3\n\n;A;B;C;\nr1;1;2;3;\nr2;4;5;6;\n", ';',
+         "line 4, row 'r1': expected the end of the row after 3 values, found ';'", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,12 +170,21 @@ TEST(TableReader, SemicolonFileWithTrailingSeparatorDoesNotOpen) {
 }
 
 TEST(TableReader, HeaderCountsOutsideTheRangeAreRefused) {
-    struct Case { const char* name; const char* text; const char* message; };
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
-        {"zero rows", "0\t3\n", "line 1: the header asks for 0 rows and 3 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
-        {"negative columns", "2\t-1\n", "line 1: the header asks for 2 rows and -1 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
-        {"above 16 bits", "32768\t3\n", "line 1: the header asks for 32768 rows and 3 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
-        {"huge", "99999999999999999999\t3\n", "line 1: the header asks for 99999999999999999999 rows and 3 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
+        {"zero rows", "0\t3\n",
+         "line 1: the header asks for 0 rows and 3 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
+        {"negative columns", "2\t-1\n",
+         "line 1: the header asks for 2 rows and -1 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
+        {"above 16 bits", "32768\t3\n",
+         "line 1: the header asks for 32768 rows and 3 columns; a table has 1 to 32767 rows and 1 to 32767 columns"},
+        {"huge", "99999999999999999999\t3\n",
+         "line 1: the header asks for 99999999999999999999 rows and 3 columns; a table has 1 to 32767 rows and 1 to "
+         "32767 columns"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,15 +219,33 @@ TEST(TableReader, ImplausibleHeaderFailsAtTheShortfallWithoutAllocating) {
 // Values are the correctly rounded float of the decimal number; a number too small for single
 // precision is its nearest float (zero or subnormal, signed).
 TEST(TableReader, ValuesAreCorrectlyRoundedFloats) {
-    struct Case { const char* text; float want; };
+    struct Case {
+        const char* text;
+        float want;
+    };
     const Case cases[] = {
-        {"0.1", 0.1f}, {"-2.5", -2.5f}, {"+7", 7.0f}, {"1.", 1.0f}, {".5", 0.5f}, {"1E3", 1000.0f},
-        {"2.5e-3", 2.5e-3f}, {"1.234568e+007", 12345680.0f}, {"12345678", 12345678.0f},
-        {"16777217", 16777216.0f}, {"16777219", 16777220.0f}, {"0.30000001192092896", 0.3f},
-        {"3.4028235e38", 3.4028235e38f}, {"1e-45", 1e-45f}, {"1e-38", 1e-38f},
-        {"0.1000000000000000000000000000000001", 0.1f}, {"000000000000000000000000012.5", 12.5f},
+        {"0.1", 0.1f},
+        {"-2.5", -2.5f},
+        {"+7", 7.0f},
+        {"1.", 1.0f},
+        {".5", 0.5f},
+        {"1E3", 1000.0f},
+        {"2.5e-3", 2.5e-3f},
+        {"1.234568e+007", 12345680.0f},
+        {"12345678", 12345678.0f},
+        {"16777217", 16777216.0f},
+        {"16777219", 16777220.0f},
+        {"0.30000001192092896", 0.3f},
+        {"3.4028235e38", 3.4028235e38f},
+        {"1e-45", 1e-45f},
+        {"1e-38", 1e-38f},
+        {"0.1000000000000000000000000000000001", 0.1f},
+        {"000000000000000000000000012.5", 12.5f},
         {"123456789012345678901234567890", 123456789012345678901234567890.0f},
-        {"1e-50", 0.0f}, {"-1e-50", -0.0f}, {"-0", -0.0f}, {"0e99999", 0.0f},
+        {"1e-50", 0.0f},
+        {"-1e-50", -0.0f},
+        {"-0", -0.0f},
+        {"0e99999", 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -190,7 +258,8 @@ TEST(TableReader, ValuesAreCorrectlyRoundedFloats) {
         SCOPED_TRACE(bad);
         auto t = readTableText(std::string("1\t1\n\n\tA\nr\t") + bad + "\n", '\t');
         ASSERT_FALSE(t);
-        EXPECT_EQ(t.error().message(), std::string("line 4, row 'r', column 'A': '") + bad + "' is beyond single precision");
+        EXPECT_EQ(t.error().message(),
+                  std::string("line 4, row 'r', column 'A': '") + bad + "' is beyond single precision");
     }
     for (const char* bad : {"-", ".", "+-1", "1.2.3", "e5", "infinity", "NaN", "1e+", "0x1p3", "1_000"}) {
         SCOPED_TRACE(bad);
@@ -205,7 +274,11 @@ TEST(TableReader, ValuesAreCorrectlyRoundedFloats) {
 TEST(TableReader, LongLabelsAreCutAtFortyBytes) {
     const std::string a39(39, 'a');
     const std::string a38(38, 'a');
-    struct Case { const char* name; std::string label; std::string want; };
+    struct Case {
+        const char* name;
+        std::string label;
+        std::string want;
+    };
     const Case cases[] = {
         {"exactly 40", a39 + "b", a39 + "b"},
         {"ascii", a39 + "bcdefgh", a39 + "b"},
@@ -229,8 +302,10 @@ TEST(TableReader, LongLabelsAreCutAtFortyBytes) {
 }
 
 TEST(TableReader, LabelsKeepTheirBytes) {
-    auto t = readTableText("2\t2\n\n\tleaf area \tN\xC3\xA4hrstoff\n"
-                           "Quercus robur L.\t1\t2\n\xE6\x9D\xBE\t3\t4\n", '\t');
+    auto t = readTableText(
+        "2\t2\n\n\tleaf area \tN\xC3\xA4hrstoff\n"
+        "Quercus robur L.\t1\t2\n\xE6\x9D\xBE\t3\t4\n",
+        '\t');
     ASSERT_TRUE(t) << t.error().message();
     EXPECT_EQ(t->columnLabels, (std::vector<std::string>{"leaf area ", "N\xC3\xA4hrstoff"}));
     EXPECT_EQ(t->rowLabels, (std::vector<std::string>{"Quercus robur L.", "\xE6\x9D\xBE"}));
@@ -262,7 +337,8 @@ TEST(TableReader, ExamplesOpen) {
     ASSERT_TRUE(iris) << iris.error().message();
     ASSERT_EQ(iris->rows, 150);
     ASSERT_EQ(iris->columns, 4);
-    EXPECT_EQ(iris->columnLabels, (std::vector<std::string>{"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"}));
+    EXPECT_EQ(iris->columnLabels,
+              (std::vector<std::string>{"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"}));
     EXPECT_EQ(iris->rowLabels.front(), "setosa 1");
     EXPECT_EQ(iris->rowLabels.back(), "virginica 50");
     EXPECT_EQ(iris->values.At(0, 0), 5.1f);
@@ -312,9 +388,15 @@ TEST(TableReader, DamagedFilesReadWholeOrNameALine) {
             const std::size_t at = next(text.size() + 1);
             const char c = alphabet[next(sizeof alphabet)];
             switch (next(3)) {
-            case 0: if (at < text.size()) text[at] = c; break;
-            case 1: text.insert(at, 1, c); break;
-            default: if (at < text.size()) text.erase(at, 1); break;
+            case 0:
+                if (at < text.size()) text[at] = c;
+                break;
+            case 1:
+                text.insert(at, 1, c);
+                break;
+            default:
+                if (at < text.size()) text.erase(at, 1);
+                break;
             }
         }
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
@@ -328,7 +410,8 @@ TEST(TableReader, DamagedFilesReadWholeOrNameALine) {
         } else {
             EXPECT_EQ(t.error().code, ErrorCode::BadFormat);
             EXPECT_GE(t.error().line, 1);
-            EXPECT_EQ(t.error().message().rfind("line " + std::to_string(t.error().line), 0), 0u) << t.error().message();
+            EXPECT_EQ(t.error().message().rfind("line " + std::to_string(t.error().line), 0), 0u)
+                << t.error().message();
         }
     }
 }

@@ -64,14 +64,12 @@ TEST(TableWriter, RowAnalysisKeepsTheTableAndColumnAnalysisTransposesIt) {
     const OptionSettings rows = settingsFor(kRowAnalysis);
     auto full = makeFullSelection(t, rows);
     ASSERT_TRUE(full);
-    EXPECT_EQ(written(*full, rows),
-              "2\t3\r\n\r\n\tA\tB\tC\t\r\nr1\t1\t2\t3\t\r\nr2\t4\t5\t6\t\r\n");
+    EXPECT_EQ(written(*full, rows), "2\t3\r\n\r\n\tA\tB\tC\t\r\nr1\t1\t2\t3\t\r\nr2\t4\t5\t6\t\r\n");
 
     const OptionSettings columns = settingsFor(kColumnAnalysis);
     auto transposed = makeFullSelection(t, columns);
     ASSERT_TRUE(transposed);
-    EXPECT_EQ(written(*transposed, columns),
-              "3\t2\r\n\r\n\tr1\tr2\t\r\nA\t1\t4\t\r\nB\t2\t5\t\r\nC\t3\t6\t\r\n");
+    EXPECT_EQ(written(*transposed, columns), "3\t2\r\n\r\n\tr1\tr2\t\r\nA\t1\t4\t\r\nB\t2\t5\t\r\nC\t3\t6\t\r\n");
 }
 
 // A reordered subset (a zoom, a leaf order) writes its own objects and descriptors in its order.
@@ -151,7 +149,12 @@ TEST(TableWriter, UndefinedValuesAreRefusedBeforeAnythingIsWritten) {
     ASSERT_TRUE(s);
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { const char* name; float r1[3]; float r2[3]; const char* says; };
+    struct Case {
+        const char* name;
+        float r1[3];
+        float r2[3];
+        const char* says;
+    };
     const Case cases[] = {
         {"nan first", {nan, 2, 3}, {4, 5, 6}, "row 'r1', column 'A' is 'nan'"},
         {"row before column", {1, 2, 3}, {-inf, 5, nan}, "row 'r2', column 'A' is '-inf'"},

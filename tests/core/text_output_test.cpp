@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 using tamix::test::slurp;
 
 TEST(NumberFormat, ClassicRuntimeSpelling) {
-    struct Case { const char* name; std::string got; const char* want; };
+    struct Case {
+        const char* name;
+        std::string got;
+        const char* want;
+    };
     const Case cases[] = {
         {"g7 large", formatG(12345678.0, 7), "1.234568e+007"},
         {"g7 small", formatG(0.00001234, 7), "1.234e-005"},

@@ -100,10 +100,8 @@ TEST(Transform, ElementSteps) {
         s.powerExponent = c.exponent;
         const std::vector<float> got = transformRow({c.in}, s);
         ASSERT_EQ(got.size(), 1u);
-        if (std::isnan(c.want))
-            EXPECT_TRUE(std::isnan(got[0])) << got[0];
-        else
-            EXPECT_EQ(got[0], c.want);
+        if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got[0])) << got[0];
+        else EXPECT_EQ(got[0], c.want);
     }
 }
 
@@ -138,10 +136,8 @@ TEST(Transform, VectorStepsAlongOneObject) {
         const std::vector<float> got = transformRow(c.in, withBits(c.bits));
         ASSERT_EQ(got.size(), c.want.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
-            if (std::isnan(c.want[i]))
-                EXPECT_TRUE(std::isnan(got[i])) << i << ": " << got[i];
-            else
-                EXPECT_EQ(got[i], c.want[i]) << i;
+            if (std::isnan(c.want[i])) EXPECT_TRUE(std::isnan(got[i])) << i << ": " << got[i];
+            else EXPECT_EQ(got[i], c.want[i]) << i;
         }
     }
 }
@@ -220,5 +216,6 @@ TEST(Transform, CountsTheValuesTheLogarithmLeavesUndefined) {
     s.logConstant = -3.0;
     s.transformation = 0;
     EXPECT_EQ(countUndefinedLogarithms(*selection, s), 0);
-    EXPECT_EQ(undefinedLogarithmsMessage(1), "The logarithm leaves 1 value undefined: a value plus the constant must be above 0.");
+    EXPECT_EQ(undefinedLogarithmsMessage(1),
+              "The logarithm leaves 1 value undefined: a value plus the constant must be above 0.");
 }

@@ -36,8 +36,9 @@ QStringList itemTexts(const QMenu* menu) {
     return items;
 }
 
-const C kFlags[] = {C::Logaritmisize, C::PowerTransformation, C::PresenceAbsence, C::CenterRows, C::CenterColumns,
-                    C::NormalizeRows, C::NormalizeColumns, C::StandardizeRows, C::StandardizeColumns};
+const C kFlags[] = {C::Logaritmisize,    C::PowerTransformation, C::PresenceAbsence,
+                    C::CenterRows,       C::CenterColumns,       C::NormalizeRows,
+                    C::NormalizeColumns, C::StandardizeRows,     C::StandardizeColumns};
 const C kPresenceAbsence[] = {C::Sneath, C::Rogers, C::Pirktl, C::Jaccard, C::Sokal, C::Soerensen};
 
 // The INI file's [MenuSettings] keys in the order they stand.
@@ -94,8 +95,7 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
     // Nothing opened; the short menu.
     QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
     QVERIFY(s.windows().isEmpty());
-    QCOMPARE(menuTitles(s.frame()),
-             QStringList({"&File", "&Edit", "&Options", "&Resemblance", "&View", "&Help"}));
+    QCOMPARE(menuTitles(s.frame()), QStringList({"&File", "&Edit", "&Options", "&Resemblance", "&View", "&Help"}));
     QCOMPARE(itemTexts(s.frame().menu("&File")),
              QStringList({"&Open...\tCtrl+O", "-", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
     QVERIFY(!s.enabled(C::FileMru1));
@@ -128,8 +128,8 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
     // while no window is open.
     const QList<QAction*> buttons = s.frame().toolBar()->actions();
     QCOMPARE(buttons.size(), 11);
-    const C order[] = {C::FileNew, C::FileOpen, C::FileSaveAs, C::FileNew, C::EditCut, C::EditCopy,
-                       C::EditPaste, C::FileNew, C::FilePrint, C::AppAbout, C::ContextHelp};
+    const C order[] = {C::FileNew,   C::FileOpen, C::FileSaveAs, C::FileNew,  C::EditCut,    C::EditCopy,
+                       C::EditPaste, C::FileNew,  C::FilePrint,  C::AppAbout, C::ContextHelp};
     for (int i = 0; i < 11; ++i) {
         if (i == 3 || i == 7) {
             QVERIFY(buttons[i]->isSeparator());
@@ -159,7 +159,7 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
     s.start();
     QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
     QCOMPARE(menuTitles(s.frame()), QStringList({"&File", "&Edit", "&Options", "&Resemblance", "&Graph", "&Facts",
-                                                  "&View", "&Window", "&Help"}));
+                                                 "&View", "&Window", "&Help"}));
     const QString recent = QStringLiteral("&1 ") + QDir::toNativeSeparators(testData("example_2x3.tab"));
     QCOMPARE(itemTexts(s.frame().menu("&File")),
              QStringList({"&Open...\tCtrl+O", "&Close", "Save &As...", "-", "&Print...\tCtrl+P", "Print Pre&view",
@@ -168,12 +168,11 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
              QStringList({"&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Cut at &Groups...", "Cut at &Height..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Options")).last(), QStringLiteral("Font..."));
     QCOMPARE(itemTexts(s.frame().menu("&Graph")),
-             QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average",
-                          "&Centroid", "&Median", "&Ward", "&Flexible Strategy...", "-", "&Principal Components",
-                          "-", "&Table-Graphic"}));
-    QCOMPARE(itemTexts(s.frame().menu("&Facts")),
-             QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups...", "Compare &Strategies...",
-                          "&Axes..."}));
+             QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average", "&Centroid",
+                          "&Median", "&Ward", "&Flexible Strategy...", "-", "&Principal Components", "-",
+                          "&Table-Graphic"}));
+    QCOMPARE(itemTexts(s.frame().menu("&Facts")), QStringList({"&Frequency...", "R&esemblance...", "&Result...",
+                                                               "&Groups...", "Compare &Strategies...", "&Axes..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
 
@@ -204,13 +203,18 @@ void AppShellTest::transformationCommandsFlipAndExclude() {
     const Case cases[] = {
         {"centre rows switches normalising rows off", {C::NormalizeRows, C::CenterRows}, {C::CenterRows}},
         {"centre rows twice leaves both off", {C::NormalizeRows, C::CenterRows, C::CenterRows}, {}},
-        {"normalise columns switches centring columns off", {C::CenterColumns, C::NormalizeColumns},
+        {"normalise columns switches centring columns off",
+         {C::CenterColumns, C::NormalizeColumns},
          {C::NormalizeColumns}},
-        {"centring and standardising rows together", {C::CenterRows, C::StandardizeRows},
+        {"centring and standardising rows together",
+         {C::CenterRows, C::StandardizeRows},
          {C::CenterRows, C::StandardizeRows}},
-        {"the two directions are independent", {C::CenterRows, C::NormalizeColumns, C::StandardizeColumns},
+        {"the two directions are independent",
+         {C::CenterRows, C::NormalizeColumns, C::StandardizeColumns},
          {C::CenterRows, C::NormalizeColumns, C::StandardizeColumns}},
-        {"presence/absence flips alone", {C::PresenceAbsence, C::CenterColumns}, {C::PresenceAbsence, C::CenterColumns}},
+        {"presence/absence flips alone",
+         {C::PresenceAbsence, C::CenterColumns},
+         {C::PresenceAbsence, C::CenterColumns}},
     };
     for (const Case& c : cases) {
         ShellSession s;
@@ -258,8 +262,8 @@ void AppShellTest::similarityCoefficientsGreyTheDistanceStrategies() {
     ShellSession s;
     s.start();
     QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
-    const C always[] = {C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage,
-                        C::PrincipalComponents, C::TableGraphic};
+    const C always[] = {C::SingleLinkage,   C::CompleteLinkage,     C::AverageLinkage,
+                        C::WeightedAverage, C::PrincipalComponents, C::TableGraphic};
     const C distanceOnly[] = {C::Centroid, C::Median, C::Ward, C::FlexibleStrategy};
     for (C coefficient : {C::Covariance, C::Correlation, C::Chord, C::Crossproduct, C::PercentageSimilarity}) {
         s.run(coefficient);
@@ -360,15 +364,15 @@ void AppShellTest::writesTheSettingsBackAtExit() {
 
     QVERIFY(ini.startsWith("; kept as it is"));
     QVERIFY(ini.contains("[Other]\r\nkey=value\r\n"));
-    QCOMPARE(menuSettingsKeys(ini), QStringList({"Transformation", "log_trans", "Plot", "Resemblance", "PageX",
-                                                 "PageY", "PageBottom", "PageRight"}));
-    for (const char* line : {"Transformation=65", "log_trans=5", "Plot=44", "Resemblance=39", "PageX=100",
-                             "PageY=200", "PageBottom=800", "PageRight=1100", "PreviewPages=0"})
+    QCOMPARE(menuSettingsKeys(ini), QStringList({"Transformation", "log_trans", "Plot", "Resemblance", "PageX", "PageY",
+                                                 "PageBottom", "PageRight"}));
+    for (const char* line : {"Transformation=65", "log_trans=5", "Plot=44", "Resemblance=39", "PageX=100", "PageY=200",
+                             "PageBottom=800", "PageRight=1100", "PreviewPages=0"})
         QVERIFY2(ini.contains(QByteArray(line) + "\r\n"), line);
     QVERIFY(ini.contains("[Recent File List]\r\nFile1=" + QFile::encodeName(testData("example_2x3.tab")) + "\r\n"));
     QVERIFY(!ini.contains("alpha"));
     QVERIFY(!ini.contains("Scrolling"));
-    QVERIFY(!ini.contains("[Font]"));  // no font was chosen: no font key changed
+    QVERIFY(!ini.contains("[Font]"));     // no font was chosen: no font key changed
     QVERIFY(!ini.contains("[Display]"));  // nor the layout
 
     // The next run reads what was written; the dialog values start afresh.
@@ -441,8 +445,8 @@ void AppShellTest::opensTheFilesNamedOnTheCommandLine() {
 void AppShellTest::keepsFourRecentFiles() {
     ShellSession s;
     s.start();
-    const char* names[] = {"example_2x3.tab", "loose_2x3.tab", "batch_3x2.tab", "batch_1x2.tab", "example_2x3.tab",
-                           "semicolon_2x3.tab"};
+    const char* names[] = {"example_2x3.tab", "loose_2x3.tab",   "batch_3x2.tab",
+                           "batch_1x2.tab",   "example_2x3.tab", "semicolon_2x3.tab"};
     // A copy under another name, so that five different files are opened.
     QFile::copy(testData("example_2x3.tab"), s.path("copy.tab"));
     QVERIFY(s.app->openDocumentFile(s.path("copy.tab")));
@@ -451,7 +455,8 @@ void AppShellTest::keepsFourRecentFiles() {
     QCOMPARE(s.app->recentFiles, QStringList({testData("example_2x3.tab"), testData("batch_1x2.tab"),
                                               testData("batch_3x2.tab"), testData("loose_2x3.tab")}));
     s.frame().updateActions();
-    QCOMPARE(s.action(C::FileMru2)->text(), QStringLiteral("&2 ") + QDir::toNativeSeparators(testData("batch_1x2.tab")));
+    QCOMPARE(s.action(C::FileMru2)->text(),
+             QStringLiteral("&2 ") + QDir::toNativeSeparators(testData("batch_1x2.tab")));
 
     // Choosing an entry opens it (here: brings it to the front); one that is gone leaves the list.
     s.run(C::FileMru3);

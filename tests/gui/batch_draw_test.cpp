@@ -131,9 +131,9 @@ void BatchDrawTest::eachKindAsSvgAndPdf_data() {
     QTest::newRow("table") << "table" << QStringList() << 180.0 << 100.0 << false;
     QTest::newRow("cluster") << "cluster" << QStringList{"--method", "Av"} << 180.0 << 100.0 << false;
     QTest::newRow("pca") << "pca" << QStringList{"--transform", "Sc"} << 180.0 << 100.0 << false;
-    QTest::newRow("cluster of sites, sized") << "cluster" << QStringList{"--orientation", "columns", "--width", "120",
-                                                                         "--height", "150"}
-                                             << 120.0 << 150.0 << true;
+    QTest::newRow("cluster of sites, sized")
+        << "cluster" << QStringList{"--orientation", "columns", "--width", "120", "--height", "150"} << 120.0 << 150.0
+        << true;
 }
 
 void BatchDrawTest::eachKindAsSvgAndPdf() {
@@ -215,13 +215,14 @@ void BatchDrawTest::sameDrawingAsTheLayout() {
     view->selection.level = 0.5;
     const FontSetting none;
     const FontSetting labelFont = makeLabelFont(none);
-    auto bytes = renderPageToBytes(OutputFormat::Svg,
-                                   [&](Canvas& canvas, DrawRequest request) {
-                                       request.layout = Layout::Readable;
-                                       drawDendrogram(view->dendrogram, view->selection, request, labelFont, none, 0,
-                                                      canvas, measureTitle(view->coefficient, false));
-                                   },
-                                   settings.pageRect);
+    auto bytes = renderPageToBytes(
+        OutputFormat::Svg,
+        [&](Canvas& canvas, DrawRequest request) {
+            request.layout = Layout::Readable;
+            drawDendrogram(view->dendrogram, view->selection, request, labelFont, none, 0, canvas,
+                           measureTitle(view->coefficient, false));
+        },
+        settings.pageRect);
     QVERIFY(bytes.has_value());
     QCOMPARE(ShellSession::readFile(path), *bytes);
 }
@@ -234,7 +235,11 @@ void BatchDrawTest::refusalsKeepTheOldFile() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    struct Case { QStringList args; int code; const char* says; };
+    struct Case {
+        QStringList args;
+        int code;
+        const char* says;
+    };
     const Case cases[] = {
         {{"draw", "pca", kDune, "-o", dir.filePath("out.txt")}, 2, ".svg, .pdf or .png"},
         {{"draw", "cluster", QStringLiteral(TAMIX_TEST_DATA "/batch_1x2.tab"), "-o", path}, 1, "At least two objects"},

@@ -219,7 +219,8 @@ void ClassViewTest::everyStrategyWithADistanceAndASimilarity() {
             QVERIFY(g.leafTop > 0 && g.leafTop < g.axisY && g.axisY < 1000);
             QCOMPARE(g.cutX, Coord{0});
             // The first merge lies at the left, one margin from the axis's start.
-            QCOMPARE(heightToX(g, merges.front().height), Coord(g.axisLeft + roundHalfAway(g.axisScale * g.axisMargin)));
+            QCOMPARE(heightToX(g, merges.front().height),
+                     Coord(g.axisLeft + roundHalfAway(g.axisScale * g.axisMargin)));
         }
     }
     QCOMPARE(s.windows().size(), 13);
@@ -491,10 +492,10 @@ void ClassViewTest::writesTheReportsInLeafOrder() {
     s.run(C::ResultReport);
     const QString batchOut = s.path(QStringLiteral("batch.txt"));
     QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE), {QStringLiteral("cluster"), iris, QStringLiteral("-o"), batchOut,
-                                                  QStringLiteral("--method"), QStringLiteral("Wa"),
-                                                  QStringLiteral("--coefficient"), QStringLiteral("Eu"),
-                                                  QStringLiteral("--transform"), QStringLiteral("Sc")});
+    batch.start(QStringLiteral(TAMIX_BATCH_EXE),
+                {QStringLiteral("cluster"), iris, QStringLiteral("-o"), batchOut, QStringLiteral("--method"),
+                 QStringLiteral("Wa"), QStringLiteral("--coefficient"), QStringLiteral("Eu"),
+                 QStringLiteral("--transform"), QStringLiteral("Sc")});
     QVERIFY(batch.waitForFinished(60000));
     QCOMPARE(batch.exitCode(), 0);
     const QByteArray bytes = ShellSession::readFile(result);

@@ -36,12 +36,12 @@ Svg clipboardSvg() {
         svg.width = box.captured(1).toDouble();
         svg.height = box.captured(2).toDouble();
     }
-    static const QRegularExpression element(
-        QStringLiteral("<text[^>]*\\sx=\"([-0-9.e]+)\"\\s+y=\"([-0-9.e]+)\"[^>]*font-size=\"([0-9.e]+)\"[^>]*>([^<]*)</text>"));
+    static const QRegularExpression element(QStringLiteral(
+        "<text[^>]*\\sx=\"([-0-9.e]+)\"\\s+y=\"([-0-9.e]+)\"[^>]*font-size=\"([0-9.e]+)\"[^>]*>([^<]*)</text>"));
     for (auto it = element.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
-        svg.texts.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                             m.captured(4).trimmed()});
+        svg.texts.push_back(
+            {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).trimmed()});
     }
     return svg;
 }
@@ -108,9 +108,11 @@ void CopyLabelsTest::copiedLabelsAreWholeAndScaledAsShown() {
                 // As large a share of the picture as of the window: at least 1 % of its height,
                 // where the default and the 8-pixel font take 2 % to 8 % of the window's.
                 QVERIFY2(sizes[pass] / svg.height > 0.01 && sizes[pass] / svg.height < 0.1,
-                         qPrintable(QStringLiteral("%1: font-size %2 of %3").arg(what).arg(sizes[pass]).arg(svg.height)));
+                         qPrintable(
+                             QStringLiteral("%1: font-size %2 of %3").arg(what).arg(sizes[pass]).arg(svg.height)));
             }
-            QVERIFY2(sizes[1] < sizes[0], qPrintable(QStringLiteral("%1: %2 then %3").arg(what).arg(sizes[0]).arg(sizes[1])));
+            QVERIFY2(sizes[1] < sizes[0],
+                     qPrintable(QStringLiteral("%1: %2 then %3").arg(what).arg(sizes[0]).arg(sizes[1])));
             QCOMPARE(s.ui->unexpected, 0);
         }
     }

@@ -20,7 +20,12 @@ private slots:
 
 namespace {
 
-QString hex(Rgb c) { return QStringLiteral("#%1%2%3").arg(c.r, 2, 16, QChar('0')).arg(c.g, 2, 16, QChar('0')).arg(c.b, 2, 16, QChar('0')); }
+QString hex(Rgb c) {
+    return QStringLiteral("#%1%2%3")
+        .arg(c.r, 2, 16, QChar('0'))
+        .arg(c.g, 2, 16, QChar('0'))
+        .arg(c.b, 2, 16, QChar('0'));
+}
 
 // The palette colours an SVG uses.
 int paletteColours(const QByteArray& svg) {
@@ -59,8 +64,8 @@ void GroupColoursTest::drawClusterGroupsHoldsKColours() {
     // More groups than colours: every colour, cycled.
     QCOMPARE(paletteColours(draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("12")})), kGroupPaletteSize);
     // The classic layout keeps its black drawing.
-    QCOMPARE(paletteColours(draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("4"), QStringLiteral("--layout"),
-                                              QStringLiteral("classic")})),
+    QCOMPARE(paletteColours(draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("4"),
+                                              QStringLiteral("--layout"), QStringLiteral("classic")})),
              0);
 }
 
@@ -74,8 +79,8 @@ void GroupColoursTest::drawPcaGroupsHoldsKColours() {
     QVERIFY(!plain.contains("Groups of"));
     for (int k : {2, 3, 5}) {
         const QByteArray svg = draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)}, pca, iris);
-        const QByteArray table =
-            draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)}, QStringLiteral("table"), iris);
+        const QByteArray table = draw(dir.path(), {QStringLiteral("--groups"), QString::number(k)},
+                                      QStringLiteral("table"), iris);
         QCOMPARE(paletteColours(table), k);
         QVERIFY(table.contains("Groups of iris:rWaSq at "));
         QVERIFY2(!svg.isEmpty(), qPrintable(QStringLiteral("K = %1").arg(k)));
@@ -86,8 +91,10 @@ void GroupColoursTest::drawPcaGroupsHoldsKColours() {
     const QByteArray byHeight = draw(dir.path(), {QStringLiteral("--cut"), QStringLiteral("40")}, pca, iris);
     QVERIFY(byHeight.contains("Groups of iris:rWaSq at 40"));
     QVERIFY(paletteColours(byHeight) >= 2);
-    const QByteArray classic = draw(dir.path(), {QStringLiteral("--groups"), QStringLiteral("3"), QStringLiteral("--layout"),
-                                                 QStringLiteral("classic")}, pca, iris);
+    const QByteArray classic = draw(dir.path(),
+                                    {QStringLiteral("--groups"), QStringLiteral("3"), QStringLiteral("--layout"),
+                                     QStringLiteral("classic")},
+                                    pca, iris);
     QVERIFY(!classic.isEmpty());
     QCOMPARE(paletteColours(classic), 0);
     QVERIFY(!classic.contains("Groups of"));

@@ -55,9 +55,9 @@ void GroupsReportTest::reportAtTheWindowsCut() {
     const QByteArray bytes = ShellSession::readFile(path);
 
     QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE), {QStringLiteral("groups"), dune, QStringLiteral("--method"),
-                                                  QStringLiteral("Av"), QStringLiteral("--cut"),
-                                                  QString::number(level, 'g', 17)});
+    batch.start(QStringLiteral(TAMIX_BATCH_EXE),
+                {QStringLiteral("groups"), dune, QStringLiteral("--method"), QStringLiteral("Av"),
+                 QStringLiteral("--cut"), QString::number(level, 'g', 17)});
     QVERIFY(batch.waitForFinished(60000));
     QCOMPARE(batch.exitCode(), 0);
     QCOMPARE(bytes, batch.readAllStandardOutput());

@@ -39,7 +39,10 @@ private slots:
 };
 
 void HelpGuideTest::anchorsOfHeadings() {
-    struct Case { const char* heading; const char* anchor; };
+    struct Case {
+        const char* heading;
+        const char* anchor;
+    };
     const Case cases[] = {
         {"Zoom and cut", "zoom-and-cut"},
         {"Printing, copying and the label font", "printing-copying-and-the-label-font"},

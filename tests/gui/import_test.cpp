@@ -142,7 +142,8 @@ void ImportTest::droppedFilesOpen() {
     QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
     s.ui->answerImport([](CImportDlg& d) { d.okButton()->click(); });
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(delimitedData("text_column.csv")), QUrl::fromLocalFile(testData("example_2x3.tab"))});
+    data.setUrls(
+        {QUrl::fromLocalFile(delimitedData("text_column.csv")), QUrl::fromLocalFile(testData("example_2x3.tab"))});
     const QPoint at = s.frame().rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&s.frame(), &enter);

@@ -119,7 +119,8 @@ void MaximisedZoomTest::clusterCutAndBranchInAMaximisedWindow() {
     // that holds it at the cut, as the maximised picture shows it.
     const QPoint leaf = pixel(x, g.leafTop + 0.5 * g.leafStep);
     const QPointF l = v->deviceTransform().inverted().map(QPointF(leaf));
-    Result<std::optional<ClusterViewData>> expected = buildZoom(v->data(), g, roundHalfAway(l.x()), roundHalfAway(l.y()));
+    Result<std::optional<ClusterViewData>> expected = buildZoom(v->data(), g, roundHalfAway(l.x()),
+                                                                roundHalfAway(l.y()));
     QVERIFY(expected && *expected);
     mouse(vp, QEvent::MouseButtonPress, leaf, Qt::RightButton, Qt::RightButton);
     mouse(vp, QEvent::MouseButtonRelease, leaf, Qt::RightButton, Qt::NoButton);

@@ -89,7 +89,8 @@ bool zoomRequestClear(const ShellSession& s) {
 QByteArray batchPca(const QStringList& options) {
     QProcess p;
     p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{QStringLiteral("pca"), irisPath()} + options);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QByteArray("tamix-batch failed: ") + p.readAllStandardError();
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QByteArray("tamix-batch failed: ") + p.readAllStandardError();
     return p.readAllStandardOutput();
 }
 
@@ -157,7 +158,7 @@ void OrdViewTest::principalComponentsOnIris() {
         std::vector<C> commands;  // option commands chosen before Graph > Principal Components
         const char* title;
         QStringList batchOptions;
-        int resemblanceSteps;     // distinct "TAMIX: Resemblance %d%%" captions, d * 100 / n for d < n - 1
+        int resemblanceSteps;  // distinct "TAMIX: Resemblance %d%%" captions, d * 100 / n for d < n - 1
     };
     const Case kCases[] = {
         {"rows", {}, "iris:rPC", {}, 3},
@@ -300,7 +301,8 @@ void OrdViewTest::zoomInto(ShellSession& s, bool scrolling, Layout layout) {
             QCOMPARE(z.ordination.scores[0][i], source->data().ordination.scores[0][k]);
             QCOMPARE(z.ordination.scores[1][i], source->data().ordination.scores[1][k]);
         }
-        QCOMPARE(z.ordination.scoreMax[0], *std::max_element(z.ordination.scores[0].begin(), z.ordination.scores[0].end()));
+        QCOMPARE(z.ordination.scoreMax[0],
+                 *std::max_element(z.ordination.scores[0].begin(), z.ordination.scores[0].end()));
         QCOMPARE(z.selection.descriptorCount, 4);
         // No progress and no change of the main window's caption for a zoom.
         QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
@@ -621,7 +623,8 @@ void OrdViewTest::drawsLegibleLabelsInTwoGroups() {
     // Between the groups, below the descenders of the one and above the capitals of the other,
     // the rows are empty: two groups apart.
     const int descent = 5, ascent = 16;
-    QVERIFY2(othersBottom + descent < setosaTop - ascent, qPrintable(QStringLiteral("%1 %2").arg(othersBottom).arg(setosaTop)));
+    QVERIFY2(othersBottom + descent < setosaTop - ascent,
+             qPrintable(QStringLiteral("%1 %2").arg(othersBottom).arg(setosaTop)));
     for (int y = othersBottom + descent; y < setosaTop - ascent; ++y) QCOMPARE(dark[y], 0);
     // Legible: the setosa labels' text is about as high as their font (15 pixels here).
     int inkedRows = 0;

@@ -101,7 +101,8 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
         if (kind == QLatin1String("table") && page.args.contains(QStringLiteral("--groups")) &&
             !page.args.contains(QStringLiteral("--width")))
             QVERIFY2(std::count_if(d.svg.texts.begin(), d.svg.texts.end(),
-                                   [](const SvgText& t) { return t.text.startsWith(QLatin1String("Groups of ")); }) == 1,
+                                   [](const SvgText& t) { return t.text.startsWith(QLatin1String("Groups of ")); }) ==
+                         1,
                      page.name);
         if (kind == QLatin1String("cluster")) {
             const int numbers = static_cast<int>(

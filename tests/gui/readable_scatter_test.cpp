@@ -25,8 +25,9 @@ QString writeTable(const QString& dir, int n) {
     if (!f.open(QIODevice::WriteOnly)) return QString();
     QByteArray text = QByteArray::number(n) + "\t3\r\n\r\n\tA\tB\tC\t\r\n";
     for (int i = 0; i < n; ++i) {
-        const QByteArray label = i % 7 == 0 ? QByteArray("a long object label ") + QByteArray::number(i)
-                                            : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
+        const QByteArray label = i % 7 == 0
+                                     ? QByteArray("a long object label ") + QByteArray::number(i)
+                                     : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
         text += label + "\t" + QByteArray::number((i * 37) % 101) + "\t" + QByteArray::number((i * 53) % 89) + "\t" +
                 QByteArray::number((i * 11) % 13 + 0.5) + "\t\r\n";
     }
@@ -34,9 +35,7 @@ QString writeTable(const QString& dir, int n) {
     return path;
 }
 
-Drawing draw(const QStringList& args, const QString& out) {
-    return drawSvg(QStringList{"pca"} + args, out);
-}
+Drawing draw(const QStringList& args, const QString& out) { return drawSvg(QStringList{"pca"} + args, out); }
 
 int shownOf(const SvgTexts& svg, const QStringList& labels) {
     int shown = 0;

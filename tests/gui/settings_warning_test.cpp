@@ -21,13 +21,14 @@ void SettingsWarningTest::unusableValuesGiveTheDefaultsAndOneWarning() {
     QCOMPARE(s.settings().orientation, Orientation::Rows);
     QCOMPARE(s.settings().resemblance, Coefficient::SquaredEuclidic);
     QCOMPARE(s.settings().alpha, 0.7);
-    QCOMPARE(s.settings().logConstant, 5.0);   // what could be used is kept
+    QCOMPARE(s.settings().logConstant, 5.0);  // what could be used is kept
     QCOMPARE(s.settings().transformation, 65);
     QCOMPARE(s.ui->messages.size(), std::size_t{1});
     QCOMPARE(s.ui->messages[0].icon, UiServices::Icon::Warning);
     QCOMPARE(s.ui->messages[0].text,
              QStringLiteral("The settings file '%1' holds values no menu can set; their defaults are used "
-                            "instead: Plot=7, Resemblance=abc, alpha=nan").arg(s.iniPath()));
+                            "instead: Plot=7, Resemblance=abc, alpha=nan")
+                 .arg(s.iniPath()));
 }
 
 void SettingsWarningTest::aFolderInPlaceOfTheFileGivesTheDefaultsAndOneWarning() {

@@ -24,8 +24,7 @@ using C = CommandId;
 namespace {
 
 // Three objects by four descriptors with zeros, for reports worked by hand.
-constexpr char kZeros[] =
-    "3\t4\r\n\r\n\tA\tB\tC\tD\t\r\nr1\t0\t2\t0\t5\t\r\nr2\t1\t1\t1\t1\t\r\nr3\t0\t0\t0\t3\t\r\n";
+constexpr char kZeros[] = "3\t4\r\n\r\n\tA\tB\tC\tD\t\r\nr1\t0\t2\t0\t5\t\r\nr2\t1\t1\t1\t1\t\r\nr3\t0\t0\t0\t3\t\r\n";
 
 CTamixView* tableView(AnalysisView* v) { return qobject_cast<CTamixView*>(v); }
 
@@ -189,8 +188,13 @@ void TableWindowTest::graphCommandsStoreTheStrategy() {
     const struct {
         C id;
         const char* code;
-    } strategies[] = {{C::SingleLinkage, "Si"}, {C::CompleteLinkage, "Co"}, {C::AverageLinkage, "Av"},
-                      {C::WeightedAverage, "Aw"}, {C::Centroid, "Ce"}, {C::Median, "Me"}, {C::Ward, "Wa"}};
+    } strategies[] = {{C::SingleLinkage, "Si"},
+                      {C::CompleteLinkage, "Co"},
+                      {C::AverageLinkage, "Av"},
+                      {C::WeightedAverage, "Aw"},
+                      {C::Centroid, "Ce"},
+                      {C::Median, "Me"},
+                      {C::Ward, "Wa"}};
     for (const auto& st : strategies) {
         s.frame().mdiArea()->setActiveSubWindow(s.windows().first());
         s.run(st.id);
@@ -270,8 +274,9 @@ void TableWindowTest::closingTheWindowStopsTheResemblanceReport() {
 void TableWindowTest::printsOnThePageRectangle() {
     ShellSession s;
     // The classic layout, whose geometry is stated.
-    s.start("[MenuSettings]\r\nPageX=100\r\nPageY=200\r\nPageRight=1100\r\nPageBottom=800\r\nScrolling=1\r\n"
-            "[Display]\r\nClassicLayout=1\r\n");
+    s.start(
+        "[MenuSettings]\r\nPageX=100\r\nPageY=200\r\nPageRight=1100\r\nPageBottom=800\r\nScrolling=1\r\n"
+        "[Display]\r\nClassicLayout=1\r\n");
     QVERIFY(s.app->openDocumentFile(testData("example_2x3.tab")));
     AnalysisView* v = s.activeView();
     QCOMPARE(v->displayMode(), 1);  // the scrolling setting shows the page in 0.1 mm
@@ -382,7 +387,8 @@ void TableWindowTest::savesTheWindowsData() {
     s.run(C::CenterRows);
     s.ui->answerConfirm(true);
     s.run(C::FileSave);
-    QCOMPARE(ShellSession::readFile(table), QByteArray("2\t3\r\n\r\n\tA\tB\tC\t\r\nr1\t-1\t0\t1\t\r\nr2\t-1\t0\t1\t\r\n"));
+    QCOMPARE(ShellSession::readFile(table),
+             QByteArray("2\t3\r\n\r\n\tA\tB\tC\t\r\nr1\t-1\t0\t1\t\r\nr2\t-1\t0\t1\t\r\n"));
 
     // A failed write names the path and the reason and leaves the earlier file.
     const QString blocked = copy + QStringLiteral("/inside.tab");

@@ -28,9 +28,13 @@ void expectNewWindowPlaced(ShellSession& s, QMdiSubWindow* newest, const char* w
     const QRect area = workspace(s);
     const QRect g = newest->geometry();
     QVERIFY2(area.contains(g), qPrintable(QStringLiteral("%1: %2,%3 %4x%5 outside %6x%7")
-                                               .arg(QLatin1String(what))
-                                               .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                                               .arg(area.width()).arg(area.height())));
+                                              .arg(QLatin1String(what))
+                                              .arg(g.x())
+                                              .arg(g.y())
+                                              .arg(g.width())
+                                              .arg(g.height())
+                                              .arg(area.width())
+                                              .arg(area.height())));
     QVERIFY2(g.width() >= area.width() / 2 && g.height() >= area.height() / 2, what);
     // Nothing of the workspace needs scrolling to reach it.
     QVERIFY2(!mdi->horizontalScrollBar()->isVisible() && !mdi->verticalScrollBar()->isVisible(), what);

@@ -46,7 +46,6 @@ QString writeTable(ShellSession& s, const QString& name, int n, unsigned seed) {
     return path;
 }
 
-
 AnalysisView* viewOf(QMdiSubWindow* w) {
     auto* f = qobject_cast<CTamixFrame*>(w);
     return f ? f->view() : nullptr;
@@ -89,7 +88,8 @@ void compareResultReport(ShellSession& s, const QString& table, const char* meth
     const QByteArray report = ShellSession::readFile(out);
     QVERIFY(!report.isEmpty());
     const QByteArray expected = runBatch({QStringLiteral("cluster"), table, QStringLiteral("--method"),
-                                          QLatin1String(method), QStringLiteral("--coefficient"), QStringLiteral("Eu")});
+                                          QLatin1String(method), QStringLiteral("--coefficient"),
+                                          QStringLiteral("Eu")});
     QVERIFY(!expected.isEmpty());
     QCOMPARE(report, expected);
 }
@@ -150,9 +150,15 @@ void WindowStressTest::manyWindowsOpenedAtOnceAndClosedInAMixedOrder() {
         int window;
         const char* waitFor;
     };
-    const Close closes[] = {{8, "TAMIX: "},  {4, "TAMIX: "},  {11, "TAMIX: Agglomeration"},  // the top one
-                            {5, "TAMIX: "},  {10, "TAMIX: Resemblance"}, {2, "TAMIX: "},
-                            {6, "TAMIX: "},  {3, "TAMIX: "},  {9, "TAMIX: Agglomeration"},
+    const Close closes[] = {{8, "TAMIX: "},
+                            {4, "TAMIX: "},
+                            {11, "TAMIX: Agglomeration"},  // the top one
+                            {5, "TAMIX: "},
+                            {10, "TAMIX: Resemblance"},
+                            {2, "TAMIX: "},
+                            {6, "TAMIX: "},
+                            {3, "TAMIX: "},
+                            {9, "TAMIX: Agglomeration"},
                             {7, "TAMIX: "}};
 
     CaptionScript script(&s.frame());
@@ -184,8 +190,7 @@ void WindowStressTest::manyWindowsOpenedAtOnceAndClosedInAMixedOrder() {
                 QMdiSubWindow* w = windows[c.window];
                 faults.expect(w != nullptr, QStringLiteral("window %1 went by itself").arg(c.window));
                 if (!w) return;
-                if (isAnalysis(w))
-                    faults.expect(computing(w), QStringLiteral("window %1 had finished").arg(c.window));
+                if (isAnalysis(w)) faults.expect(computing(w), QStringLiteral("window %1 had finished").arg(c.window));
                 w->close();
             },
             c.waitFor);
@@ -357,8 +362,9 @@ void WindowStressTest::quittingWhileAnalysesRun() {
         s.app.reset();
         const QByteArray ini = ShellSession::readFile(s.iniPath());
         QVERIFY(ini.contains("Resemblance=36\r\n"));
-        QVERIFY(ini.contains("[Recent File List]\r\nFile1=" + QFile::encodeName(QStringLiteral(TAMIX_EXAMPLES "/dune.tab")) +
-                             "\r\nFile2=" + QFile::encodeName(big) + "\r\n"));
+        QVERIFY(ini.contains(
+            "[Recent File List]\r\nFile1=" + QFile::encodeName(QStringLiteral(TAMIX_EXAMPLES "/dune.tab")) +
+            "\r\nFile2=" + QFile::encodeName(big) + "\r\n"));
     }
 }
 

@@ -8,20 +8,34 @@ namespace {
 
 const char* opName(CanvasCall::Op op) {
     switch (op) {
-    case CanvasCall::Op::Save: return "save";
-    case CanvasCall::Op::Restore: return "restore";
-    case CanvasCall::Op::SelectFont: return "font";
-    case CanvasCall::Op::TextAlign: return "align";
-    case CanvasCall::Op::BackgroundMode: return "background";
-    case CanvasCall::Op::Pen: return "pen";
-    case CanvasCall::Op::Brush: return "brush";
-    case CanvasCall::Op::RasterOp: return "rop";
-    case CanvasCall::Op::TextColor: return "textcolor";
-    case CanvasCall::Op::Text: return "text";
-    case CanvasCall::Op::Polyline: return "polyline";
-    case CanvasCall::Op::MoveTo: return "moveto";
-    case CanvasCall::Op::LineTo: return "lineto";
-    case CanvasCall::Op::Rectangle: return "rect";
+    case CanvasCall::Op::Save:
+        return "save";
+    case CanvasCall::Op::Restore:
+        return "restore";
+    case CanvasCall::Op::SelectFont:
+        return "font";
+    case CanvasCall::Op::TextAlign:
+        return "align";
+    case CanvasCall::Op::BackgroundMode:
+        return "background";
+    case CanvasCall::Op::Pen:
+        return "pen";
+    case CanvasCall::Op::Brush:
+        return "brush";
+    case CanvasCall::Op::RasterOp:
+        return "rop";
+    case CanvasCall::Op::TextColor:
+        return "textcolor";
+    case CanvasCall::Op::Text:
+        return "text";
+    case CanvasCall::Op::Polyline:
+        return "polyline";
+    case CanvasCall::Op::MoveTo:
+        return "moveto";
+    case CanvasCall::Op::LineTo:
+        return "lineto";
+    case CanvasCall::Op::Rectangle:
+        return "rect";
     }
     return "?";
 }
@@ -82,9 +96,7 @@ TextMetrics RecordingCanvas::metricsFor(int fontHeight) {
     return m;
 }
 
-TextMetrics RecordingCanvas::textMetrics() const {
-    return m_fixed ? *m_fixed : metricsFor(m_state.font.height);
-}
+TextMetrics RecordingCanvas::textMetrics() const { return m_fixed ? *m_fixed : metricsFor(m_state.font.height); }
 
 TextSize RecordingCanvas::textExtent(std::string_view text) const {
     const TextMetrics m = textMetrics();
@@ -108,8 +120,7 @@ void RecordingCanvas::setPen(const Pen& pen) {
 
 void RecordingCanvas::setBrush(const Brush& brush) {
     m_state.brush = brush;
-    record(CanvasCall::Op::Brush,
-           {static_cast<int>(brush.style), brush.color.r, brush.color.g, brush.color.b});
+    record(CanvasCall::Op::Brush, {static_cast<int>(brush.style), brush.color.r, brush.color.g, brush.color.b});
 }
 
 void RecordingCanvas::setRasterOp(RasterOp op) {
@@ -164,8 +175,11 @@ std::vector<CanvasCall> RecordingCanvas::drawingCalls() const {
         case CanvasCall::Op::Text:
         case CanvasCall::Op::Polyline:
         case CanvasCall::Op::LineTo:
-        case CanvasCall::Op::Rectangle: out.push_back(c); break;
-        default: break;
+        case CanvasCall::Op::Rectangle:
+            out.push_back(c);
+            break;
+        default:
+            break;
         }
     }
     return out;

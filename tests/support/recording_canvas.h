@@ -22,8 +22,20 @@ namespace tamix {
 
 struct CanvasCall {
     enum class Op {
-        Save, Restore, SelectFont, TextAlign, BackgroundMode, Pen, Brush, RasterOp, TextColor,
-        Text, Polyline, MoveTo, LineTo, Rectangle,
+        Save,
+        Restore,
+        SelectFont,
+        TextAlign,
+        BackgroundMode,
+        Pen,
+        Brush,
+        RasterOp,
+        TextColor,
+        Text,
+        Polyline,
+        MoveTo,
+        LineTo,
+        Rectangle,
     };
     Op op = Op::Save;
     // Text, MoveTo, LineTo: x, y. Polyline: x0, y0, x1, y1, ... Rectangle: left, top, right,

@@ -15,9 +15,7 @@ ScriptedUi::ScriptedUi() {
     setUiServices(this);
 }
 
-ScriptedUi::~ScriptedUi() {
-    setUiServices(m_previous == this ? nullptr : m_previous);
-}
+ScriptedUi::~ScriptedUi() { setUiServices(m_previous == this ? nullptr : m_previous); }
 
 bool ScriptedUi::allScriptsUsed() const {
     return m_dialogs.empty() && m_confirms.empty() && m_files.empty() && m_imports.empty() && m_fonts.empty() &&
@@ -94,8 +92,7 @@ bool ScriptedUi::pageSetupDialog(QPrinter& printer, QWidget*) {
     return handler && (*handler)(printer);
 }
 
-void ScriptedUi::printPreview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint,
-                              int*) {
+void ScriptedUi::printPreview(QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint, int*) {
     log << QStringLiteral("preview");
     std::optional<PrinterHandler> handler = take(m_previews);
     if (handler && (*handler)(printer)) paint(&printer);

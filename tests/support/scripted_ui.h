@@ -71,8 +71,8 @@ public:
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;
-    void printPreview(QPrinter& printer, QWidget* parent,
-                      const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) override;
+    void printPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                      int* pagesSideBySide) override;
 
     // Everything that was asked for, in order ("dialog About TAMIX", "confirm ...", "save").
     QStringList log;

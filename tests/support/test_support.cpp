@@ -63,7 +63,7 @@ std::string inChild(const std::function<std::string()>& prepare, const std::func
 
 std::string becomeOrdinaryUser() {
     return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 ? std::string()
-                                                                                          : "cannot give up root";
+                                                                                        : "cannot give up root";
 }
 
 std::string asOrdinaryUser(const std::function<std::string()>& fn) {

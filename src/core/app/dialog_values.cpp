@@ -143,7 +143,11 @@ PageFieldTexts pageFieldTexts(const PageRect& r) {
 }
 
 Result<PageRect> parsePageFields(const PageFieldTexts& texts, PageField* badField) {
-    struct Field { PageField id; const std::string* text; std::int16_t PageRect::* member; };
+    struct Field {
+        PageField id;
+        const std::string* text;
+        std::int16_t PageRect::*member;
+    };
     const Field order[] = {
         {PageField::Height, &texts.height, &PageRect::bottom},
         {PageField::Left, &texts.left, &PageRect::left},

@@ -158,7 +158,10 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
     // blank line before the next section stays where it was.
     std::size_t header = m_lines.size();
     for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].header && sameName(m_lines[i].section, section)) { header = i; break; }
+        if (m_lines[i].header && sameName(m_lines[i].section, section)) {
+            header = i;
+            break;
+        }
     if (header < m_lines.size()) {
         made.section = m_lines[header].section;
         std::size_t insertAt = header + 1;

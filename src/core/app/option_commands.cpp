@@ -16,16 +16,26 @@ bool isOrientation(CommandId id) { return orientationOf(id).has_value(); }
 // The transformation bit a flag or value command stands for, 0 when it has none.
 std::uint16_t transformationBit(CommandId id) {
     switch (id) {
-    case CommandId::Logaritmisize: return kLg;
-    case CommandId::NormalizeRows: return kNr;
-    case CommandId::NormalizeColumns: return kNc;
-    case CommandId::CenterRows: return kCr;
-    case CommandId::CenterColumns: return kCc;
-    case CommandId::PowerTransformation: return kPo;
-    case CommandId::PresenceAbsence: return kPa;
-    case CommandId::StandardizeRows: return kSr;
-    case CommandId::StandardizeColumns: return kSc;
-    default: return 0;
+    case CommandId::Logaritmisize:
+        return kLg;
+    case CommandId::NormalizeRows:
+        return kNr;
+    case CommandId::NormalizeColumns:
+        return kNc;
+    case CommandId::CenterRows:
+        return kCr;
+    case CommandId::CenterColumns:
+        return kCc;
+    case CommandId::PowerTransformation:
+        return kPo;
+    case CommandId::PresenceAbsence:
+        return kPa;
+    case CommandId::StandardizeRows:
+        return kSr;
+    case CommandId::StandardizeColumns:
+        return kSc;
+    default:
+        return 0;
     }
 }
 
@@ -33,11 +43,16 @@ std::uint16_t transformationBit(CommandId id) {
 // direction cannot both be on.
 std::uint16_t excludedBit(CommandId id) {
     switch (id) {
-    case CommandId::CenterColumns: return kNc;
-    case CommandId::CenterRows: return kNr;
-    case CommandId::NormalizeColumns: return kCc;
-    case CommandId::NormalizeRows: return kCr;
-    default: return 0;
+    case CommandId::CenterColumns:
+        return kNc;
+    case CommandId::CenterRows:
+        return kNr;
+    case CommandId::NormalizeColumns:
+        return kCc;
+    case CommandId::NormalizeRows:
+        return kCr;
+    default:
+        return 0;
     }
 }
 
@@ -130,8 +145,7 @@ bool applyOptionCommand(OptionSettings& s, CommandId id) {
 }
 
 bool isValueCommand(CommandId id) {
-    return id == CommandId::Logaritmisize || id == CommandId::PowerTransformation ||
-           id == CommandId::FlexibleStrategy;
+    return id == CommandId::Logaritmisize || id == CommandId::PowerTransformation || id == CommandId::FlexibleStrategy;
 }
 
 bool valueCommandClears(OptionSettings& s, CommandId id) {
@@ -144,10 +158,14 @@ bool valueCommandClears(OptionSettings& s, CommandId id) {
 
 float valueDialogStart(const OptionSettings& s, CommandId id) {
     switch (id) {
-    case CommandId::Logaritmisize: return toFloat(s.logConstant);
-    case CommandId::PowerTransformation: return toFloat(s.powerExponent);
-    case CommandId::FlexibleStrategy: return toFloat(s.alpha);
-    default: return 0.0f;
+    case CommandId::Logaritmisize:
+        return toFloat(s.logConstant);
+    case CommandId::PowerTransformation:
+        return toFloat(s.powerExponent);
+    case CommandId::FlexibleStrategy:
+        return toFloat(s.alpha);
+    default:
+        return 0.0f;
     }
 }
 
@@ -184,14 +202,22 @@ bool applyStrategyCommand(OptionSettings& s, CommandId id) {
 
 std::string strategyCode(Strategy strategy) {
     switch (strategy) {
-    case Strategy::Single: return "Si";
-    case Strategy::Complete: return "Co";
-    case Strategy::Average: return "Av";
-    case Strategy::WeightedAverage: return "Aw";
-    case Strategy::Centroid: return "Ce";
-    case Strategy::Median: return "Me";
-    case Strategy::Ward: return "Wa";
-    case Strategy::Flexible: return "Fl";
+    case Strategy::Single:
+        return "Si";
+    case Strategy::Complete:
+        return "Co";
+    case Strategy::Average:
+        return "Av";
+    case Strategy::WeightedAverage:
+        return "Aw";
+    case Strategy::Centroid:
+        return "Ce";
+    case Strategy::Median:
+        return "Me";
+    case Strategy::Ward:
+        return "Wa";
+    case Strategy::Flexible:
+        return "Fl";
     }
     return {};
 }

@@ -13,24 +13,49 @@ namespace tamix {
 
 // Command ids of the coefficients (Resemblance menu).
 enum class Coefficient : std::int16_t {
-    Sneath = 30, Rogers = 31, Pirktl = 32, Jaccard = 33, Sokal = 34, Soerensen = 35,
-    Euclidic = 36, SquaredEuclidic = 37, Covariance = 38, Correlation = 39, Chord = 40,
-    Crossproduct = 41, PercentageSimilarity = 42,
+    Sneath = 30,
+    Rogers = 31,
+    Pirktl = 32,
+    Jaccard = 33,
+    Sokal = 34,
+    Soerensen = 35,
+    Euclidic = 36,
+    SquaredEuclidic = 37,
+    Covariance = 38,
+    Correlation = 39,
+    Chord = 40,
+    Crossproduct = 41,
+    PercentageSimilarity = 42,
 };
 
 // Command ids of the clustering strategies (Graph menu).
 enum class Strategy : std::int16_t {
-    Single = 60, Complete = 61, Average = 62, WeightedAverage = 63, Centroid = 64,
-    Median = 65, Ward = 66, Flexible = 67,
+    Single = 60,
+    Complete = 61,
+    Average = 62,
+    WeightedAverage = 63,
+    Centroid = 64,
+    Median = 65,
+    Ward = 66,
+    Flexible = 67,
 };
 
 // Command ids of the orientation.
 enum class Orientation : std::int16_t { Rows = 43, Columns = 44 };
 
 inline constexpr Coefficient kAllCoefficients[] = {
-    Coefficient::Sneath,    Coefficient::Rogers,          Coefficient::Pirktl,     Coefficient::Jaccard,
-    Coefficient::Sokal,     Coefficient::Soerensen,       Coefficient::Euclidic,   Coefficient::SquaredEuclidic,
-    Coefficient::Covariance, Coefficient::Correlation,    Coefficient::Chord,      Coefficient::Crossproduct,
+    Coefficient::Sneath,
+    Coefficient::Rogers,
+    Coefficient::Pirktl,
+    Coefficient::Jaccard,
+    Coefficient::Sokal,
+    Coefficient::Soerensen,
+    Coefficient::Euclidic,
+    Coefficient::SquaredEuclidic,
+    Coefficient::Covariance,
+    Coefficient::Correlation,
+    Coefficient::Chord,
+    Coefficient::Crossproduct,
     Coefficient::PercentageSimilarity,
 };
 inline constexpr Strategy kAllStrategies[] = {
@@ -61,8 +86,10 @@ constexpr bool isPresenceAbsence(Coefficient c) {
     case Coefficient::Pirktl:
     case Coefficient::Jaccard:
     case Coefficient::Sokal:
-    case Coefficient::Soerensen: return true;
-    default: return false;
+    case Coefficient::Soerensen:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -92,19 +119,19 @@ constexpr std::uint16_t kSc = 0x0200;  // standardise columns
 }  // namespace TransformBit
 
 struct OptionSettings {
-    std::int16_t scrolling = 0;              // INI Scrolling: initial display mode of table views
-    PageRect pageRect;                       // INI PageX, PageY, PageRight, PageBottom
-    Strategy clusterMethod{};                // no strategy until a Graph command chose one
+    std::int16_t scrolling = 0;                              // INI Scrolling: initial display mode of table views
+    PageRect pageRect;                                       // INI PageX, PageY, PageRight, PageBottom
+    Strategy clusterMethod{};                                // no strategy until a Graph command chose one
     Coefficient resemblance = Coefficient::SquaredEuclidic;  // INI Resemblance
-    std::int16_t transformation = 0;         // INI Transformation: TransformBit mask
+    std::int16_t transformation = 0;                         // INI Transformation: TransformBit mask
     Orientation orientation = Orientation::Rows;             // INI Plot
-    double logConstant = 1.0;                // INI log_trans (read, never written)
+    double logConstant = 1.0;                                // INI log_trans (read, never written)
     double powerExponent = 2.0;
-    double alpha = 0.7;                      // INI alpha (read, never written)
-    std::string clusterCode;                 // "Si".."Fl" of the last strategy chosen
-    std::string separator = "\t";            // data separator of the table reader: one character
-    std::int16_t classicLayout = 0;          // INI [Display] ClassicLayout: 1 draws the classic layout
-    std::int16_t showDescriptors = 0;        // INI [Display] ShowDescriptors: 1 draws the biplot arrows
+    double alpha = 0.7;                // INI alpha (read, never written)
+    std::string clusterCode;           // "Si".."Fl" of the last strategy chosen
+    std::string separator = "\t";      // data separator of the table reader: one character
+    std::int16_t classicLayout = 0;    // INI [Display] ClassicLayout: 1 draws the classic layout
+    std::int16_t showDescriptors = 0;  // INI [Display] ShowDescriptors: 1 draws the biplot arrows
 
     bool has(std::uint16_t bit) const { return (static_cast<std::uint16_t>(transformation) & bit) != 0; }
     bool columnAnalysis() const { return orientation == Orientation::Columns; }

@@ -93,10 +93,10 @@ std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
     s.pageRect.right = profileInt(ini, kMenuSettings, "PageRight", 1800);
     s.transformation = profileInt(ini, kMenuSettings, "Transformation", 0);
     const OptionSettings defaults;
-    const auto orientation =
-        typedValue<Orientation>(profileInt(ini, kMenuSettings, "Plot", numberOf(defaults.orientation)));
-    const auto resemblance =
-        typedValue<Coefficient>(profileInt(ini, kMenuSettings, "Resemblance", numberOf(defaults.resemblance)));
+    const auto orientation = typedValue<Orientation>(
+        profileInt(ini, kMenuSettings, "Plot", numberOf(defaults.orientation)));
+    const auto resemblance = typedValue<Coefficient>(
+        profileInt(ini, kMenuSettings, "Resemblance", numberOf(defaults.resemblance)));
 
     // Values no menu or dialog can make, which would leave every analysis refused (no
     // coefficient), without an orientation, or computing with a number that is none.
@@ -161,8 +161,7 @@ void writeFontProfile(IniFile& ini, const FontSetting& current, FontSetting& sto
     if (current.height != 0) {
         if (current.weight != stored.weight) ini.set(kFontSection, "Weight", formatInt(current.weight));
         if (current.italic != stored.italic) ini.set(kFontSection, "Italic", formatInt(current.italic));
-        if (current.underline != stored.underline)
-            ini.set(kFontSection, "Underline", formatInt(current.underline));
+        if (current.underline != stored.underline) ini.set(kFontSection, "Underline", formatInt(current.underline));
         if (current.pitchAndFamily != stored.pitchAndFamily)
             ini.set(kFontSection, "PitchAndFamily", formatInt(current.pitchAndFamily));
         if (current.faceName != stored.faceName) ini.set(kFontSection, "FaceName", current.faceName);

@@ -14,8 +14,8 @@ SimdLevel bestSimdLevel();
 bool runsAvx2(SimdLevel level);
 
 struct ParallelOptions {
-    int threads = 0;                       // 0: one per hardware thread
-    SimdLevel simd = bestSimdLevel();      // never above bestSimdLevel(): it is capped there
+    int threads = 0;                   // 0: one per hardware thread
+    SimdLevel simd = bestSimdLevel();  // never above bestSimdLevel(): it is capped there
 };
 
 // The thread count that options ask for on this machine (at least 1).
@@ -35,6 +35,4 @@ int threadCount(const ParallelOptions& options);
 #define TAMIX_PICK_KERNEL(level, name) (static_cast<void>(level), baseline::name)
 #endif
 
-namespace tamix {
-
-}  // namespace tamix
+namespace tamix {}  // namespace tamix

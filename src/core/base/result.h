@@ -38,15 +38,27 @@ public:
 
     bool has_value() const { return m_v.index() == 0; }
     explicit operator bool() const { return has_value(); }
-    T& value() & { assert(has_value()); return std::get<0>(m_v); }
-    const T& value() const& { assert(has_value()); return std::get<0>(m_v); }
-    T&& value() && { assert(has_value()); return std::get<0>(std::move(m_v)); }
+    T& value() & {
+        assert(has_value());
+        return std::get<0>(m_v);
+    }
+    const T& value() const& {
+        assert(has_value());
+        return std::get<0>(m_v);
+    }
+    T&& value() && {
+        assert(has_value());
+        return std::get<0>(std::move(m_v));
+    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
-    const Error& error() const { assert(!has_value()); return std::get<1>(m_v); }
+    const Error& error() const {
+        assert(!has_value());
+        return std::get<1>(m_v);
+    }
 
 private:
     std::variant<T, Error> m_v;
@@ -59,7 +71,10 @@ public:
     Result(Error error) : m_error(std::move(error)), m_ok(false) {}
     bool has_value() const { return m_ok; }
     explicit operator bool() const { return m_ok; }
-    const Error& error() const { assert(!m_ok); return m_error; }
+    const Error& error() const {
+        assert(!m_ok);
+        return m_error;
+    }
 
 private:
     Error m_error;

@@ -34,7 +34,8 @@ public:
     void run(Work& work, Wait& whileWaiting, std::chrono::milliseconds interval) {
         post(&work, [](void* context, int part) { (*static_cast<Work*>(context))(part); });
         work(0);
-        finish(&whileWaiting, [](void* context) { (*static_cast<Wait*>(context))(); }, interval);
+        finish(
+            &whileWaiting, [](void* context) { (*static_cast<Wait*>(context))(); }, interval);
     }
     template <typename Work>
     void run(Work& work) {

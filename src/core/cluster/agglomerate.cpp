@@ -37,13 +37,12 @@ Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Sele
     if (n > std::numeric_limits<std::int16_t>::max() || selection.objectIndex.size() < static_cast<std::size_t>(n) ||
         !matrix.isTriangle() || matrix.rows() != n || matrix.count() != HugeArray::pairIndex(0, n))
         return Error{ErrorCode::Invalid, "The resemblance matrix does not fit the selection", 0};
-    if (!knownStrategy(method))
-        return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(method), 0};
+    if (!knownStrategy(method)) return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(method), 0};
     return {};
 }
 
-float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq,
-                    float dpq, int nk, int np, int nq) {
+float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq, float dpq, int nk, int np,
+                    int nq) {
     const double kp = dkp;
     const double kq = dkq;
     const double pq = dpq;
@@ -89,8 +88,8 @@ float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dk
     return toFloat(d);
 }
 
-Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& selection,
-                                        std::int16_t method, double alpha, Progress* progress) {
+Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& selection, std::int16_t method,
+                                        double alpha, Progress* progress) {
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
     try {
@@ -131,8 +130,8 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
                         // only once this scan has updated every pair of that merge.
                         const int k = si == p ? di : si;
                         const float dkq = k < q ? matrix.AtPair(k, q) : matrix.AtPair(q, k);
-                        value = lanceWilliams(method, similarity, alpha, value, dkq, matrix.AtPair(p, q),
-                                              size[k], size[p], size[q]);
+                        value = lanceWilliams(method, similarity, alpha, value, dkq, matrix.AtPair(p, q), size[k],
+                                              size[p], size[q]);
                     }
                     if (firstDi < 0) {
                         firstSi = si;
@@ -161,7 +160,8 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
                 total = toFloat(static_cast<double>(total) + 0.5 * static_cast<double>(best));
                 height = total;
             }
-            dendrogram.merges[s] = MergeStep{static_cast<std::int16_t>(bestSi), static_cast<std::int16_t>(bestDi), height};
+            dendrogram.merges[s] = MergeStep{static_cast<std::int16_t>(bestSi), static_cast<std::int16_t>(bestDi),
+                                             height};
             q = bestDi;
             p = bestSi;
             active[q] = 0;
@@ -175,8 +175,8 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
     }
 }
 
-Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
-                               double alpha, Progress* progress) {
+Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method, double alpha,
+                               Progress* progress) {
     return agglomerateFast(std::move(matrix), selection, method, alpha, progress);
 }
 

@@ -16,8 +16,8 @@ inline const char* kTooFewObjects = "At least two objects are needed for a clust
 // D(k, p+q) of a strategy (60..67) after p and q merged, in double precision and stored as a
 // float; np and nq are the sizes from before the merge. Only single and complete linkage look
 // at similarity. An id outside 60..67 gives NaN (agglomerate refuses such ids first).
-float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq,
-                    float dpq, int nk, int np, int nq);
+float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq, float dpq, int nk, int np,
+                    int nq);
 
 // Merges the selection's n objects n - 1 times, closest pair first, with the strategy method
 // (60..67; alpha for the flexible one) and returns the merges and the leaf order. The selection's
@@ -40,9 +40,9 @@ Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Sele
 // agglomerateReference is the plain O(n^3) scan; it is the yardstick any faster agglomerate is
 // proven against, so keep it plain. agglomerate is agglomerateFast (agglomerate_fast.h): the
 // same result at about O(n^2), pumped once per step at most.
-Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& matrix, Selection& selection,
-                                        std::int16_t method, double alpha, Progress* progress);
-Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection,
-                               std::int16_t method, double alpha, Progress* progress);
+Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
+                                        double alpha, Progress* progress);
+Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method, double alpha,
+                               Progress* progress);
 
 }  // namespace tamix

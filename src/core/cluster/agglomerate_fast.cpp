@@ -206,11 +206,7 @@ class Agglomeration {
 public:
     Agglomeration(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
                   std::vector<MergeStep>& merges, const AgglomerationOptions& options)
-        : m_quads(matrix.data(), n),
-          m_n(n),
-          m_alpha(alpha),
-          m_tracker(tracker),
-          m_merges(merges),
+        : m_quads(matrix.data(), n), m_n(n), m_alpha(alpha), m_tracker(tracker), m_merges(merges),
           m_scan(blockScanFor<Similarity>(options.parallel.simd)),
           m_shared(std::max<std::size_t>(options.sharedRows, 1)),
           m_pool(static_cast<std::size_t>(n) > m_shared
@@ -266,10 +262,10 @@ private:
     // that order, by a member of each cluster; nothing when the run cannot be settled so.
     template <typename Edge, typename Find>
     std::optional<std::vector<std::pair<int, int>>> tiedEdges(const std::vector<Edge>& edges, std::size_t e,
-                                                             std::size_t f, Find& find, const std::vector<int>& name,
-                                                             const std::vector<int>& ring,
-                                                             const std::vector<int>& members, const float* tri,
-                                                             std::int64_t& budget) {
+                                                              std::size_t f, Find& find, const std::vector<int>& name,
+                                                              const std::vector<int>& ring,
+                                                              const std::vector<int>& members, const float* tri,
+                                                              std::int64_t& budget) {
         constexpr std::size_t kLongestRun = 64;
         if (f - e > kLongestRun) return std::nullopt;
         const float h = edges[e].value;
@@ -472,7 +468,8 @@ private:
                 if (!m_tracker.pumpNow()) return cancelled();
             }
         }
-        std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return closer<Similarity>(x.value, y.value); });
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& x, const Edge& y) { return closer<Similarity>(x.value, y.value); });
 
         // The merges in the tree's order; a cluster is named by its smallest position and its
         // members are kept in a ring.
@@ -605,8 +602,8 @@ private:
             m_total = toFloat(static_cast<double>(m_total) + 0.5 * static_cast<double>(dpq));
             height = m_total;
         }
-        m_merges[static_cast<std::size_t>(s)] =
-            MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(q), height};
+        m_merges[static_cast<std::size_t>(s)] = MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(q),
+                                                          height};
     }
 
     float merged(float dkp, float dkq, float dpq, int k, int p, int q) const {
@@ -725,7 +722,7 @@ private:
     std::vector<int> m_size;
     std::vector<int> m_active;  // the active positions in ascending order
     std::vector<RowBest> m_rows;
-    std::vector<signed char> m_alive;  // -1 active, 0 retired, as a lane mask
+    std::vector<signed char> m_alive;           // -1 active, 0 retired, as a lane mask
     std::vector<std::vector<float>> m_buffers;  // one per part, for the first scan
     std::vector<std::vector<int>> m_changed;    // one per part: rows whose best moved
     RowTournament<Similarity>* m_tournament = nullptr;
@@ -743,8 +740,8 @@ Result<void> mergeBoth(ResemblanceMatrix& matrix, int n, bool similarity, double
 
 }  // namespace
 
-Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selection, std::int16_t method,
-                                   double alpha, Progress* progress, const AgglomerationOptions& options) {
+Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selection, std::int16_t method, double alpha,
+                                   Progress* progress, const AgglomerationOptions& options) {
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
     try {
@@ -757,14 +754,30 @@ Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selecti
         Result<void> merged;
         auto& m = dendrogram.merges;
         switch (static_cast<Strategy>(method)) {
-        case Strategy::Single: merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::Complete: merged = mergeBoth<Strategy::Complete>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::Average: merged = mergeBoth<Strategy::Average>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::WeightedAverage: merged = mergeBoth<Strategy::WeightedAverage>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::Centroid: merged = mergeBoth<Strategy::Centroid>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::Median: merged = mergeBoth<Strategy::Median>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::Ward: merged = mergeBoth<Strategy::Ward>(matrix, n, similarity, alpha, tracker, m, options); break;
-        case Strategy::Flexible: merged = mergeBoth<Strategy::Flexible>(matrix, n, similarity, alpha, tracker, m, options); break;
+        case Strategy::Single:
+            merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::Complete:
+            merged = mergeBoth<Strategy::Complete>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::Average:
+            merged = mergeBoth<Strategy::Average>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::WeightedAverage:
+            merged = mergeBoth<Strategy::WeightedAverage>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::Centroid:
+            merged = mergeBoth<Strategy::Centroid>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::Median:
+            merged = mergeBoth<Strategy::Median>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::Ward:
+            merged = mergeBoth<Strategy::Ward>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
+        case Strategy::Flexible:
+            merged = mergeBoth<Strategy::Flexible>(matrix, n, similarity, alpha, tracker, m, options);
+            break;
         }
         if (!merged) return merged.error();
         matrix.release();

@@ -100,8 +100,7 @@ Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool simila
         const int n = dendrogram.leafCount();
         if (k < 1) return noCut("No cut gives fewer than one group");
         if (k > n)
-            return noCut("No cut gives " + formatInt(k) + " groups: the dendrogram has " + formatInt(n) +
-                         " objects");
+            return noCut("No cut gives " + formatInt(k) + " groups: the dendrogram has " + formatInt(n) + " objects");
         const std::vector<double> keys = closenessKeys(dendrogram, similarity);
         const auto key = keyPassing(keys, static_cast<std::size_t>(n - k));
         const auto impossible = [&] {
@@ -133,7 +132,8 @@ Result<ObjectColouring> groupColouring(const ClusterViewData& source, const Sele
     try {
         auto groups = clusterNumbersAt(source.dendrogram, s.level, s.similarity != 0);
         if (!groups) return groups.error();
-        const int n = std::min({static_cast<int>(groups->size()), s.objectCount, static_cast<int>(s.objectIndex.size())});
+        const int n = std::min(
+            {static_cast<int>(groups->size()), s.objectCount, static_cast<int>(s.objectIndex.size())});
         // The group of every table row (or column) the cluster window holds; 0 for the others.
         int limit = 0;
         for (int k = 0; k < n; ++k) limit = std::max(limit, s.objectIndex[k] + 1);

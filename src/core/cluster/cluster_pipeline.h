@@ -14,9 +14,9 @@
 namespace tamix {
 
 struct ClusterViewData {
-    Selection selection;    // in leaf order: label k names leaf k
+    Selection selection;  // in leaf order: label k names leaf k
     Dendrogram dendrogram;
-    std::string title;      // the frame window's title
+    std::string title;             // the frame window's title
     std::int16_t coefficient = 0;  // the resemblance computed (30..42): the readable axis's title
 };
 

@@ -47,8 +47,8 @@ Result<ClusterViewData> buildZoomView(const ClusterViewData& source, const std::
 // What a right release at the logical point (x, y) of the source's latest drawing zooms: the
 // height xToHeight(x), the cut, the leaf at y and its cluster. Nothing when that cluster has
 // one, two or all of the objects (no window is opened then).
-Result<std::optional<ClusterViewData>> buildZoom(const ClusterViewData& source,
-                                                 const DendrogramGeometry& geometry, int x, int y);
+Result<std::optional<ClusterViewData>> buildZoom(const ClusterViewData& source, const DendrogramGeometry& geometry,
+                                                 int x, int y);
 
 // The group of every leaf when the dendrogram is cut at threshold by the rule above: entry k is
 // the number of leaf k's cluster, counted from 1 in the order the clusters' first leaves come

@@ -114,10 +114,9 @@ void trackCut(Canvas& canvas, DendrogramGeometry& g, Point p) {
     }
 }
 
-DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection,
-                                  const DrawRequest& request, const FontSetting& labelFont,
-                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
-                                  std::string_view axisTitle) {
+DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection, const DrawRequest& request,
+                                  const FontSetting& labelFont, const FontSetting& fontSetting, Coord cutX,
+                                  Canvas& canvas, std::string_view axisTitle) {
     if (request.layout == Layout::Readable)
         return drawReadableDendrogram(dendrogram, selection, request, labelFont, fontSetting, cutX, canvas, axisTitle);
     DendrogramGeometry g;

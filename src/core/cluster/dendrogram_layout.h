@@ -36,23 +36,23 @@ namespace tamix {
 // The geometry a drawing leaves for the mouse interaction and the zoom builder.
 struct DendrogramGeometry {
     DrawingFrame frame;
-    Coord treeRight = 0;   // x of the last merge: the right edge of the tree
-    Coord axisLeft = 0;    // x of every leaf and of the left end of the height axis
-    Coord axisRight = 0;   // x of the right end of the height axis
-    Coord axisY = 0;       // y of the height axis
-    Coord leafTop = 0;     // y of the first (topmost) leaf
-    Coord cutX = 0;        // x of the cut line as last drawn; 0 when none is shown
-    float axisMax = 0.0f;     // largest height shown on the axis
-    float axisMin = 0.0f;     // smallest height shown on the axis
-    float axisMargin = 0.0f;  // blank height added at both ends of the axis
-    float leafStep = 0.0f;    // vertical distance between neighbouring leaves
-    float axisScale = 0.0f;   // logical units per unit of height
+    Coord treeRight = 0;          // x of the last merge: the right edge of the tree
+    Coord axisLeft = 0;           // x of every leaf and of the left end of the height axis
+    Coord axisRight = 0;          // x of the right end of the height axis
+    Coord axisY = 0;              // y of the height axis
+    Coord leafTop = 0;            // y of the first (topmost) leaf
+    Coord cutX = 0;               // x of the cut line as last drawn; 0 when none is shown
+    float axisMax = 0.0f;         // largest height shown on the axis
+    float axisMin = 0.0f;         // smallest height shown on the axis
+    float axisMargin = 0.0f;      // blank height added at both ends of the axis
+    float leafStep = 0.0f;        // vertical distance between neighbouring leaves
+    float axisScale = 0.0f;       // logical units per unit of height
     std::int16_t similarity = 0;  // 1: larger heights are closer and lie at the left
     // The readable layout's additions; the classic layout leaves them as they are here.
     Layout layout = Layout::Classic;
-    double leafOrigin = 0.0;      // y of the first leaf, which scrolling may put beyond 16 bits
-    double contentHeight = 0.0;   // on screen: the height all rows and the axis need (scroll range)
-    int labelsEvery = 1;          // one label in labelsEvery is drawn
+    double leafOrigin = 0.0;     // y of the first leaf, which scrolling may put beyond 16 bits
+    double contentHeight = 0.0;  // on screen: the height all rows and the axis need (scroll range)
+    int labelsEvery = 1;         // one label in labelsEvery is drawn
 };
 
 // Draws the dendrogram for request.displayMode and returns its geometry. cutX is the view's
@@ -71,10 +71,9 @@ struct DendrogramGeometry {
 // request.scrollY, painting only the rows in view, with the axis kept at the window's bottom),
 // the axis has ticks whose numbers never overlap and stay inside the frame, and axisTitle
 // under it ("Squared Euclidic distance").
-DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection,
-                                  const DrawRequest& request, const FontSetting& labelFont,
-                                  const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
-                                  std::string_view axisTitle = {});
+DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection, const DrawRequest& request,
+                                  const FontSetting& labelFont, const FontSetting& fontSetting, Coord cutX,
+                                  Canvas& canvas, std::string_view axisTitle = {});
 
 // The readable axis title: the coefficient's name and whether it measures distance or
 // similarity, "Squared Euclidic distance", "Jaccard similarity"; empty for an unknown id.
@@ -83,7 +82,6 @@ std::string measureTitle(std::int16_t coefficient, bool similarity);
 // The page height, in logical units of the page mode, that the readable dendrogram of n leaves
 // needs to give every label a row at labelFont on this canvas (tamix-batch draw --height auto).
 int readableDendrogramHeight(Canvas& canvas, const FontSetting& labelFont, int n);
-
 
 // heightToX(h) = axisLeft + roundHalfAway(axisScale * (t + axisMargin)), t = axisMax - h for
 // similarities and h - axisMin for distances. NaN goes to axisRight; a height beyond the

@@ -311,8 +311,8 @@ struct FitJob {
     Result<int> tied = 0;
 };
 
-void runFitJob(FitJob& job, const ResemblanceMatrix& resemblance, const Dendrogram& tree, bool similarity,
-               double alpha, StopFlag& stop) {
+void runFitJob(FitJob& job, const ResemblanceMatrix& resemblance, const Dendrogram& tree, bool similarity, double alpha,
+               StopFlag& stop) {
     try {
         job.tied = countTiedMerges(resemblance, tree.merges, job.fit.method, similarity, alpha, &stop);
         if (!job.tied) return;
@@ -350,14 +350,15 @@ Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, cons
             std::atomic<bool> claimed{false};
             auto work = [&](int part) {
                 if (part == 0 && i < m) {
-                    StrategyProgress named(progress, " (" + strategyCode(static_cast<Strategy>(methods[i])) + ", " + formatInt(i + 1) + " of " +
-                                                         formatInt(m) + ")");
+                    StrategyProgress named(progress, " (" + strategyCode(static_cast<Strategy>(methods[i])) + ", " +
+                                                         formatInt(i + 1) + " of " + formatInt(m) + ")");
                     Selection ordered = selection;
                     tree = agglomerate(ResemblanceMatrix(resemblance->matrix), ordered, methods[i], settings.alpha,
                                        progress ? &named : nullptr);
                     if (!tree) stop.stop = true;
                 }
-                if (replay && !claimed.exchange(true)) runFitJob(job, resemblance->matrix, replayed, similarity, settings.alpha, stop);
+                if (replay && !claimed.exchange(true))
+                    runFitJob(job, resemblance->matrix, replayed, similarity, settings.alpha, stop);
             };
             auto wait = [&] {
                 if (progress && !progress->pump()) stop.stop = true;
@@ -410,8 +411,8 @@ std::string comparisonReportText(const std::string& title, const std::vector<Str
     std::string text = captionHead(title) + "\n";
     text += "strategy\tcophenetic\tinversions\ttied\n";
     for (const StrategyFit& f : fits) {
-        text += strategyCode(static_cast<Strategy>(f.method)) + "\t" + formatFixed(f.cophenetic, 6) + "\t" + formatInt(f.inversions) + "\t" +
-                formatInt(f.tiedMerges) + "\n";
+        text += strategyCode(static_cast<Strategy>(f.method)) + "\t" + formatFixed(f.cophenetic, 6) + "\t" +
+                formatInt(f.inversions) + "\t" + formatInt(f.tiedMerges) + "\n";
     }
     return text;
 }

@@ -62,10 +62,19 @@ bool isValidUtf8(std::string_view s) {
         int length = 0;
         std::uint32_t min = 0;
         std::uint32_t cp = 0;
-        if ((b & 0xE0) == 0xC0) { length = 2; min = 0x80; cp = b & 0x1Fu; }
-        else if ((b & 0xF0) == 0xE0) { length = 3; min = 0x800; cp = b & 0x0Fu; }
-        else if ((b & 0xF8) == 0xF0) { length = 4; min = 0x10000; cp = b & 0x07u; }
-        else return false;
+        if ((b & 0xE0) == 0xC0) {
+            length = 2;
+            min = 0x80;
+            cp = b & 0x1Fu;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3;
+            min = 0x800;
+            cp = b & 0x0Fu;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4;
+            min = 0x10000;
+            cp = b & 0x07u;
+        } else return false;
         if (end - p < length) return false;
         for (int k = 1; k < length; ++k) {
             if ((p[k] & 0xC0) != 0x80) return false;
@@ -289,7 +298,7 @@ std::string labelText(const char* s, std::size_t n) {
 }
 
 struct ColumnCells {
-    bool text = false;    // a cell that is neither a number nor missing
+    bool text = false;  // a cell that is neither a number nor missing
     bool missing = false;
     std::size_t tooLargeRow = 0;  // first row + 1 with a value beyond single precision
     std::string tooLargeText;
@@ -385,15 +394,14 @@ struct GridSink : RecordSink {
             // write.table leaves out the header cell above the row names.
             if (n != header.size() && n != header.size() + 1) {
                 error = refusal(recordLine, plural(n, "field", "fields") + " where the header (line " +
-                                                std::to_string(headerLine) + ") has " +
-                                                std::to_string(header.size()));
+                                                std::to_string(headerLine) + ") has " + std::to_string(header.size()));
                 stop = true;
                 return;
             }
             width = n;
         } else if (n != width) {
-            error = refusal(recordLine, plural(n, "field", "fields") + " where the rows above have " +
-                                            std::to_string(width));
+            error = refusal(recordLine,
+                            plural(n, "field", "fields") + " where the rows above have " + std::to_string(width));
             stop = true;
             return;
         }
@@ -430,9 +438,15 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         plan.names.push_back(headerShort ? (c == 0 ? std::string() : g.header[c - 1]) : g.header[c]);
     bool labels = false;
     switch (labelColumn) {
-    case LabelColumn::First: labels = true; break;
-    case LabelColumn::None: labels = false; break;
-    case LabelColumn::Detect: labels = headerShort || plan.names[0].empty() || g.columns[0].text; break;
+    case LabelColumn::First:
+        labels = true;
+        break;
+    case LabelColumn::None:
+        labels = false;
+        break;
+    case LabelColumn::Detect:
+        labels = headerShort || plan.names[0].empty() || g.columns[0].text;
+        break;
     }
     plan.choices.labelColumn = labels;
 
@@ -458,7 +472,8 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
     // A value beyond single precision in a descriptor: the first in the file is named.
     std::size_t tooLarge = 0;
     for (const std::size_t c : plan.descriptors)
-        if (g.columns[c].tooLargeRow != 0 && (tooLarge == 0 || g.columns[c].tooLargeRow < g.columns[tooLarge - 1].tooLargeRow))
+        if (g.columns[c].tooLargeRow != 0 &&
+            (tooLarge == 0 || g.columns[c].tooLargeRow < g.columns[tooLarge - 1].tooLargeRow))
             tooLarge = c + 1;
     if (tooLarge != 0) {
         const ColumnCells& col = g.columns[tooLarge - 1];
@@ -473,8 +488,8 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         for (std::size_t row = 0; row < g.rowCount(); ++row)
             for (const std::size_t c : plan.descriptors)
                 if (std::isnan(cell(row, c)))
-                    return fail(refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, c),
-                                        "the value is missing"));
+                    return fail(
+                        refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, c), "the value is missing"));
         break;
     case MissingPolicy::DropObjects: {
         std::size_t dropped = 0;
@@ -576,22 +591,32 @@ std::unique_ptr<Scanned> scanText(std::string_view text, const DelimitedOptions&
 
 std::string delimiterName(char delimiter) {
     switch (delimiter) {
-    case ',': return "comma";
-    case ';': return "semicolon";
-    case '\t': return "tab";
-    case '|': return "vertical bar";
-    case ' ': return "space";
-    default: return std::string("'") + delimiter + "'";
+    case ',':
+        return "comma";
+    case ';':
+        return "semicolon";
+    case '\t':
+        return "tab";
+    case '|':
+        return "vertical bar";
+    case ' ':
+        return "space";
+    default:
+        return std::string("'") + delimiter + "'";
     }
 }
 
 namespace {
 
-constexpr std::pair<char, const char*> kDelimiterWords[] = {
-    {',', "comma"}, {';', "semicolon"}, {'\t', "tab"}, {'|', "bar"}, {' ', "space"}};
+constexpr std::pair<char, const char*> kDelimiterWords[] = {{',', "comma"},
+                                                            {';', "semicolon"},
+                                                            {'\t', "tab"},
+                                                            {'|', "bar"},
+                                                            {' ', "space"}};
 constexpr std::pair<MissingPolicy, const char*> kMissingWords[] = {{MissingPolicy::Refuse, "refuse"},
                                                                    {MissingPolicy::DropObjects, "drop-objects"},
-                                                                   {MissingPolicy::DropDescriptors, "drop-descriptors"}};
+                                                                   {MissingPolicy::DropDescriptors,
+                                                                    "drop-descriptors"}};
 
 }  // namespace
 
@@ -620,10 +645,17 @@ std::optional<DelimitedChoices> decodeChoices(std::string_view text) {
     bool delimiter = false;
     bool missing = false;
     for (const auto& [d, word] : kDelimiterWords)
-        if (words[0] == word) { c.delimiter = d; delimiter = true; }
+        if (words[0] == word) {
+            c.delimiter = d;
+            delimiter = true;
+        }
     for (const auto& [m, word] : kMissingWords)
-        if (words[3] == word) { c.missing = m; missing = true; }
-    if (!delimiter || !missing || (words[1] != "point" && words[1] != "comma") || (words[2] != "first" && words[2] != "none"))
+        if (words[3] == word) {
+            c.missing = m;
+            missing = true;
+        }
+    if (!delimiter || !missing || (words[1] != "point" && words[1] != "comma") ||
+        (words[2] != "first" && words[2] != "none"))
         return std::nullopt;
     c.decimal = words[1] == "comma" ? ',' : '.';
     c.labelColumn = words[2] == "first";
@@ -687,7 +719,8 @@ DelimitedPreview previewDelimitedText(std::string_view text, const DelimitedOpti
         if (scanned->choices.windows1252)
             out.notices.insert(out.notices.begin(), "the text is not UTF-8 and was read as Windows-1252");
         out.rowDropped.assign(plan.rowDropped.begin(),
-                              plan.rowDropped.begin() + static_cast<std::ptrdiff_t>(std::min(plan.rowDropped.size(), out.rows.size())));
+                              plan.rowDropped.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(plan.rowDropped.size(), out.rows.size())));
         out.error = plan.error;
     } catch (const std::bad_alloc&) {
         out.error = notEnoughMemory();

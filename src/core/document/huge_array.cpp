@@ -26,10 +26,8 @@ void* allocateLarge(std::size_t bytes) {
 }
 
 void freeLarge(void* p, std::size_t bytes) {
-    if (bytes < kLargeRequest)
-        ::operator delete(p);
-    else
-        std::free(p);
+    if (bytes < kLargeRequest) ::operator delete(p);
+    else std::free(p);
 }
 
 Result<HugeArray> HugeArray::matrix(int rows, int columns) {

@@ -47,7 +47,9 @@ struct LargeAllocator {
     }
     void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const LargeAllocator<U>&) const { return true; }
+    bool operator==(const LargeAllocator<U>&) const {
+        return true;
+    }
 };
 
 class HugeArray {
@@ -61,9 +63,7 @@ public:
     // is read. Its memory is first touched by that caller, on however many threads it uses.
     static Result<HugeArray> triangleToFill(int n);
 
-    static std::int64_t pairIndex(int j, int i) {
-        return static_cast<std::int64_t>(i) * (i - 1) / 2 + j;
-    }
+    static std::int64_t pairIndex(int j, int i) { return static_cast<std::int64_t>(i) * (i - 1) / 2 + j; }
 
     float& At(int r, int c) { return m_data[static_cast<std::int64_t>(r) * m_columns + c]; }
     float At(int r, int c) const { return m_data[static_cast<std::int64_t>(r) * m_columns + c]; }
@@ -81,7 +81,10 @@ public:
     float& operator[](std::int64_t k) { return m_data[k]; }
     float operator[](std::int64_t k) const { return m_data[k]; }
     // Gives the memory back at once (the working matrix is released before agglomeration).
-    void release() { std::vector<float, LargeAllocator<float>>().swap(m_data); m_rows = m_columns = 0; }
+    void release() {
+        std::vector<float, LargeAllocator<float>>().swap(m_data);
+        m_rows = m_columns = 0;
+    }
 
 private:
     std::vector<float, LargeAllocator<float>> m_data;

@@ -53,9 +53,10 @@ Result<void> writeResemblanceReport(const Selection& selection, const OptionSett
     }
 }
 
-Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings,
-                                    const std::string& path, Progress* progress) {
-    return writeToPath(path, [&](TextWriter& out) { return writeResemblanceReport(selection, settings, out, progress); });
+Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings, const std::string& path,
+                                    Progress* progress) {
+    return writeToPath(path,
+                       [&](TextWriter& out) { return writeResemblanceReport(selection, settings, out, progress); });
 }
 
 Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings, TextWriter& out) {
@@ -78,8 +79,7 @@ Result<void> writeFrequencyReport(const Selection& selection, const OptionSettin
     }
 }
 
-Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings,
-                                  const std::string& path) {
+Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings, const std::string& path) {
     return writeToPath(path, [&](TextWriter& out) { return writeFrequencyReport(selection, settings, out); });
 }
 

@@ -22,14 +22,13 @@ Result<void> writeResemblanceReport(const Selection& selection, const OptionSett
                                     Progress* progress);
 // Creates the file before computing, so that a path that cannot be written is refused at once;
 // an existing file is replaced only when the whole report was written.
-Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings,
-                                    const std::string& path, Progress* progress);
+Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings, const std::string& path,
+                                    Progress* progress);
 
 // One line per object: its label, a tab and 100 times the share of its descriptors whose
 // transformed value is not 0.0 ("%.5f"); 0.00000 when there are no descriptors. Quick enough
 // to need no progress. The caller commits.
 Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings, TextWriter& out);
-Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings,
-                                  const std::string& path);
+Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings, const std::string& path);
 
 }  // namespace tamix

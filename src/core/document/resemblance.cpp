@@ -18,10 +18,10 @@ struct CoefficientInfo {
     const char* code;
     Family family;
     bool similarity;
-    double w;                  // weight of mismatches (presence/absence only)
-    double v;                  // weight of joint absences (presence/absence only)
-    std::uint16_t rowBit;      // the transformation added in row analysis, 0 for none
-    std::uint16_t columnBit;   // the transformation added in column analysis
+    double w;                 // weight of mismatches (presence/absence only)
+    double v;                 // weight of joint absences (presence/absence only)
+    std::uint16_t rowBit;     // the transformation added in row analysis, 0 for none
+    std::uint16_t columnBit;  // the transformation added in column analysis
 };
 
 constexpr CoefficientInfo kCoefficients[] = {
@@ -95,12 +95,9 @@ float presenceAbsencePair(const HugeArray& x, int i, int k, int m, double w, dou
     for (int j = 0; j < m; ++j) {
         const float p = x.At(j, i);
         const float q = x.At(j, k);
-        if (p != q)
-            ++bc;
-        else if (p != 0.0f)
-            ++a;
-        else
-            ++d;
+        if (p != q) ++bc;
+        else if (p != 0.0f) ++a;
+        else ++d;
     }
     return static_cast<float>(w * bc / (a + w * bc + v * d));
 }
@@ -142,7 +139,9 @@ struct Prepared {
 Result<Prepared> prepare(const Selection& selection, const OptionSettings& settings, bool filled) {
     const CoefficientInfo* c = findCoefficient(settings.resemblance);
     if (!c)
-        return Error{ErrorCode::Invalid, "Unknown resemblance coefficient " + formatInt(static_cast<std::int16_t>(settings.resemblance)), 0};
+        return Error{ErrorCode::Invalid,
+                     "Unknown resemblance coefficient " + formatInt(static_cast<std::int16_t>(settings.resemblance)),
+                     0};
     Prepared p;
     p.coefficient = c;
     p.result.coefficient = c->id;
@@ -157,9 +156,8 @@ Result<Prepared> prepare(const Selection& selection, const OptionSettings& setti
     p.result.matrix = std::move(*made);
 
     OptionSettings prepared = settings;
-    prepared.transformation = static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(prepared.transformation) |
-        (selection.columnAnalysis() ? c->columnBit : c->rowBit));
+    prepared.transformation = static_cast<std::int16_t>(static_cast<std::uint16_t>(prepared.transformation) |
+                                                        (selection.columnAnalysis() ? c->columnBit : c->rowBit));
     auto transformed = Transform(selection, prepared);
     if (!transformed) return transformed.error();
     p.working = std::move(*transformed);
@@ -182,25 +180,24 @@ Result<Resemblance> computeResemblanceReference(Selection& selection, const Opti
         ProgressTracker tracker(progress);
         bool done = false;
         switch (c->family) {
-            case Family::SquaredEuclidean:
-                done = fillPairs(r, n, tracker, [&](int i, int k) { return squaredEuclideanPair(x, i, k, m); });
-                break;
-            case Family::Euclidean:
-                done = fillPairs(r, n, tracker, [&](int i, int k) { return euclideanPair(x, i, k, m); });
-                break;
-            case Family::PercentageSimilarity:
-                done = fillPairs(r, n, tracker, [&](int i, int k) { return percentageSimilarityPair(x, i, k, m); });
-                break;
-            case Family::CrossProduct:
-                done = fillPairs(r, n, tracker, [&](int i, int k) { return crossProductPair(x, i, k, m); });
-                break;
-            case Family::PresenceAbsence: {
-                const double w = prepared->result.firstParameter;
-                const double v = prepared->result.secondParameter;
-                done = fillPairs(r, n, tracker,
-                                 [&](int i, int k) { return presenceAbsencePair(x, i, k, m, w, v); });
-                break;
-            }
+        case Family::SquaredEuclidean:
+            done = fillPairs(r, n, tracker, [&](int i, int k) { return squaredEuclideanPair(x, i, k, m); });
+            break;
+        case Family::Euclidean:
+            done = fillPairs(r, n, tracker, [&](int i, int k) { return euclideanPair(x, i, k, m); });
+            break;
+        case Family::PercentageSimilarity:
+            done = fillPairs(r, n, tracker, [&](int i, int k) { return percentageSimilarityPair(x, i, k, m); });
+            break;
+        case Family::CrossProduct:
+            done = fillPairs(r, n, tracker, [&](int i, int k) { return crossProductPair(x, i, k, m); });
+            break;
+        case Family::PresenceAbsence: {
+            const double w = prepared->result.firstParameter;
+            const double v = prepared->result.secondParameter;
+            done = fillPairs(r, n, tracker, [&](int i, int k) { return presenceAbsencePair(x, i, k, m, w, v); });
+            break;
+        }
         }
         if (!done) return cancelled();
         selection.similarity = c->similarity ? 1 : 0;

@@ -18,8 +18,8 @@ using ResemblanceMatrix = HugeArray;
 struct Resemblance {
     ResemblanceMatrix matrix;
     Coefficient coefficient = Coefficient::SquaredEuclidic;
-    std::string code;              // "Sn".."Ps"
-    double firstParameter = 0.0;   // the weights of a presence/absence coefficient; 0 for the others
+    std::string code;             // "Sn".."Ps"
+    double firstParameter = 0.0;  // the weights of a presence/absence coefficient; 0 for the others
     double secondParameter = 0.0;
 };
 

@@ -37,7 +37,6 @@ namespace avx2 {
 
 using FillRows = void (*)(const float*, int, int, int, ResemblanceFamily, double, double, float*);
 
-
 // Rows of the triangle per tile: enough work to spread, few enough tiles to balance.
 // The calling thread reports and pumps only between its tiles, so for large matrices a tile
 // also keeps to about 2^18 pairs: a few milliseconds, first touch of its fresh memory included.
@@ -46,7 +45,7 @@ int tileRows(int n) { return std::clamp((262144 / std::max(n, 1)) / 4 * 4, 4, 32
 }  // namespace
 
 Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, double w, double v, ResemblanceMatrix& r,
-                     ProgressTracker& tracker, const ParallelOptions& options) {
+                             ProgressTracker& tracker, const ParallelOptions& options) {
     const int m = x.rows();
     const int n = r.rows();
     // The working matrix runs along the objects for each descriptor; the packed copy holds

@@ -15,7 +15,7 @@ enum class ResemblanceFamily { PresenceAbsence, Euclidean, SquaredEuclidean, Cro
 // n object columns) with the family's formula; w and v are the presence/absence weights.
 // Captions and pumps as runPairTiles gives them. Error Cancelled when the tracker cancelled.
 Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, double w, double v, ResemblanceMatrix& r,
-                     ProgressTracker& tracker, const ParallelOptions& options);
+                             ProgressTracker& tracker, const ParallelOptions& options);
 
 // computeResemblance with a chosen thread count and instruction set (tests compare each with
 // the plain loop).

@@ -14,14 +14,14 @@ namespace tamix {
 struct Selection {
     int descriptorCount = 0;
     int objectCount = 0;
-    std::vector<std::int16_t> descriptorIndex;  // table column (rows) or row (columns) per descriptor
-    std::vector<std::int16_t> objectIndex;      // table row (rows) or column (columns) per object
+    std::vector<std::int16_t> descriptorIndex;    // table column (rows) or row (columns) per descriptor
+    std::vector<std::int16_t> objectIndex;        // table row (rows) or column (columns) per object
     Orientation orientation = Orientation::Rows;  // the orientation setting when it was made
-    std::int16_t similarity = 0;                // 1 when the view's resemblance is a similarity
-    double level = 0.0;                         // cut level of a cluster view
-    std::vector<std::string> labels;            // the objects' labels, in object order
-    const DataTable* document = nullptr;        // the table selected from
-    int maxLabelLength = -1;                    // length of the longest label; -1 until filled
+    std::int16_t similarity = 0;                  // 1 when the view's resemblance is a similarity
+    double level = 0.0;                           // cut level of a cluster view
+    std::vector<std::string> labels;              // the objects' labels, in object order
+    const DataTable* document = nullptr;          // the table selected from
+    int maxLabelLength = -1;                      // length of the longest label; -1 until filled
 
     bool columnAnalysis() const { return orientation == Orientation::Columns; }
 };

@@ -63,10 +63,8 @@ void FillLabels(Selection& selection) {
 void DropZeroDescriptors(Selection& target, const Selection& source) {
     const std::size_t count = std::min(source.descriptorIndex.size(),
                                        static_cast<std::size_t>(std::max(source.descriptorCount, 0)));
-    if (&target == &source)
-        target.descriptorIndex.resize(count);
-    else
-        target.descriptorIndex.assign(source.descriptorIndex.begin(), source.descriptorIndex.begin() + count);
+    if (&target == &source) target.descriptorIndex.resize(count);
+    else target.descriptorIndex.assign(source.descriptorIndex.begin(), source.descriptorIndex.begin() + count);
     target.descriptorCount = static_cast<int>(count);
     const DataTable* table = target.document;
     if (!table) return;
@@ -92,9 +90,7 @@ void DropZeroDescriptors(Selection& target, const Selection& source) {
     target.descriptorCount = kept;
 }
 
-std::string OrientationLetter(const OptionSettings& settings) {
-    return settings.columnAnalysis() ? "c" : "r";
-}
+std::string OrientationLetter(const OptionSettings& settings) { return settings.columnAnalysis() ? "c" : "r"; }
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of("/\\");

@@ -27,8 +27,8 @@ struct TableReadOptions {
 struct LoadedTable {
     DataTable table;
     TableFormat format = TableFormat::Table;
-    DelimitedChoices choices;           // what the delimited reader took, when it read the table
-    std::vector<std::string> notices;   // columns left out, objects or descriptors dropped
+    DelimitedChoices choices;          // what the delimited reader took, when it read the table
+    std::vector<std::string> notices;  // columns left out, objects or descriptors dropped
 };
 
 TableFormat chooseTableFormat(const std::string& path, std::string_view text, char separator);

@@ -26,8 +26,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 class TableScanner {
 public:
     TableScanner(std::string_view text, char separator)
-        : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()),
-          m_sep(separator), m_loose(isSpace(separator)) {}
+        : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()), m_sep(separator),
+          m_loose(isSpace(separator)) {}
 
     Result<DataTable> scan();
 
@@ -152,7 +152,8 @@ bool TableScanner::readCount(const char* what, int& value, std::string& token) {
     long long v = 0;
     for (; p != m_end && isDigit(*p); ++p)
         if (v <= kMaxTableCount) v = v * 10 + (*p - '0');
-    if (p == digits || !endsToken(p)) return fail(start, std::string("expected ") + what + ", found " + describe(start));
+    if (p == digits || !endsToken(p))
+        return fail(start, std::string("expected ") + what + ", found " + describe(start));
     value = static_cast<int>(negative ? -v : v);
     token.assign(start, p);
     m_p = p;
@@ -182,8 +183,8 @@ bool TableScanner::readHeader() {
     if (!readCount("the number of columns", m_columns, m_columnsToken)) return false;
     if (m_rows < 1 || m_rows > kMaxTableCount || m_columns < 1 || m_columns > kMaxTableCount)
         return fail(m_header, "the header asks for " + m_rowsToken + " rows and " + m_columnsToken +
-                                  " columns; a table has 1 to " + std::to_string(kMaxTableCount) +
-                                  " rows and 1 to " + std::to_string(kMaxTableCount) + " columns");
+                                  " columns; a table has 1 to " + std::to_string(kMaxTableCount) + " rows and 1 to " +
+                                  std::to_string(kMaxTableCount) + " columns");
     skipSpace();
     return matchSeparator("before the first column label");
 }
@@ -264,7 +265,7 @@ bool TableScanner::readRowLabel(int i) {
         m_rowKnown = false;
         return fail(start, "the label of row " + std::to_string(i + 1) + " ('" + head +
                                "') runs over the line end: the file is not " +
-                               (m_sep == '\t'   ? std::string("tab-separated")
+                               (m_sep == '\t'  ? std::string("tab-separated")
                                 : m_sep == ' ' ? std::string("space-separated")
                                                : "separated by " + separatorName()));
     }

@@ -29,7 +29,8 @@ std::string labelOf(const std::string& label) { return isBlank(label) ? std::str
 
 // Quoted where a reader would otherwise split, unquote or trim it.
 void appendCsvField(std::string& line, const std::string& text) {
-    bool quote = !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+    bool quote = !text.empty() &&
+                 (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
     for (const char c : text) quote = quote || c == ',' || c == '"';
     if (!quote) {
         for (const char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
@@ -51,7 +52,8 @@ Result<void> checkWorking(const Selection& selection, const HugeArray& working) 
         selection.labels.size() < static_cast<std::size_t>(objects))
         return Error{ErrorCode::Invalid, "The working matrix does not fit the selection", 0};
     if (objects == 0 || descriptors == 0)
-        return Error{ErrorCode::Invalid, objects == 0 ? "There are no objects to save" : "There are no descriptors to save", 0};
+        return Error{ErrorCode::Invalid,
+                     objects == 0 ? "There are no objects to save" : "There are no descriptors to save", 0};
     return {};
 }
 
@@ -63,7 +65,6 @@ std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, cons
             if (!std::isfinite(working.At(k, j))) return UndefinedCell{j, k, working.At(k, j)};
     return std::nullopt;
 }
-
 
 SaveFormat saveFormatFor(const std::string& path) {
     if (path.size() < 4) return SaveFormat::Table;
@@ -150,7 +151,8 @@ Result<void> saveSelection(const std::string& path, const Selection& selection, 
     if (!out) return out.error();
     auto working = Transform(selection, settings);
     if (!working) return working.error();
-    auto written = format == SaveFormat::Csv ? writeCsv(**out, selection, *working) : writeTable(**out, selection, *working);
+    auto written = format == SaveFormat::Csv ? writeCsv(**out, selection, *working)
+                                             : writeTable(**out, selection, *working);
     if (!written) return written;
     return (*out)->commit();
 }

@@ -32,8 +32,8 @@ Result<std::string> axesReportText(const ScatterViewData& view) {
             const int index = s.descriptorIndex[d];
             if (index < 0 || static_cast<std::size_t>(index) >= names.size())
                 return Error{ErrorCode::Invalid, "The loadings do not fit the view's descriptors", 0};
-            text += names[index] + "\t" + formatFixed(ord.loadings[0][d], 4) + "\t" + formatFixed(ord.loadings[1][d], 4) +
-                    "\n";
+            text += names[index] + "\t" + formatFixed(ord.loadings[0][d], 4) + "\t" +
+                    formatFixed(ord.loadings[1][d], 4) + "\n";
         }
         return text;
     } catch (const std::bad_alloc&) {

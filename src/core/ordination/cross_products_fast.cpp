@@ -36,7 +36,6 @@ namespace avx2 {
 
 using FillRows = void (*)(const float*, const float*, int, int, int, double, float*);
 
-
 constexpr int kTileRows = 16;
 
 }  // namespace

@@ -8,8 +8,7 @@
 namespace tamix {
 
 Result<Ordination> allocateOrdination(int descriptorCount, int objectCount) {
-    if (descriptorCount < 0 || objectCount < 0)
-        return Error{ErrorCode::Invalid, "Negative count for an ordination", 0};
+    if (descriptorCount < 0 || objectCount < 0) return Error{ErrorCode::Invalid, "Negative count for an ordination", 0};
     Ordination o;
     for (int axis = 0; axis < 2; ++axis) {
         if (auto r = tryResize(o.loadings[axis], descriptorCount); !r) return r.error();
@@ -30,8 +29,7 @@ void findScoreRange(Ordination& ordination, int axis) {
 }
 
 double axisSharePercent(const Ordination& ordination, int axis) {
-    if (axis < 0 || axis > 1 || !(ordination.trace > 0.0) || !std::isfinite(ordination.trace))
-        return std::nan("");
+    if (axis < 0 || axis > 1 || !(ordination.trace > 0.0) || !std::isfinite(ordination.trace)) return std::nan("");
     return static_cast<double>(ordination.eigenvalue[axis]) / ordination.trace * 100.0;
 }
 

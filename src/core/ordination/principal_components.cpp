@@ -27,8 +27,8 @@ struct RunningMax {
 
 // Power iteration for one axis on the (possibly deflated) matrix s. Leaves the final iterate in
 // v, normalised by its largest signed component.
-Result<void> iterateAxis(const CrossProductMatrix& s, int axis, std::vector<double>& v,
-                         std::vector<double>& w, ProgressTracker& tracker) {
+Result<void> iterateAxis(const CrossProductMatrix& s, int axis, std::vector<double>& v, std::vector<double>& w,
+                         ProgressTracker& tracker) {
     const int n = s.size();
     // Start from the row sums, diagonal included.
     RunningMax m;
@@ -45,8 +45,7 @@ Result<void> iterateAxis(const CrossProductMatrix& s, int axis, std::vector<doub
     while (changed && count < kMaxPowerIterations) {
         ++count;
         // The axis shows as 0 and 1, not 1 and 2: that is the caption users know.
-        if (!tracker.caption("TAMIX: Iteration " + formatInt(count) + "/" + formatInt(axis)))
-            return cancelled();
+        if (!tracker.caption("TAMIX: Iteration " + formatInt(count) + "/" + formatInt(axis))) return cancelled();
         RunningMax next;
         for (int d = 0; d < n; ++d) {
             if (!tracker.pump()) return cancelled();
@@ -100,8 +99,7 @@ Result<CrossProductMatrix> computeCrossProducts(const HugeArray& working, Progre
     return s;
 }
 
-Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination,
-                                        Progress* progress) {
+Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination, Progress* progress) {
     try {
         const int n = working.rows();
         const int p = working.columns();

@@ -21,7 +21,7 @@ constexpr double kPowerIterationTolerance = 0.0005;
 // S(d, e) = (sum over o of X[d][o] * X[e][o]) / (p - 1) for the n descriptors of a working
 // matrix X (n rows, p columns), kept as a single-precision triangle plus diagonal.
 struct CrossProductMatrix {
-    HugeArray offDiagonal;      // triangle of n items: AtPair(d, e), d < e
+    HugeArray offDiagonal;  // triangle of n items: AtPair(d, e), d < e
     std::vector<float> diagonal;
 
     int size() const { return static_cast<int>(diagonal.size()); }
@@ -39,8 +39,7 @@ Result<CrossProductMatrix> computeCrossProducts(const HugeArray& working, Progre
 
 // The analysis of a working matrix (descriptors by objects, as Transform makes it) into
 // ordination, which is replaced only on success. Needs at least two objects.
-Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination,
-                                        Progress* progress);
+Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination, Progress* progress);
 
 // The analysis of a selection: Transform with the settings, then the above.
 Result<void> computePrincipalComponents(const Selection& selection, const OptionSettings& settings,

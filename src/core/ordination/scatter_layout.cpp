@@ -63,17 +63,16 @@ PlotMapping plotMapping(const ScatterGeometry& geometry) {
     return PlotMapping{geometry.xAtMin, geometry.yAtMin, geometry.xScale, geometry.yScale};
 }
 
-ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
-                            const FontSetting& labelFont, const FontSetting& fontSetting,
-                            Canvas& canvas, const ScatterOptions& options, ScatterLabelCache* cache) {
+ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request, const FontSetting& labelFont,
+                            const FontSetting& fontSetting, Canvas& canvas, const ScatterOptions& options,
+                            ScatterLabelCache* cache) {
     if (request.layout == Layout::Readable)
         return drawReadableScatter(view, request, labelFont, fontSetting, options, canvas, cache);
     return drawClassicScatter(view, request, labelFont, fontSetting, canvas);
 }
 
 ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawRequest& request,
-                                   const FontSetting& labelFont, const FontSetting& fontSetting,
-                                   Canvas& canvas) {
+                                   const FontSetting& labelFont, const FontSetting& fontSetting, Canvas& canvas) {
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     const Ordination& o = view.ordination;
     const int count = drawableCount(view);
@@ -83,8 +82,7 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
     CanvasState keep(canvas);
     if (request.displayMode == DisplayMode::kFit || request.displayMode == DisplayMode::kPage)
         canvas.selectFont(labelFont);
-    else
-        canvas.selectFont(metafileLabelFont(request, frame, fontSetting));
+    else canvas.selectFont(metafileLabelFont(request, frame, fontSetting));
     canvas.setBackgroundMode(BackgroundMode::Transparent);
 
     const PlotMapping m = plotMapping(g);

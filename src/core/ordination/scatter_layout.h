@@ -96,15 +96,13 @@ struct ScatterLabelCache {
 // Draws the ordination of view for request.displayMode in request.layout and returns its
 // layout; the classic layout ignores options and cache. Classic: a label whose position is not a finite
 // number (a NaN score) is not drawn; a view without objects draws nothing.
-ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request,
-                            const FontSetting& labelFont, const FontSetting& fontSetting,
-                            Canvas& canvas, const ScatterOptions& options = {},
+ScatterGeometry drawScatter(const ScatterViewData& view, const DrawRequest& request, const FontSetting& labelFont,
+                            const FontSetting& fontSetting, Canvas& canvas, const ScatterOptions& options = {},
                             ScatterLabelCache* cache = nullptr);
 
 // The classic layout alone.
 ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawRequest& request,
-                                   const FontSetting& labelFont, const FontSetting& fontSetting,
-                                   Canvas& canvas);
+                                   const FontSetting& labelFont, const FontSetting& fontSetting, Canvas& canvas);
 
 // The readable scatter plot. Every object is a small square marker at its scores, both axes on
 // the same scale (true to the device's proportions, see Canvas::unitAspect), inside a frame
@@ -130,8 +128,7 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // leaves it describing it.
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
                                     const FontSetting& labelFont, const FontSetting& fontSetting,
-                                    const ScatterOptions& options, Canvas& canvas,
-                                    ScatterLabelCache* cache = nullptr);
+                                    const ScatterOptions& options, Canvas& canvas, ScatterLabelCache* cache = nullptr);
 
 // The text of the corner note: "97 of 150 labels shown".
 std::string labelsShownNote(int shown, int total);

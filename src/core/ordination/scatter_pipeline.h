@@ -15,9 +15,9 @@
 namespace tamix {
 
 struct ScatterViewData {
-    Selection selection;    // objects in ascending first-axis score after the analysis
+    Selection selection;  // objects in ascending first-axis score after the analysis
     Ordination ordination;
-    std::string caption;    // the frame window's caption
+    std::string caption;  // the frame window's caption
 };
 
 // "%s:%sPC%s": the table's base name, the orientation letter and the transformation code.

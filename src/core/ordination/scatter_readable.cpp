@@ -163,10 +163,26 @@ std::uint64_t placementKey(std::int16_t displayMode, const DrawingFrame& frame, 
     KeyHash h;
     h.value(displayMode);
     for (Coord c : {frame.originX, frame.originY, frame.height, frame.width}) h.value(c);
-    for (int v : {int{font.height}, int{font.width}, int{font.escapement}, int{font.orientation}, int{font.weight},
-                  int{font.italic}, int{font.underline}, int{font.strikeOut}, int{font.charSet},
-                  int{font.pitchAndFamily}, metrics.ascent, metrics.descent, metrics.height, metrics.averageCharWidth,
-                  probe.width, probe.height, area.left, area.top, area.right, area.bottom})
+    for (int v : {int{font.height},
+                  int{font.width},
+                  int{font.escapement},
+                  int{font.orientation},
+                  int{font.weight},
+                  int{font.italic},
+                  int{font.underline},
+                  int{font.strikeOut},
+                  int{font.charSet},
+                  int{font.pitchAndFamily},
+                  metrics.ascent,
+                  metrics.descent,
+                  metrics.height,
+                  metrics.averageCharWidth,
+                  probe.width,
+                  probe.height,
+                  area.left,
+                  area.top,
+                  area.right,
+                  area.bottom})
         h.value(v);
     h.text(font.faceName);
     h.value(aspect);
@@ -211,10 +227,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const TextMetrics tm = canvas.textMetrics();
     const int ascent = std::max(1, tm.ascent);
     const int th = std::max(2, tm.ascent + tm.descent);
-    const int pad = std::max(1, th / 2);       // from the frame's edge
-    const int gap = std::max(1, th / 4);       // between a number and its tick, rows of text
+    const int pad = std::max(1, th / 2);  // from the frame's edge
+    const int gap = std::max(1, th / 4);  // between a number and its tick, rows of text
     const int tickLength = std::max(1, th / 3);
-    const int baseMarker = std::max(1, th / 6);    // half the height of a marker at the chosen font
+    const int baseMarker = std::max(1, th / 6);  // half the height of a marker at the chosen font
     const int W = frame.width;
     const int H = std::abs(static_cast<int>(frame.height));
     const int sign = frame.height < 0 ? -1 : 1;
@@ -222,8 +238,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const auto xOf = [&](double x) { return truncToCoord(frame.originX + x); };
 
     // Score ranges of the finite scores; a biplot keeps the origin in view for its arrows.
-    const std::vector<std::string> descriptors =
-        options.showDescriptors ? descriptorLabels(view.selection, o) : std::vector<std::string>{};
+    const std::vector<std::string> descriptors = options.showDescriptors ? descriptorLabels(view.selection, o)
+                                                                         : std::vector<std::string>{};
     Range range[2];
     std::vector<int> objects;
     objects.reserve(count);
@@ -273,7 +289,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             break;
         }
         // The points keep a marker and a gap from the frame.
-        const double dataW = p.right - p.left - 2 * (baseMarkerX + gap), dataH = p.bottom - p.top - 2 * (baseMarker + gap);
+        const double dataW = p.right - p.left - 2 * (baseMarkerX + gap),
+                     dataH = p.bottom - p.top - 2 * (baseMarker + gap);
         double scale = std::numeric_limits<double>::infinity();
         if (range[0].span() > 0.0) scale = std::min(scale, dataW / range[0].span());
         if (range[1].span() > 0.0) scale = std::min(scale, dataH / (range[1].span() * aspect));
@@ -352,9 +369,9 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const int numberBaseline = plan.bottom + tickLength + gap + ascent;
     for (const Tick& t : plan.xTicks) canvas.drawText(xOf(xAt(t.score)), yOf(numberBaseline), t.text);
     const int title1Width = canvas.textExtent(title1).width;
-    const double title1X = std::clamp((plan.left + plan.right) / 2.0, pad + title1Width / 2.0, W - pad - title1Width / 2.0);
-    if (title1Width <= W - 2 * pad)
-        canvas.drawText(xOf(title1X), yOf(numberBaseline + th + gap), title1);
+    const double title1X = std::clamp((plan.left + plan.right) / 2.0, pad + title1Width / 2.0,
+                                      W - pad - title1Width / 2.0);
+    if (title1Width <= W - 2 * pad) canvas.drawText(xOf(title1X), yOf(numberBaseline + th + gap), title1);
     canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
     for (const Tick& t : plan.yTicks)
         canvas.drawText(xOf(plan.left - tickLength - gap), yOf(vAt(t.score) + (tm.ascent - tm.descent) / 2.0), t.text);
@@ -368,7 +385,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     const Box area{plan.left + 1, plan.top + 1, plan.right - 1, plan.bottom - 1};
     std::vector<Placed> at(count);
     for (int k : objects)
-        at[k] = Placed{static_cast<int>(std::trunc(xAt(o.scores[0][k]))), static_cast<int>(std::trunc(vAt(o.scores[1][k])))};
+        at[k] = Placed{static_cast<int>(std::trunc(xAt(o.scores[0][k]))),
+                       static_cast<int>(std::trunc(vAt(o.scores[1][k])))};
 
     // Descriptor arrows, drawn now; their labels are placed with the objects' below.
     std::vector<Arrow> arrows;
@@ -576,7 +594,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                     const double start = std::max(marker, markerX) + 2.0 * spacing + probe + 1;
                     bool clear = length > start;
                     for (double t = start; clear && t < length - spacing; t += stepAlong) {
-                        const int sx = static_cast<int>(x + lx * t / length), sv = static_cast<int>(v + lv * t / length);
+                        const int sx = static_cast<int>(x + lx * t / length),
+                                  sv = static_cast<int>(v + lv * t / length);
                         clear = grid.isFree(Box{sx - probe, sv - probe, sx + probe, sv + probe});
                     }
                     if (!clear) continue;
@@ -584,7 +603,8 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                     const int sx = static_cast<int>(x + lx * (std::max(marker, markerX) + 1) / length);
                     const int sv = static_cast<int>(v + lv * (std::max(marker, markerX) + 1) / length);
                     for (double t = start; t < length - spacing; t += stepAlong) {
-                        const int qx = static_cast<int>(x + lx * t / length), qv = static_cast<int>(v + lv * t / length);
+                        const int qx = static_cast<int>(x + lx * t / length),
+                                  qv = static_cast<int>(v + lv * t / length);
                         grid.add(Box{qx - 1, qv - 1, qx + 1, qv + 1});
                     }
                     out.leaders.push_back(Leader{{xOf(sx), yOf(sv)}, {xOf(ex), yOf(ev)}});

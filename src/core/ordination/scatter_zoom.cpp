@@ -7,8 +7,7 @@
 
 namespace tamix {
 
-std::vector<int> selectZoomedObjects(const Ordination& source, const PlotMapping& mapping,
-                                     const ZoomCorners& corners) {
+std::vector<int> selectZoomedObjects(const Ordination& source, const PlotMapping& mapping, const ZoomCorners& corners) {
     const double left = std::min(corners.x1, corners.x2);
     const double right = std::max(corners.x1, corners.x2);
     const double top = std::min(corners.y1, corners.y2);
@@ -28,8 +27,8 @@ std::vector<int> selectZoomedObjects(const Ordination& source, const PlotMapping
 Result<ScatterViewData> buildZoomView(const ScatterViewData& source, const std::vector<int>& positions) {
     if (positions.empty()) return Error{ErrorCode::Invalid, kNoObjectsInRectangle, 0};
     const Selection& from = source.selection;
-    const int available = std::min({from.objectCount, static_cast<int>(from.objectIndex.size()),
-                                    source.ordination.objectCount()});
+    const int available = std::min(
+        {from.objectCount, static_cast<int>(from.objectIndex.size()), source.ordination.objectCount()});
     for (int k : positions)
         if (k < 0 || k >= available) return Error{ErrorCode::Invalid, "Zoom position outside the view", 0};
     try {

@@ -33,8 +33,7 @@ struct ZoomCorners {
 // rounding, lies strictly inside the rectangle: a point on an edge is not selected. The corners
 // are put in order after their conversion to logical coordinates, so the test also holds for a
 // mapping whose y grows upward.
-std::vector<int> selectZoomedObjects(const Ordination& source, const PlotMapping& mapping,
-                                     const ZoomCorners& corners);
+std::vector<int> selectZoomedObjects(const Ordination& source, const PlotMapping& mapping, const ZoomCorners& corners);
 
 // The zoom view of the source's objects at the given positions: caption cut to 30 characters
 // plus "(Zoom)"; the selection with those objects in the source's order and only the descriptors

@@ -54,7 +54,7 @@ struct LogicalWindow {
 
 // Metrics of the selected font in logical units, all positive whatever the direction of y.
 struct TextMetrics {
-    int height = 0;            // ascent + descent
+    int height = 0;  // ascent + descent
     int ascent = 0;
     int descent = 0;
     int internalLeading = 0;
@@ -129,7 +129,7 @@ public:
     // A layout that must keep distances true on both axes (the scatter plot) reads it.
     virtual double unitAspect() const { return 1.0; }
 
-        // save() pushes pen, brush, font, text colour, alignment, background mode, raster operation
+    // save() pushes pen, brush, font, text colour, alignment, background mode, raster operation
     // and the current position; restore() pops them. Use CanvasState rather than calling these.
     virtual void save() = 0;
     virtual void restore() = 0;

@@ -12,8 +12,8 @@ PixelSize effectiveClient(PixelSize client) {
     return client;
 }
 
-DrawingFrame computeDrawingFrame(std::int16_t displayMode, const PageRect& pageRect,
-                                 const LogicalWindow& window, PixelSize client) {
+DrawingFrame computeDrawingFrame(std::int16_t displayMode, const PageRect& pageRect, const LogicalWindow& window,
+                                 PixelSize client) {
     DrawingFrame f;
     if (displayMode == DisplayMode::kFit) {
         f.originX = window.originX;
@@ -74,8 +74,7 @@ FontSetting copyOfScreenFont(const DrawRequest& request, const DrawingFrame& fra
     return f;
 }
 
-FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame,
-                              const FontSetting& fontSetting) {
+FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame, const FontSetting& fontSetting) {
     // The copy shows what the window shows: the readable layout's labels keep their pixel size
     // relative to the window, the classic ones their share of the page.
     if (request.layout == Layout::Readable) return screenLabelFont(fontSetting, frame, effectiveClient(request.client));
@@ -83,8 +82,7 @@ FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& fr
 }
 
 LabelMetrics chooseLabelMetrics(Canvas& canvas, const DrawRequest& request, const DrawingFrame& frame,
-                                const FontSetting& labelFont, const FontSetting& /*fontSetting*/,
-                                int maxLabelLength) {
+                                const FontSetting& labelFont, const FontSetting& /*fontSetting*/, int maxLabelLength) {
     const int length = std::max(0, maxLabelLength);
     LabelMetrics m;
     // A copy scales the window's label font to its frame; every mode then reads the widths

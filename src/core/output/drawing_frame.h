@@ -77,8 +77,8 @@ struct DrawingFrame {
 // Mode 0: the canvas's window origin and extent. Mode 1: the page rectangle, y upward
 // (originY = -top, height = -(bottom - top)). Any other mode: 16000 units on the longer side
 // of the client area, its proportions kept, origin (0, 0).
-DrawingFrame computeDrawingFrame(std::int16_t displayMode, const PageRect& pageRect,
-                                 const LogicalWindow& window, PixelSize client);
+DrawingFrame computeDrawingFrame(std::int16_t displayMode, const PageRect& pageRect, const LogicalWindow& window,
+                                 PixelSize client);
 inline DrawingFrame computeDrawingFrame(const DrawRequest& request, const Canvas& canvas) {
     return computeDrawingFrame(request.displayMode, request.pageRect, canvas.window(), request.client);
 }
@@ -95,9 +95,9 @@ PixelSize effectiveClient(PixelSize client);
 //                 the top-left of the scrolled area, which is totalWidth x totalHeight.
 struct ScrollMapping {
     bool fit = true;
-    int pageWidth = 0;    // pageRect.right - pageRect.left
-    int pageHeight = 0;   // pageRect.bottom - pageRect.top
-    int totalWidth = 0;   // page mode: the scrollable area in 0.1 mm
+    int pageWidth = 0;   // pageRect.right - pageRect.left
+    int pageHeight = 0;  // pageRect.bottom - pageRect.top
+    int totalWidth = 0;  // page mode: the scrollable area in 0.1 mm
     int totalHeight = 0;
     bool operator==(const ScrollMapping&) const = default;
 };
@@ -125,8 +125,7 @@ struct LabelMetrics {
 // labels as the window does; other modes select labelFont. The caller's CanvasState brings the
 // previous font back.
 LabelMetrics chooseLabelMetrics(Canvas& canvas, const DrawRequest& request, const DrawingFrame& frame,
-                                const FontSetting& labelFont, const FontSetting& fontSetting,
-                                int maxLabelLength);
+                                const FontSetting& labelFont, const FontSetting& fontSetting, int maxLabelLength);
 
 // A font of the window's drawing (its height in the logical units of the fit mode, where the
 // page fills the window) at the same share of the copy's frame.
@@ -134,7 +133,6 @@ FontSetting copyOfScreenFont(const DrawRequest& request, const DrawingFrame& fra
 
 // The label font mode 9 selects: what the window shows, scaled to the copy (the readable
 // layout's screen font, or the classic layout's label font made from fontSetting).
-FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame,
-                              const FontSetting& fontSetting);
+FontSetting metafileLabelFont(const DrawRequest& request, const DrawingFrame& frame, const FontSetting& fontSetting);
 
 }  // namespace tamix

@@ -25,7 +25,7 @@ struct FontSetting {
     std::int16_t width = 0;
     std::int16_t escapement = 0;
     std::int16_t orientation = 0;
-    std::int16_t weight = 0;          // 0 default, 400 normal, 700 bold
+    std::int16_t weight = 0;  // 0 default, 400 normal, 700 bold
     std::uint8_t italic = 0;
     std::uint8_t underline = 0;
     std::uint8_t strikeOut = 0;

@@ -7,10 +7,10 @@
 
 namespace tamix {
 
-std::string formatInt(long long value);                           // "%d"
-std::string formatG(double value, int precision);                // "%.<p>g"
+std::string formatInt(long long value);                               // "%d"
+std::string formatG(double value, int precision);                     // "%.<p>g"
 std::string formatFixed(double value, int precision, int width = 0);  // "%<w>.<p>f"
 // "%.<p>e"-free fallback for callers that need plain exponent notation.
-std::string formatE(double value, int precision);                // "%.<p>e"
+std::string formatE(double value, int precision);  // "%.<p>e"
 
 }  // namespace tamix

@@ -27,7 +27,10 @@ public:
     TextWriter& operator=(const TextWriter&) = delete;
 
     void put(std::string_view text);
-    TextWriter& operator<<(std::string_view text) { put(text); return *this; }
+    TextWriter& operator<<(std::string_view text) {
+        put(text);
+        return *this;
+    }
     Result<void> commit();
     const std::string& path() const { return m_path; }
 
@@ -36,13 +39,13 @@ private:
     void writeRaw(const char* data, std::size_t n);
     Result<void> failure(const std::string& what, int err) const;
 
-    std::string m_path;        // what the user named
-    std::string m_target;      // the file to replace (the path with symbolic links resolved)
-    std::string m_temp;        // the temporary file, empty when writing directly
+    std::string m_path;    // what the user named
+    std::string m_target;  // the file to replace (the path with symbolic links resolved)
+    std::string m_temp;    // the temporary file, empty when writing directly
     std::FILE* m_file = nullptr;
     std::ostream* m_stream = nullptr;
     std::string m_buffer;
-    int m_error = 0;           // first errno seen while writing
+    int m_error = 0;  // first errno seen while writing
     bool m_committed = false;
 };
 

@@ -8,8 +8,7 @@
 namespace tamix {
 
 std::string tableCaption(const std::string& path, const OptionSettings& settings) {
-    return BaseName(path) + ":" + OrientationLetter(settings) + "Tb" +
-           TransformationCode(settings.transformation);
+    return BaseName(path) + ":" + OrientationLetter(settings) + "Tb" + TransformationCode(settings.transformation);
 }
 
 Result<TableGraphic> buildTableGraphic(const DataTable& table, const Selection* source,
@@ -30,8 +29,7 @@ Result<TableGraphic> buildTableGraphic(const DataTable& table, const Selection* 
         auto t = Transform(g.selection, settings);
         if (!t) return t.error();
         g.transformed = std::move(*t);
-        findValueRange(g.transformed, g.selection.descriptorCount, g.selection.objectCount,
-                       g.valueMin, g.valueMax);
+        findValueRange(g.transformed, g.selection.descriptorCount, g.selection.objectCount, g.valueMin, g.valueMax);
         g.caption = tableCaption(table.path, settings);
         return g;
     } catch (const std::bad_alloc&) {

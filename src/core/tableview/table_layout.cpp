@@ -7,8 +7,7 @@
 
 namespace tamix {
 
-void findValueRange(const HugeArray& values, int descriptorCount, int objectCount,
-                    float& valueMin, float& valueMax) {
+void findValueRange(const HugeArray& values, int descriptorCount, int objectCount, float& valueMin, float& valueMax) {
     valueMin = 1e38f;
     valueMax = -1e38f;
     for (int d = 0; d < descriptorCount; ++d) {
@@ -83,7 +82,8 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
     const double columnWidth = (static_cast<double>(frame.originX) + frame.width - barsLeft) / (descriptors + 1);
     const bool bars = graphic.valueMax > graphic.valueMin &&
                       graphic.transformed.count() >= static_cast<std::int64_t>(descriptors) * objects;
-    const double barScale = bars ? (rowStep * 7.0 / 8.0) / (static_cast<double>(graphic.valueMax) - graphic.valueMin) : 0.0;
+    const double barScale = bars ? (rowStep * 7.0 / 8.0) / (static_cast<double>(graphic.valueMax) - graphic.valueMin)
+                                 : 0.0;
     const double ascent = rows.metrics.ascent;
     const double half = (rows.metrics.ascent + rows.metrics.descent) / 2.0;
 
@@ -151,9 +151,9 @@ int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, boo
     return 2 * pad + std::max(1, n) * line + line + (legend ? line + pad : 0);
 }
 
-DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
-                              const FontSetting& labelFont, const FontSetting& fontSetting,
-                              Canvas& canvas, TableLayoutInfo* info, const ObjectColouring* colouring) {
+DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,
+                              const FontSetting& fontSetting, Canvas& canvas, TableLayoutInfo* info,
+                              const ObjectColouring* colouring) {
     if (request.layout == Layout::Readable)
         return drawReadableTable(graphic, request, labelFont, fontSetting, canvas, info, colouring);
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
@@ -171,8 +171,7 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
     // still run down the page and every bar rises from its line's base.
     const float rowHeight = static_cast<float>(static_cast<double>(frame.height) / objects);
 
-    const LabelMetrics lm = chooseLabelMetrics(canvas, request, frame, labelFont, fontSetting,
-                                               s.maxLabelLength);
+    const LabelMetrics lm = chooseLabelMetrics(canvas, request, frame, labelFont, fontSetting, s.maxLabelLength);
     const Coord labelRight = truncToCoord(lm.labelWidth + frame.originX);
 
     const int spare = static_cast<int>(frame.width) + frame.originX - labelRight;

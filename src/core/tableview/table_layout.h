@@ -23,24 +23,22 @@
 namespace tamix {
 
 struct TableGraphic {
-    Selection selection;       // the objects (lines) and descriptors (bars) shown
-    HugeArray transformed;     // descriptorCount x objectCount; At(d, o) is descriptor d of object o
-    float valueMin = 1e38f;    // smallest finite element of transformed
-    float valueMax = -1e38f;   // largest finite element of transformed
-    std::string caption;       // "%s:%sTb%s": base name, orientation letter, transformation code
+    Selection selection;      // the objects (lines) and descriptors (bars) shown
+    HugeArray transformed;    // descriptorCount x objectCount; At(d, o) is descriptor d of object o
+    float valueMin = 1e38f;   // smallest finite element of transformed
+    float valueMax = -1e38f;  // largest finite element of transformed
+    std::string caption;      // "%s:%sTb%s": base name, orientation letter, transformation code
 };
 
 // Builds the view's data with the settings in force now: the source view's selection copied
 // (source set) or a fresh selection of the whole table, its labels, the transformed values,
 // their range and the caption. NaN and infinite values (a transformation can make them) are
 // left out of the range, so they cannot flatten every other bar.
-Result<TableGraphic> buildTableGraphic(const DataTable& table, const Selection* source,
-                                       const OptionSettings& settings);
+Result<TableGraphic> buildTableGraphic(const DataTable& table, const Selection* source, const OptionSettings& settings);
 
 // The range of the finite elements, descriptors outer and objects inner; (1e38, -1e38) when
 // there is none.
-void findValueRange(const HugeArray& values, int descriptorCount, int objectCount,
-                    float& valueMin, float& valueMax);
+void findValueRange(const HugeArray& values, int descriptorCount, int objectCount, float& valueMin, float& valueMax);
 
 // The caption "%s:%sTb%s", e.g. DATA:rTb or DATA:cTb-CrLg. Long base names are kept whole.
 std::string tableCaption(const std::string& path, const OptionSettings& settings);
@@ -61,9 +59,8 @@ struct TableLayoutInfo {
 // painted), and a label column as wide as the widest label. With a colouring (readable layout
 // only) each line's label and bars take its object's colour, and the legend has a line of its
 // own below the rows and the note.
-DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request,
-                              const FontSetting& labelFont, const FontSetting& fontSetting,
-                              Canvas& canvas, TableLayoutInfo* info = nullptr,
+DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,
+                              const FontSetting& fontSetting, Canvas& canvas, TableLayoutInfo* info = nullptr,
                               const ObjectColouring* colouring = nullptr);
 
 // The page height, in logical units of the page mode, that the readable table graphic of n

@@ -168,9 +168,9 @@ void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
     const Coord cutX = dragLine ? m_geometry.cutX : 0;
     const double level = m_data.selection.level;
     if (dragLine) m_data.selection.level = 0.0;
-    DendrogramGeometry g =
-        drawDendrogram(m_data.dendrogram, m_data.selection, inLayout(request), m_labelFont, app().fontSetting, cutX, canvas,
-                       measureTitle(m_data.coefficient, m_data.selection.similarity == 1));
+    DendrogramGeometry g = drawDendrogram(m_data.dendrogram, m_data.selection, inLayout(request), m_labelFont,
+                                          app().fontSetting, cutX, canvas,
+                                          measureTitle(m_data.coefficient, m_data.selection.similarity == 1));
     m_data.selection.level = level;
     if (dragLine && g.cutX != 0) drawCutLine(canvas, g, g.cutX);
     rememberFrame(g.frame);
@@ -302,8 +302,8 @@ void CClassView::cutAtGroups() {
         if (!level) return level.error();
         // The window shows no cut at a level of 0 or below.
         if (!(*level > 0.0))
-            return Error{ErrorCode::Invalid,
-                         "No cut line above height 0 gives exactly " + formatInt(*k) + " groups.", 0};
+            return Error{ErrorCode::Invalid, "No cut line above height 0 gives exactly " + formatInt(*k) + " groups.",
+                         0};
         return level;
     };
     if (uiServices().execDialog(dialog) != QDialog::Accepted) return;

@@ -41,13 +41,26 @@ AnalysisView::~AnalysisView() { m_document.removeView(this); }
 
 bool AnalysisView::onCommand(CommandId id) {
     switch (id) {
-    case C::FilePrint: printView(); return true;
-    case C::FilePrintPreview: previewView(); return true;
-    case C::EditCopy: copyView(); return true;
-    case C::Font: chooseFont(); return true;
-    case C::FrequencyReport: frequencyReport(); return true;
-    case C::ResemblanceReport: resemblanceReport(); return true;
-    default: return false;
+    case C::FilePrint:
+        printView();
+        return true;
+    case C::FilePrintPreview:
+        previewView();
+        return true;
+    case C::EditCopy:
+        copyView();
+        return true;
+    case C::Font:
+        chooseFont();
+        return true;
+    case C::FrequencyReport:
+        frequencyReport();
+        return true;
+    case C::ResemblanceReport:
+        resemblanceReport();
+        return true;
+    default:
+        return false;
     }
 }
 

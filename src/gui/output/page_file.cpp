@@ -20,9 +20,7 @@ namespace {
 // SVG user units of 0.1 mm: one logical unit of the page mode is one unit of the picture.
 constexpr double kSvgDpi = kPageUnitsPerInch;
 
-Error drawingFailed(const char* what) {
-    return Error{ErrorCode::Io, std::string("Cannot draw the ") + what, 0};
-}
+Error drawingFailed(const char* what) { return Error{ErrorCode::Io, std::string("Cannot draw the ") + what, 0}; }
 
 // The page mode's 0.1 mm with y upward, shifted so that the page rectangle's top-left corner
 // (left, -top) is the device's origin.
@@ -42,10 +40,9 @@ void paintFigure(QPainter& painter, const PageRect& pageRect, double dpi, int un
 Result<QByteArray> renderPageToBytes(OutputFormat format, const DrawFunction& draw, const PageRect& pageRect,
                                      double dpi, int unit) {
     unit = std::max(1, unit);
-    const int width = (pageRect.right - pageRect.left) * unit;    // 0.1 mm
+    const int width = (pageRect.right - pageRect.left) * unit;  // 0.1 mm
     const int height = (pageRect.bottom - pageRect.top) * unit;
-    if (width <= 0 || height <= 0)
-        return Error{ErrorCode::Invalid, "The page rectangle has no area to draw on", 0};
+    if (width <= 0 || height <= 0) return Error{ErrorCode::Invalid, "The page rectangle has no area to draw on", 0};
     if (!(dpi > 0.0) || !std::isfinite(dpi))
         return Error{ErrorCode::Invalid, "The resolution must be a positive number", 0};
     const auto tooLarge = [&](const char* type, const std::string& limit) {
@@ -82,8 +79,8 @@ Result<QByteArray> renderPageToBytes(OutputFormat format, const DrawFunction& dr
         writer.setTitle(QStringLiteral("TAMIX"));
         const QPageSize size(QSizeF(width / 10.0, height / 10.0), QPageSize::Millimeter, QString(),
                              QPageSize::ExactMatch);
-        if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                              QPageLayout::Millimeter)))
+        if (!writer.setPageLayout(
+                QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter)))
             return drawingFailed("PDF page");
         QPainter painter;
         if (!painter.begin(&writer)) return drawingFailed("PDF page");

@@ -30,25 +30,42 @@ int deviceDpiY(const QPainter& painter) {
 // The family hint stored in the high nibble of pitchAndFamily.
 QFont::StyleHint styleHintFor(std::uint8_t pitchAndFamily) {
     switch (pitchAndFamily & 0xF0) {
-    case 0x10: return QFont::Serif;
-    case 0x20: return QFont::SansSerif;
-    case 0x30: return QFont::Monospace;
-    case 0x40: return QFont::Cursive;
-    case 0x50: return QFont::Decorative;
-    default: return QFont::AnyStyle;
+    case 0x10:
+        return QFont::Serif;
+    case 0x20:
+        return QFont::SansSerif;
+    case 0x30:
+        return QFont::Monospace;
+    case 0x40:
+        return QFont::Cursive;
+    case 0x50:
+        return QFont::Decorative;
+    default:
+        return QFont::AnyStyle;
     }
 }
 
 std::uint8_t pitchAndFamilyFor(const QFont& font) {
     std::uint8_t family = 0;
     switch (font.styleHint()) {
-    case QFont::Serif: family = 0x10; break;
-    case QFont::SansSerif: family = 0x20; break;
-    case QFont::Monospace: family = 0x30; break;
-    case QFont::Cursive: family = 0x40; break;
+    case QFont::Serif:
+        family = 0x10;
+        break;
+    case QFont::SansSerif:
+        family = 0x20;
+        break;
+    case QFont::Monospace:
+        family = 0x30;
+        break;
+    case QFont::Cursive:
+        family = 0x40;
+        break;
     case QFont::Decorative:
-    case QFont::Fantasy: family = 0x50; break;
-    default: break;
+    case QFont::Fantasy:
+        family = 0x50;
+        break;
+    default:
+        break;
     }
     const std::uint8_t pitch = QFontInfo(font).fixedPitch() ? 1 : 2;  // the font matched, not asked for
     return static_cast<std::uint8_t>(family | pitch);
@@ -100,15 +117,14 @@ FontSetting systemFontSetting(double dpiY) {
     return fontSettingFromQFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont), dpiY);
 }
 
-QTransform screenTransform(const ScrollMapping& mapping, QSize viewport, QPoint scrollOffset,
-                           double dpiX, double dpiY) {
+QTransform screenTransform(const ScrollMapping& mapping, QSize viewport, QPoint scrollOffset, double dpiX,
+                           double dpiY) {
     if (mapping.fit) {
         if (mapping.pageWidth == 0 || mapping.pageHeight == 0) return QTransform();
         return QTransform::fromScale(viewport.width() / static_cast<double>(mapping.pageWidth),
                                      viewport.height() / static_cast<double>(mapping.pageHeight));
     }
-    return QTransform(dpiX / kPageUnitsPerInch, 0, 0, -dpiY / kPageUnitsPerInch,
-                      -scrollOffset.x(), -scrollOffset.y());
+    return QTransform(dpiX / kPageUnitsPerInch, 0, 0, -dpiY / kPageUnitsPerInch, -scrollOffset.x(), -scrollOffset.y());
 }
 
 QTransform pageTransform(double dpiX, double dpiY) {
@@ -116,8 +132,7 @@ QTransform pageTransform(double dpiX, double dpiY) {
 }
 
 LogicalWindow windowForMapping(const ScrollMapping& mapping) {
-    if (mapping.fit)
-        return LogicalWindow{0, 0, clampToCoord(mapping.pageWidth), clampToCoord(mapping.pageHeight)};
+    if (mapping.fit) return LogicalWindow{0, 0, clampToCoord(mapping.pageWidth), clampToCoord(mapping.pageHeight)};
     return LogicalWindow{0, 0, clampToCoord(mapping.pageWidth), clampToCoord(-mapping.pageHeight)};
 }
 
@@ -136,8 +151,7 @@ QPainterCanvas::QPainterCanvas(QPainter& painter, const QTransform& toDevice, Lo
     if (m_scaleX <= 0) m_scaleX = 1.0;
     if (m_scaleY <= 0) m_scaleY = 1.0;
     const QPaintEngine* engine = m_painter.paintEngine();
-    m_canInvert = engine && engine->hasFeature(QPaintEngine::RasterOpModes) &&
-                  engine->type() == QPaintEngine::Raster;
+    m_canInvert = engine && engine->hasFeature(QPaintEngine::RasterOpModes) && engine->type() == QPaintEngine::Raster;
     const int dpi = deviceDpiY(m_painter);
     m_lineWidth = dpi > kHairlineDpi ? static_cast<int>(std::lround(dpi / kHairlineDpi)) : 0;
     m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -179,7 +193,8 @@ TextMetrics QPainterCanvas::textMetrics() const {
     m.ascent = static_cast<int>(std::lround(fm.ascent() / m_scaleY));
     m.descent = static_cast<int>(std::lround(fm.descent() / m_scaleY));
     m.height = m.ascent + m.descent;
-    m.internalLeading = std::max(0, static_cast<int>(std::lround((fm.height() - m_state.qfont.pixelSize()) / m_scaleY)));
+    m.internalLeading = std::max(0,
+                                 static_cast<int>(std::lround((fm.height() - m_state.qfont.pixelSize()) / m_scaleY)));
     // The average over the 52 letters, which the label columns of every layout were sized for:
     // the font's own average width is far narrower than its capitals, and label columns sized
     // from it cut long labels off.
@@ -208,10 +223,18 @@ void QPainterCanvas::applyLineState() {
     m_painter.setWorldTransform(m_base);
     QPen pen;
     switch (m_state.pen.style) {
-    case PenStyle::Null: pen.setStyle(Qt::NoPen); break;
-    case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
-    case PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
-    case PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
+    case PenStyle::Null:
+        pen.setStyle(Qt::NoPen);
+        break;
+    case PenStyle::Dot:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case PenStyle::Dash:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case PenStyle::Solid:
+        pen.setStyle(Qt::SolidLine);
+        break;
     }
     pen.setColor(toQColor(m_state.pen.color));
     // A hairline on the screen; on finer devices a width in device units, which scales with
@@ -220,20 +243,16 @@ void QPainterCanvas::applyLineState() {
     pen.setCosmetic(m_lineWidth == 0);
     pen.setCapStyle(Qt::FlatCap);
     m_painter.setPen(pen);
-    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode
-                                                                               : Qt::TransparentMode);
+    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(QBrush(Qt::white));
     const bool invert = m_state.rasterOp == RasterOp::Invert && m_canInvert;
-    m_painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination
-                                        : QPainter::CompositionMode_SourceOver);
+    m_painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
 }
 
 void QPainterCanvas::applyFillState() {
     applyLineState();
-    if (m_state.brush.style == BrushStyle::Null)
-        m_painter.setBrush(Qt::NoBrush);
-    else
-        m_painter.setBrush(QBrush(toQColor(m_state.brush.color)));
+    if (m_state.brush.style == BrushStyle::Null) m_painter.setBrush(Qt::NoBrush);
+    else m_painter.setBrush(QBrush(toQColor(m_state.brush.color)));
 }
 
 void QPainterCanvas::lines(const std::vector<QPointF>& points) {
@@ -250,23 +269,32 @@ void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.setFont(m_state.qfont);
     m_painter.setPen(QPen(toQColor(m_state.textColor)));
-    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode
-                                                                               : Qt::TransparentMode);
+    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(QBrush(Qt::white));
     // Text stays upright: the reference point is mapped, the glyphs are drawn in device space.
     const QFontMetricsF fm(m_state.qfont, m_painter.device());
     const QPointF p = map(x, y);
     double left = p.x();
     switch (m_state.align & TextAlign::kHorizontalMask) {
-    case TextAlign::kRight: left -= fm.horizontalAdvance(s); break;
-    case TextAlign::kCenter: left -= fm.horizontalAdvance(s) / 2.0; break;
-    default: break;
+    case TextAlign::kRight:
+        left -= fm.horizontalAdvance(s);
+        break;
+    case TextAlign::kCenter:
+        left -= fm.horizontalAdvance(s) / 2.0;
+        break;
+    default:
+        break;
     }
     double baseline = p.y();
     switch (m_state.align & TextAlign::kVerticalMask) {
-    case TextAlign::kTop: baseline += fm.ascent(); break;
-    case TextAlign::kBottom: baseline -= fm.descent(); break;
-    default: break;  // baseline
+    case TextAlign::kTop:
+        baseline += fm.ascent();
+        break;
+    case TextAlign::kBottom:
+        baseline -= fm.descent();
+        break;
+    default:
+        break;  // baseline
     }
     m_painter.drawText(QPointF(left, baseline), s);
 }

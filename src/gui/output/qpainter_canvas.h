@@ -91,7 +91,7 @@ private:
     double m_scaleY = 1.0;
     LogicalWindow m_window;
     bool m_canInvert = false;
-    int m_lineWidth = 0;    // device pixels of a width-0 pen (0: cosmetic hairline)
+    int m_lineWidth = 0;  // device pixels of a width-0 pen (0: cosmetic hairline)
     State m_state;
     std::vector<State> m_stack;
 };
@@ -99,8 +99,7 @@ private:
 // Logical -> device transforms.
 // Fit: the logical window (0, 0, pageWidth, pageHeight) stretched over the viewport.
 // Page: 0.1 mm per unit, y upward, logical (0, 0) at the device point -scrollOffset.
-QTransform screenTransform(const ScrollMapping& mapping, QSize viewport, QPoint scrollOffset,
-                           double dpiX, double dpiY);
+QTransform screenTransform(const ScrollMapping& mapping, QSize viewport, QPoint scrollOffset, double dpiX, double dpiY);
 // 0.1 mm per unit, y upward, logical (0, 0) at the device origin (the printable area's
 // top-left on a printer).
 QTransform pageTransform(double dpiX, double dpiY);

@@ -22,8 +22,7 @@ namespace {
 // suggested size is width x height hundredths of a millimetre (160 mm on the longer side).
 constexpr int kCopyUnitsPerInch = 2540;
 
-void paintPage(QPainter& painter, const QPaintDevice& device, const PageRect& pageRect,
-               const DrawFunction& draw) {
+void paintPage(QPainter& painter, const QPaintDevice& device, const PageRect& pageRect, const DrawFunction& draw) {
     const ScrollMapping mapping = applyScrollMapping(DisplayMode::kPage, pageRect);
     QPainterCanvas canvas(painter, pageTransform(device.logicalDpiX(), device.logicalDpiY()),
                           windowForMapping(mapping));
@@ -42,9 +41,7 @@ std::optional<QPageSize::PageSizeId> pageSizeNamed(std::string name) {
     return std::nullopt;
 }
 
-Error drawingFailed(const char* what) {
-    return Error{ErrorCode::Io, std::string("Cannot draw the ") + what, 0};
-}
+Error drawingFailed(const char* what) { return Error{ErrorCode::Io, std::string("Cannot draw the ") + what, 0}; }
 
 }  // namespace
 
@@ -140,8 +137,7 @@ std::optional<OutputFormat> outputFormatForPath(const std::string& path) {
     return std::nullopt;
 }
 
-Result<QByteArray> renderToBytes(OutputFormat format, const DrawFunction& draw,
-                                 const FileRenderOptions& options) {
+Result<QByteArray> renderToBytes(OutputFormat format, const DrawFunction& draw, const FileRenderOptions& options) {
     switch (format) {
     case OutputFormat::Svg: {
         CopiedPicture picture = renderCopy(draw, options.pageRect, options.client);
@@ -151,8 +147,8 @@ Result<QByteArray> renderToBytes(OutputFormat format, const DrawFunction& draw,
     case OutputFormat::Pdf: {
         const auto pageSize = pageSizeNamed(options.pageSizeName);
         if (!pageSize)
-            return Error{ErrorCode::Usage, "Unknown page size \"" + options.pageSizeName +
-                                               "\" (A3, A4, A5, B5, Letter or Legal)", 0};
+            return Error{ErrorCode::Usage,
+                         "Unknown page size \"" + options.pageSizeName + "\" (A3, A4, A5, B5, Letter or Legal)", 0};
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -62,8 +62,7 @@ void DialogBase::addLabel(const char* text, int x, int y, int w, int h) {
     label->setGeometry(r);
 }
 
-void DialogBase::addButtons(int okX, int okY, int okW, int okH, int cancelX, int cancelY, int cancelW,
-                            int cancelH) {
+void DialogBase::addButtons(int okX, int okY, int okW, int okH, int cancelX, int cancelY, int cancelW, int cancelH) {
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
     m_ok->setGeometry(unitsRect(okX, okY, okW, okH));
@@ -190,8 +189,8 @@ void CPageSettingsDlg::accept() {
     PageField bad = PageField::Height;
     Result<PageRect> r = parsePageFields(t, &bad);
     if (!r) {
-        QLineEdit* field = bad == PageField::Left ? m_left
-                           : bad == PageField::Top ? m_top
+        QLineEdit* field = bad == PageField::Left    ? m_left
+                           : bad == PageField::Top   ? m_top
                            : bad == PageField::Width ? m_width
                                                      : m_height;
         return refuse(field, r.error().message());

@@ -44,8 +44,10 @@ CImportDlg::CImportDlg(const QString& name, std::string_view text, const Delimit
 
     auto* form = new QFormLayout;
     m_delimiter = addBox(form, QStringLiteral("&Delimiter:"), "delimiter",
-                         {{"Comma", ','}, {"Semicolon", ';'}, {"Tab", '\t'}, {"Vertical bar", '|'}, {"Space", ' '}}, this);
-    m_decimal = addBox(form, QStringLiteral("D&ecimal mark:"), "decimal", {{"Point (1.5)", '.'}, {"Comma (1,5)", ','}}, this);
+                         {{"Comma", ','}, {"Semicolon", ';'}, {"Tab", '\t'}, {"Vertical bar", '|'}, {"Space", ' '}},
+                         this);
+    m_decimal = addBox(form, QStringLiteral("D&ecimal mark:"), "decimal", {{"Point (1.5)", '.'}, {"Comma (1,5)", ','}},
+                       this);
     m_labels = addBox(form, QStringLiteral("&Labels:"), "labels",
                       {{"First column", 1}, {"None (objects numbered 1, 2, ...)", 0}}, this);
     m_missing = addBox(form, QStringLiteral("&Missing values:"), "missing",
@@ -119,18 +121,23 @@ void CImportDlg::refresh() {
 
     const QColor grey(150, 150, 150);
     const QColor missingBack(255, 236, 179);
-    const auto roleOf = [&](std::size_t c) {
-        return c < p.roles.size() ? p.roles[c] : ColumnRole::LeftOut;
-    };
+    const auto roleOf = [&](std::size_t c) { return c < p.roles.size() ? p.roles[c] : ColumnRole::LeftOut; };
     QStringList headers;
     for (std::size_t c = 0; c < columns; ++c) {
         QString header = c < p.names.size() ? fromUtf8(p.names[c]) : QString();
         if (!p.roles.empty()) {
             switch (roleOf(c)) {
-            case ColumnRole::Label: header = header.isEmpty() ? QStringLiteral("(labels)") : header + QStringLiteral(" (labels)"); break;
-            case ColumnRole::LeftOut: header += QStringLiteral(" (left out)"); break;
-            case ColumnRole::Dropped: header += QStringLiteral(" (dropped)"); break;
-            case ColumnRole::Descriptor: break;
+            case ColumnRole::Label:
+                header = header.isEmpty() ? QStringLiteral("(labels)") : header + QStringLiteral(" (labels)");
+                break;
+            case ColumnRole::LeftOut:
+                header += QStringLiteral(" (left out)");
+                break;
+            case ColumnRole::Dropped:
+                header += QStringLiteral(" (dropped)");
+                break;
+            case ColumnRole::Descriptor:
+                break;
             }
         }
         headers << header;
@@ -141,7 +148,7 @@ void CImportDlg::refresh() {
         for (std::size_t c = 0; c < p.rows[r].size(); ++c) {
             const bool missing = c < p.missing[r].size() && p.missing[r][c];
             auto* item = new QTableWidgetItem(missing && p.rows[r][c].empty() ? QStringLiteral("(missing)")
-                                                                                 : fromUtf8(p.rows[r][c]));
+                                                                              : fromUtf8(p.rows[r][c]));
             const ColumnRole role = p.roles.empty() ? ColumnRole::Descriptor : roleOf(c);
             if (role == ColumnRole::Label) {
                 QFont f = item->font();

@@ -19,11 +19,16 @@ namespace {
 
 QMessageBox::Icon toQt(UiServices::Icon icon) {
     switch (icon) {
-    case UiServices::Icon::Information: return QMessageBox::Information;
-    case UiServices::Icon::Warning: return QMessageBox::Warning;
-    case UiServices::Icon::Critical: return QMessageBox::Critical;
-    case UiServices::Icon::Question: return QMessageBox::Question;
-    case UiServices::Icon::None: break;
+    case UiServices::Icon::Information:
+        return QMessageBox::Information;
+    case UiServices::Icon::Warning:
+        return QMessageBox::Warning;
+    case UiServices::Icon::Critical:
+        return QMessageBox::Critical;
+    case UiServices::Icon::Question:
+        return QMessageBox::Question;
+    case UiServices::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -52,7 +57,8 @@ bool QtUiServices::confirm(QWidget* parent, const QString& text, const QString& 
     return box.exec() == QMessageBox::Yes;
 }
 
-QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filters) {
+QString QtUiServices::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filters) {
     return QFileDialog::getOpenFileName(parent, caption, dir, filters);
 }
 
@@ -86,11 +92,10 @@ bool QtUiServices::pageSetupDialog(QPrinter& printer, QWidget* parent) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void QtUiServices::printPreview(QPrinter& printer, QWidget* parent,
-                                const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) {
+void QtUiServices::printPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                                int* pagesSideBySide) {
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paint](QPrinter* p) { paint(p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();
     if (widget && pagesSideBySide && *pagesSideBySide == 2) widget->setViewMode(QPrintPreviewWidget::FacingPagesView);
     dialog.exec();

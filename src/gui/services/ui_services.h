@@ -55,8 +55,8 @@ public:
     virtual bool pageSetupDialog(QPrinter& printer, QWidget* parent) = 0;
     // Print preview: `paint` draws the pages on the printer it is given, as often as needed.
     // *pagesSideBySide: 0 (the preview's choice), 1 or 2 in; what the user left it at out.
-    virtual void printPreview(QPrinter& printer, QWidget* parent,
-                              const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) = 0;
+    virtual void printPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                              int* pagesSideBySide) = 0;
 };
 
 // The real dialogs of Qt.
@@ -75,8 +75,8 @@ public:
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;
-    void printPreview(QPrinter& printer, QWidget* parent,
-                      const std::function<void(QPrinter*)>& paint, int* pagesSideBySide) override;
+    void printPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                      int* pagesSideBySide) override;
 };
 
 // The colours of every dialog and message box: black text on light grey.

@@ -153,20 +153,20 @@ void CMainFrame::createMenus() {
     m_resemblanceMenu = bar->addMenu(QStringLiteral("&Resemblance"));
     add(m_resemblanceMenu, {C::Sneath, C::Rogers, C::Pirktl, C::Jaccard, C::Sokal, C::Soerensen});
     m_resemblanceMenu->addSeparator();
-    add(m_resemblanceMenu, {C::Euclidic, C::SquaredEuclidic, C::Covariance, C::Correlation, C::Chord,
-                            C::Crossproduct, C::PercentageSimilarity});
+    add(m_resemblanceMenu, {C::Euclidic, C::SquaredEuclidic, C::Covariance, C::Correlation, C::Chord, C::Crossproduct,
+                            C::PercentageSimilarity});
 
     m_graphMenu = bar->addMenu(QStringLiteral("&Graph"));
-    add(m_graphMenu, {C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage,
-                      C::Centroid, C::Median, C::Ward, C::FlexibleStrategy});
+    add(m_graphMenu, {C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage, C::Centroid,
+                      C::Median, C::Ward, C::FlexibleStrategy});
     m_graphMenu->addSeparator();
     add(m_graphMenu, {C::PrincipalComponents});
     m_graphMenu->addSeparator();
     add(m_graphMenu, {C::TableGraphic});
 
     m_factsMenu = bar->addMenu(QStringLiteral("&Facts"));
-    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport,
-                      C::CompareStrategies, C::Axes});
+    add(m_factsMenu,
+        {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport, C::CompareStrategies, C::Axes});
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});
@@ -182,8 +182,8 @@ void CMainFrame::createMenus() {
     // The full menu's own popups.
     for (QMenu* m : {m_graphMenu, m_factsMenu, m_windowMenu}) m_documentOnly << m->menuAction();
 
-    for (QMenu* m : {m_fileMenu, m_editMenu, m_optionsMenu, m_resemblanceMenu, m_graphMenu, m_factsMenu,
-                     m_viewMenu, m_windowMenu, m_helpMenu}) {
+    for (QMenu* m : {m_fileMenu, m_editMenu, m_optionsMenu, m_resemblanceMenu, m_graphMenu, m_factsMenu, m_viewMenu,
+                     m_windowMenu, m_helpMenu}) {
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateActions);
     }
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::updateWindowList);
@@ -226,8 +226,8 @@ void CMainFrame::buildMenuItems(bool full) {
     m_optionsMenu->addSeparator();
     add(m_optionsMenu, {C::Logaritmisize, C::PowerTransformation, C::PresenceAbsence});
     m_optionsMenu->addSeparator();
-    add(m_optionsMenu, {C::CenterRows, C::CenterColumns, C::NormalizeRows, C::NormalizeColumns,
-                        C::StandardizeRows, C::StandardizeColumns});
+    add(m_optionsMenu, {C::CenterRows, C::CenterColumns, C::NormalizeRows, C::NormalizeColumns, C::StandardizeRows,
+                        C::StandardizeColumns});
     m_optionsMenu->addSeparator();
     add(m_optionsMenu, {C::DataSeparator, C::PageSettings});
     m_optionsMenu->addSeparator();
@@ -246,9 +246,9 @@ void CMainFrame::createToolBar() {
     };
     // The 11 positions; the two without an image are separators.
     const Button buttons[] = {
-        {C::FileNew, "new"},     {C::FileOpen, "open"},     {C::FileSaveAs, "save"}, {C::FileNew, nullptr},
-        {C::EditCut, "cut"},     {C::EditCopy, "copy"},     {C::EditPaste, "paste"}, {C::FileNew, nullptr},
-        {C::FilePrint, "print"}, {C::AppAbout, "about"},    {C::ContextHelp, "help"},
+        {C::FileNew, "new"},     {C::FileOpen, "open"},  {C::FileSaveAs, "save"},  {C::FileNew, nullptr},
+        {C::EditCut, "cut"},     {C::EditCopy, "copy"},  {C::EditPaste, "paste"},  {C::FileNew, nullptr},
+        {C::FilePrint, "print"}, {C::AppAbout, "about"}, {C::ContextHelp, "help"},
     };
     for (const Button& b : buttons) {
         if (!b.image) {
@@ -332,9 +332,7 @@ QSize cascadeSize(QSize area) {
 
 }  // namespace
 
-int CMainFrame::cascadeStep() const {
-    return std::max(8, m_mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
-}
+int CMainFrame::cascadeStep() const { return std::max(8, m_mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4); }
 
 int CMainFrame::cascadePlaces() const {
     const QSize area = m_mdi->viewport()->size();

@@ -62,9 +62,12 @@ void CTamixApp::showStatusMessage(const QString& text) {
 
 const DocTemplate& CTamixApp::viewTemplate(ViewKind kind) const {
     switch (kind) {
-    case ViewKind::Cluster: return clusterTemplate;
-    case ViewKind::Scatter: return scatterTemplate;
-    case ViewKind::Table: break;
+    case ViewKind::Cluster:
+        return clusterTemplate;
+    case ViewKind::Scatter:
+        return scatterTemplate;
+    case ViewKind::Table:
+        break;
     }
     return tableTemplate;
 }
@@ -153,8 +156,7 @@ int CTamixApp::exitInstance() {
         else ini.remove(kRecentFileSection, recentKey(i));
         if (i < recentFiles.size() && recentImports.contains(recentFiles[i]))
             ini.set(kRecentImportSection, recentKey(i), encodeChoices(recentImports.value(recentFiles[i])));
-        else
-            ini.remove(kRecentImportSection, recentKey(i));
+        else ini.remove(kRecentImportSection, recentKey(i));
     }
     ini.set(kSettingsSection, kPreviewPagesKey, std::to_string(previewPages));
     writeMenuSettings(ini, settings);

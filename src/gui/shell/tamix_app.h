@@ -65,9 +65,9 @@ public:
     int exitInstance();
 
     // settings, fontSetting, previewPages, zoomRequest and the click flags: see ViewHost.
-    FontSetting storedFontSetting;  // as last read from or written to the INI file
-    OptionSettings storedDisplaySettings;  // the Display section as last read or written
-    QStringList recentFiles;        // most recent first, at most kRecentFileCount
+    FontSetting storedFontSetting;                  // as last read from or written to the INI file
+    OptionSettings storedDisplaySettings;           // the Display section as last read or written
+    QStringList recentFiles;                        // most recent first, at most kRecentFileCount
     QMap<QString, DelimitedChoices> recentImports;  // of the recent files read as delimited text
 
     DocTemplate tableTemplate;

@@ -8,9 +8,10 @@
 namespace tamix {
 
 CTamixView::CTamixView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
-    setWhatsThis(QStringLiteral("Table window: one line per object with its label, and one bar per descriptor whose "
-                                "height grows with the descriptor's value. Dotted lines separate the descriptors "
-                                "in groups of five."));
+    setWhatsThis(
+        QStringLiteral("Table window: one line per object with its label, and one bar per descriptor whose "
+                       "height grows with the descriptor's value. Dotted lines separate the descriptors "
+                       "in groups of five."));
     connect(&document, &CTamixDoc::groupsChanged, this, [this] {
         m_colouringStale = true;
         viewport()->update();
