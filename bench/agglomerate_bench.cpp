@@ -35,7 +35,7 @@ struct Objects {
     ResemblanceMatrix matrix;
 };
 
-void agglomerateReferenceBench(benchmark::State& state, std::int16_t method) {
+void agglomerateReferenceBench(benchmark::State& state, Strategy method) {
     const Objects objects(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -48,17 +48,17 @@ void agglomerateReferenceBench(benchmark::State& state, std::int16_t method) {
     }
 }
 
-BENCHMARK_CAPTURE(agglomerateReferenceBench, single, std::int16_t{60})
+BENCHMARK_CAPTURE(agglomerateReferenceBench, single, Strategy::Single)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(agglomerateReferenceBench, average, std::int16_t{62})
+BENCHMARK_CAPTURE(agglomerateReferenceBench, average, Strategy::Average)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(agglomerateReferenceBench, ward, std::int16_t{66})
+BENCHMARK_CAPTURE(agglomerateReferenceBench, ward, Strategy::Ward)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)

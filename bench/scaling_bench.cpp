@@ -103,7 +103,7 @@ void BM_ResemblancePlain(benchmark::State& state) {
 template <bool Plain>
 void agglomeration(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const auto method = static_cast<std::int16_t>(state.range(1));
+    const auto method = static_cast<tamix::Strategy>(state.range(1));
     Prepared p = prepare(n);
     tamix::Selection s = p.selection;
     const tamix::ResemblanceMatrix matrix = tamix::computeResemblance(s, p.settings, nullptr)->matrix;
@@ -156,10 +156,10 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 void strategies(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 2000, 5000, 10000, 20000, 32767})
-        for (int method = 60; method <= 67; ++method) b->Args({n, method});
+        for (const tamix::Strategy method : tamix::kAllStrategies) b->Args({n, static_cast<std::int64_t>(method)});
 }
 void plainStrategies(benchmark::internal::Benchmark* b) {
-    for (int method = 60; method <= 67; ++method) b->Args({1000, method});
+    for (const tamix::Strategy method : tamix::kAllStrategies) b->Args({1000, static_cast<std::int64_t>(method)});
 }
 
 }  // namespace

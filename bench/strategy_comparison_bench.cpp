@@ -55,7 +55,7 @@ void BM_CompareAllStrategies(benchmark::State& state) {
 // One strategy's three parts: 0 the agglomeration, 1 the tie replay, 2 the cophenetic pass.
 void BM_ComparePart(benchmark::State& state) {
     Prepared p(static_cast<int>(state.range(0)));
-    const auto method = static_cast<std::int16_t>(state.range(1));
+    const auto method = static_cast<Strategy>(state.range(1));
     const auto part = state.range(2);
     OptionSettings settings = p.settings;
     Selection selection = p.selection;
@@ -77,10 +77,14 @@ void BM_ComparePart(benchmark::State& state) {
     }
 }
 
+std::int64_t arg(Strategy s) { return static_cast<std::int64_t>(s); }
+
 BENCHMARK(BM_CompareAllStrategies)->Arg(2000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ComparePart)
     ->ArgNames({"n", "method", "part"})
-    ->ArgsProduct({{10000}, {60, 62, 64, 66}, {0, 1, 2}})
+    ->ArgsProduct({{10000},
+                   {arg(Strategy::Single), arg(Strategy::Average), arg(Strategy::Centroid), arg(Strategy::Ward)},
+                   {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

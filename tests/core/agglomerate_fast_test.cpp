@@ -59,9 +59,9 @@ bool sameHeight(float a, float b) {
 }
 
 // Runs both on the same matrix and compares merges, heights (bits), leaf order and labels.
-void expectSame(int n, std::int16_t method, std::int16_t similarity, double alpha, Values kind, unsigned seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed << " n " << n << " method " << method << " similarity "
-                                    << similarity << " values " << static_cast<int>(kind));
+void expectSame(int n, Strategy method, std::int16_t similarity, double alpha, Values kind, unsigned seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " n " << n << " method " << static_cast<int>(method)
+                                    << " similarity " << similarity << " values " << static_cast<int>(kind));
     std::mt19937 random(seed);
     std::vector<float> values;
     for (std::int64_t e = 0; e < HugeArray::pairIndex(0, n); ++e) values.push_back(draw(kind, similarity == 1, random));
@@ -103,7 +103,7 @@ constexpr Values kKinds[] = {Values::FewIntegers, Values::Reals, Values::Undefin
 
 TEST(AgglomerateFast, SmallMatricesOfEveryKind) {
     // 8 strategies x 2 kinds x 160 seeds, n from 2 to 41.
-    for (std::int16_t method = 60; method <= 67; ++method)
+    for (const Strategy method : kAllStrategies)
         for (std::int16_t similarity : {0, 1})
             for (unsigned trial = 0; trial < 160; ++trial) {
                 const unsigned seed = 100000u * static_cast<unsigned>(method) + 10000u * similarity + trial;
@@ -115,7 +115,7 @@ TEST(AgglomerateFast, SmallMatricesOfEveryKind) {
 }
 
 TEST(AgglomerateFast, LargerMatrices) {
-    for (std::int16_t method = 60; method <= 67; ++method)
+    for (const Strategy method : kAllStrategies)
         for (std::int16_t similarity : {0, 1})
             for (int n : {97, 180, 300}) {
                 for (Values kind : {Values::FewIntegers, Values::Reals}) {
@@ -133,7 +133,7 @@ TEST(AgglomerateFast, SingleLinkageFromTheSpanningTreeKeepsTheScansOrderOfTies) 
             for (Values kind : {Values::Ties64, Values::Ties4096}) {
                 for (unsigned trial = 0; trial < (n < 100 ? 40u : 3u); ++trial) {
                     const unsigned seed = 1000u * static_cast<unsigned>(n) + 10u * trial + similarity;
-                    expectSame(n, 60, similarity, 0.7, kind, seed);
+                    expectSame(n, Strategy::Single, similarity, 0.7, kind, seed);
                     if (HasFatalFailure()) return;
                 }
             }
@@ -147,8 +147,10 @@ TEST(AgglomerateFast, CaptionsAndPumpsAreThoseOfThePlainScan) {
         test::ObjectsFixture b(n);
         test::RecordingProgress plain;
         test::RecordingProgress fast;
-        ASSERT_TRUE(agglomerateReference(test::triangleOf(n, value), a.selection, 62, 0.7, &plain).has_value());
-        ASSERT_TRUE(agglomerateFast(test::triangleOf(n, value), b.selection, 62, 0.7, &fast).has_value());
+        ASSERT_TRUE(
+            agglomerateReference(test::triangleOf(n, value), a.selection, Strategy::Average, 0.7, &plain).has_value());
+        ASSERT_TRUE(
+            agglomerateFast(test::triangleOf(n, value), b.selection, Strategy::Average, 0.7, &fast).has_value());
         EXPECT_EQ(fast.captions, plain.captions);
         EXPECT_EQ(fast.pumps, plain.pumps);
     }

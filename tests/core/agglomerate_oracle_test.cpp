@@ -21,32 +21,32 @@ struct OracleTree {
     std::vector<std::int16_t> leafOrder;
 };
 
-double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
+double recurrence(Strategy method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
                   int nq) {
     const double k = nk, p = np, q = nq;
     switch (method) {
-    case 60:
+    case Strategy::Single:
         return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
-    case 61:
+    case Strategy::Complete:
         return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
-    case 62:
+    case Strategy::Average:
         return (p * kp + q * kq) / (p + q);
-    case 63:
+    case Strategy::WeightedAverage:
         return (kp + kq) * 0.5;
-    case 64:
+    case Strategy::Centroid:
         return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
-    case 65:
+    case Strategy::Median:
         return (kp + kq) * 0.5 - 0.25 * pq;
-    case 66:
+    case Strategy::Ward:
         return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
-    case 67:
+    case Strategy::Flexible:
         return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
     }
-    ADD_FAILURE() << "no strategy " << method;
+    ADD_FAILURE() << "no strategy " << static_cast<int>(method);
     return 0.0;
 }
 
-OracleTree oracle(int n, std::vector<std::vector<float>> d, std::int16_t method, bool similarity, double alpha) {
+OracleTree oracle(int n, std::vector<std::vector<float>> d, Strategy method, bool similarity, double alpha) {
     OracleTree tree;
     std::vector<int> size(static_cast<std::size_t>(n), 1);
     std::vector<bool> alive(static_cast<std::size_t>(n), true);
@@ -80,7 +80,7 @@ OracleTree oracle(int n, std::vector<std::vector<float>> d, std::int16_t method,
         }
         const float value = d[p][q];
         float height = value;
-        if (method == 66 && !similarity) {
+        if (method == Strategy::Ward && !similarity) {
             total = toFloat(static_cast<double>(total) + 0.5 * static_cast<double>(value));
             height = total;
         }
@@ -104,12 +104,12 @@ bool sameHeight(float a, float b) { return a == b || (std::isnan(a) && std::isna
 
 TEST(AgglomerateOracle, MatchesThePlainRulesOnTieHeavyMatrices) {
     constexpr int kTrials = 250;
-    for (std::int16_t method = 60; method <= 67; ++method) {
+    for (const Strategy method : kAllStrategies) {
         for (std::int16_t similarity : {0, 1}) {
             for (int trial = 0; trial < kTrials; ++trial) {
                 const unsigned seed = 1000u * static_cast<unsigned>(method) + 500u * similarity + trial;
-                SCOPED_TRACE(testing::Message()
-                             << "seed " << seed << " method " << method << " similarity " << similarity);
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << static_cast<int>(method)
+                                                << " similarity " << similarity);
                 std::mt19937 random(seed);
                 const int n = 2 + static_cast<int>(random() % 13);
                 // Few distinct values for ties; similarities include zero and negatives, which

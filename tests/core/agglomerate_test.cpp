@@ -16,14 +16,10 @@ using test::ObjectsFixture;
 using test::RecordingProgress;
 using test::triangleOf;
 
-constexpr std::int16_t kSingle = 60, kComplete = 61, kAverage = 62, kWeighted = 63, kCentroid = 64, kMedian = 65,
-                       kWard = 66, kFlexible = 67;
-constexpr std::int16_t kAll[] = {kSingle, kComplete, kAverage, kWeighted, kCentroid, kMedian, kWard, kFlexible};
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-Dendrogram run(ResemblanceMatrix m, Selection& s, std::int16_t method, Progress* progress = nullptr,
-               double alpha = 0.7) {
+Dendrogram run(ResemblanceMatrix m, Selection& s, Strategy method, Progress* progress = nullptr, double alpha = 0.7) {
     auto r = agglomerate(std::move(m), s, method, alpha, progress);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());
     return r ? std::move(*r) : Dendrogram{};
@@ -37,7 +33,7 @@ TEST(Agglomerate, FourObjectsSingleLinkage) {
         if (si == 1 && di == 2) return 2.0f;
         return 5.0f;
     });
-    const Dendrogram d = run(std::move(m), f.selection, kSingle);
+    const Dendrogram d = run(std::move(m), f.selection, Strategy::Single);
     const std::vector<MergeStep> expected = {{0, 3, 1.0f}, {1, 2, 2.0f}, {0, 1, 5.0f}};
     EXPECT_EQ(d.merges, expected);
     EXPECT_EQ(d.leafOrder, (std::vector<std::int16_t>{0, 3, 1, 2}));
@@ -51,7 +47,7 @@ TEST(Agglomerate, ThreePointsWardAccumulatesTheErrorSumOfSquares) {
     // Points 0, 1 and 3 on a line, Squared Euclidic: D(0,1) = 1, D(0,2) = 9, D(1,2) = 4.
     ObjectsFixture f(3);
     const float v[3][3] = {{0, 1, 9}, {1, 0, 4}, {9, 4, 0}};
-    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, kWard);
+    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, Strategy::Ward);
     ASSERT_EQ(d.merges.size(), 2u);
     EXPECT_EQ(d.merges[0], (MergeStep{0, 1, 0.5f}));
     // D(2, {0,1}) = (2*9 + 2*4 - 1) / 3 = 25/3; height 0.5 + 0.5 * 25/3, the total of the three points.
@@ -65,7 +61,7 @@ TEST(Agglomerate, ThreePointsWardAccumulatesTheErrorSumOfSquares) {
 TEST(Agglomerate, WardOnSimilaritiesDoesNotAccumulate) {
     ObjectsFixture f(3, 1);
     const float v[3][3] = {{0, 9, 1}, {9, 0, 4}, {1, 4, 0}};
-    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, kWard);
+    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, Strategy::Ward);
     EXPECT_EQ(d.merges[0], (MergeStep{0, 1, 9.0f}));
     // (2*1 + 2*4 - 9) / 3
     EXPECT_EQ(d.merges[1], (MergeStep{0, 2, static_cast<float>(1.0 / 3.0)}));
@@ -76,18 +72,18 @@ TEST(Agglomerate, WardOnSimilaritiesDoesNotAccumulate) {
 TEST(Agglomerate, EveryStrategyOnFourObjects) {
     struct Case {
         const char* name;
-        std::int16_t method;
+        Strategy method;
         float heights[3];
     };
     const Case kCases[] = {
-        {"single", kSingle, {1, 2, 10}},
-        {"complete", kComplete, {1, 3, 30}},
-        {"average", kAverage, {1, 2.5f, 20}},             // (2*15 + 30) / 3
-        {"weighted", kWeighted, {1, 2.5f, 22.5f}},        // (15 + 30) / 2
-        {"centroid", kCentroid, {1, 2.25f, 19.333333f}},  // (2*14.75 + 30)/3 - 2/9 * 2.25
-        {"median", kMedian, {1, 2.25f, 21.8125f}},        // (14.75 + 30)/2 - 0.25 * 2.25
-        {"ward", kWard, {0.5f, 2.0f, 16.5f}},             // raw 1, 3, (3*59/3 + 2*30 - 3)/4 = 29
-        {"flexible", kFlexible, {1, 3.1f, 34.18f}},       // 0.7*(20.6 + 30) - 0.4*3.1
+        {"single", Strategy::Single, {1, 2, 10}},
+        {"complete", Strategy::Complete, {1, 3, 30}},
+        {"average", Strategy::Average, {1, 2.5f, 20}},              // (2*15 + 30) / 3
+        {"weighted", Strategy::WeightedAverage, {1, 2.5f, 22.5f}},  // (15 + 30) / 2
+        {"centroid", Strategy::Centroid, {1, 2.25f, 19.333333f}},   // (2*14.75 + 30)/3 - 2/9 * 2.25
+        {"median", Strategy::Median, {1, 2.25f, 21.8125f}},         // (14.75 + 30)/2 - 0.25 * 2.25
+        {"ward", Strategy::Ward, {0.5f, 2.0f, 16.5f}},              // raw 1, 3, (3*59/3 + 2*30 - 3)/4 = 29
+        {"flexible", Strategy::Flexible, {1, 3.1f, 34.18f}},        // 0.7*(20.6 + 30) - 0.4*3.1
     };
     const float v[4][4] = {{0, 1, 2, 10}, {1, 0, 3, 20}, {2, 3, 0, 30}, {10, 20, 30, 0}};
     for (const Case& c : kCases) {
@@ -108,15 +104,15 @@ TEST(Agglomerate, FlexibleUsesAlpha) {
     // alpha 0.25: D(2, {0,1}) = 0.25 * (4 + 6) + 0.5 * 1 = 3.
     ObjectsFixture f(3);
     const float v[3][3] = {{0, 1, 4}, {1, 0, 6}, {4, 6, 0}};
-    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, kFlexible, nullptr,
-                             0.25);
+    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, Strategy::Flexible,
+                             nullptr, 0.25);
     EXPECT_EQ(d.merges[1], (MergeStep{0, 2, 3.0f}));
 }
 
 TEST(Agglomerate, TiesGoToThePairScannedLast) {
     for (std::int16_t similarity : {0, 1}) {
-        for (std::int16_t method : kAll) {
-            SCOPED_TRACE(testing::Message() << "method " << method << " similarity " << similarity);
+        for (Strategy method : kAllStrategies) {
+            SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " similarity " << similarity);
             ObjectsFixture f(5, similarity);
             const Dendrogram d = run(triangleOf(5, [](int, int) { return 2.0f; }), f.selection, method);
             test::expectWellFormed(d, 5);
@@ -126,7 +122,7 @@ TEST(Agglomerate, TiesGoToThePairScannedLast) {
     }
     // With single linkage every value stays equal, so each step takes the last active pair.
     ObjectsFixture f(5);
-    const Dendrogram d = run(triangleOf(5, [](int, int) { return 2.0f; }), f.selection, kSingle);
+    const Dendrogram d = run(triangleOf(5, [](int, int) { return 2.0f; }), f.selection, Strategy::Single);
     const std::vector<MergeStep> expected = {{3, 4, 2}, {2, 3, 2}, {1, 2, 2}, {0, 1, 2}};
     EXPECT_EQ(d.merges, expected);
     EXPECT_EQ(d.leafOrder, (std::vector<std::int16_t>{0, 1, 2, 3, 4}));
@@ -136,7 +132,7 @@ TEST(Agglomerate, SimilaritiesWithCompleteLinkage) {
     // The largest value merges first and the update keeps the smaller of the two values.
     ObjectsFixture f(3, 1);
     const float v[3][3] = {{0, 0.9f, 0.2f}, {0.9f, 0, 0.5f}, {0.2f, 0.5f, 0}};
-    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, kComplete);
+    const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return v[si][di]; }), f.selection, Strategy::Complete);
     const std::vector<MergeStep> expected = {{0, 1, 0.9f}, {0, 2, 0.2f}};
     EXPECT_EQ(d.merges, expected);
 }
@@ -164,7 +160,7 @@ TEST(Agglomerate, AStepWithoutAPassingPairMergesTheFirstActivePair) {
         SCOPED_TRACE(c.name);
         ObjectsFixture f(3, c.similarity);
         const Dendrogram d = run(triangleOf(3, [&](int si, int di) { return c.values[si + di - 1]; }), f.selection,
-                                 kSingle);
+                                 Strategy::Single);
         test::expectWellFormed(d, 3);
         ASSERT_EQ(d.merges.size(), c.merges.size());
         for (std::size_t s = 0; s < c.merges.size(); ++s) {
@@ -183,10 +179,10 @@ TEST(Agglomerate, ValuesWithoutANumberNeverBreakTheTree) {
     std::mt19937 random(7);
     const float kOdd[] = {kNan, kInf, -kInf, 3e38f, -3e38f, 1e-40f, 0.0f};
     for (std::int16_t similarity : {0, 1}) {
-        for (std::int16_t method : kAll) {
+        for (Strategy method : kAllStrategies) {
             for (int trial = 0; trial < 10; ++trial) {
-                SCOPED_TRACE(testing::Message()
-                             << "method " << method << " similarity " << similarity << " trial " << trial);
+                SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " similarity " << similarity
+                                                << " trial " << trial);
                 const int n = 2 + trial;
                 ObjectsFixture f(n, similarity);
                 auto m = triangleOf(n, [&](int, int) {
@@ -215,8 +211,8 @@ TEST(Agglomerate, CaptionsCountTheSteps) {
         SCOPED_TRACE(c.n);
         ObjectsFixture f(c.n);
         RecordingProgress progress;
-        const Dendrogram d = run(triangleOf(c.n, [](int si, int di) { return float(si + di); }), f.selection, kAverage,
-                                 &progress);
+        const Dendrogram d = run(triangleOf(c.n, [](int si, int di) { return float(si + di); }), f.selection,
+                                 Strategy::Average, &progress);
         EXPECT_EQ(d.merges.size(), static_cast<std::size_t>(c.n - 1));
         EXPECT_EQ(progress.captions, c.captions);
     }
@@ -224,7 +220,7 @@ TEST(Agglomerate, CaptionsCountTheSteps) {
 
 TEST(Agglomerate, TwoObjects) {
     ObjectsFixture f(2);
-    const Dendrogram d = run(triangleOf(2, [](int, int) { return 3.5f; }), f.selection, kWard);
+    const Dendrogram d = run(triangleOf(2, [](int, int) { return 3.5f; }), f.selection, Strategy::Ward);
     EXPECT_EQ(d.merges, (std::vector<MergeStep>{{0, 1, 1.75f}}));
     EXPECT_EQ(d.leafOrder, (std::vector<std::int16_t>{0, 1}));
 }
@@ -235,16 +231,23 @@ TEST(Agglomerate, RefusesWhatItCannotCluster) {
         ObjectsFixture f(n);
         auto m = HugeArray::triangle(n);
         ASSERT_TRUE(m.has_value());
-        auto r = agglomerate(std::move(*m), f.selection, kSingle, 0.7, nullptr);
+        auto r = agglomerate(std::move(*m), f.selection, Strategy::Single, 0.7, nullptr);
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().code, ErrorCode::TooFewObjects);
         EXPECT_EQ(r.error().message(), "At least two objects are needed for a cluster analysis.");
     }
     ObjectsFixture f(3);
-    auto unknown = agglomerate(triangleOf(3, [](int, int) { return 1.0f; }), f.selection, 59, 0.7, nullptr);
-    ASSERT_FALSE(unknown.has_value());
-    EXPECT_EQ(unknown.error().code, ErrorCode::Invalid);
-    auto tooSmall = agglomerate(triangleOf(2, [](int, int) { return 1.0f; }), f.selection, kSingle, 0.7, nullptr);
+    // A strategy read from a number that names none of them, or none chosen yet.
+    for (const auto& [strategy, message] : {std::pair{static_cast<Strategy>(59), "Unknown clustering strategy 59"},
+                                            std::pair{Strategy{}, "Unknown clustering strategy 0"}}) {
+        SCOPED_TRACE(message);
+        auto unknown = agglomerate(triangleOf(3, [](int, int) { return 1.0f; }), f.selection, strategy, 0.7, nullptr);
+        ASSERT_FALSE(unknown.has_value());
+        EXPECT_EQ(unknown.error().code, ErrorCode::Invalid);
+        EXPECT_EQ(unknown.error().message(), message);
+    }
+    auto tooSmall = agglomerate(triangleOf(2, [](int, int) { return 1.0f; }), f.selection, Strategy::Single, 0.7,
+                                nullptr);
     ASSERT_FALSE(tooSmall.has_value());
     EXPECT_EQ(tooSmall.error().code, ErrorCode::Invalid);
 }
@@ -265,7 +268,7 @@ TEST(Agglomerate, CancelStopsWithoutAHalfResult) {
         progress.cancelAtCaption = c.cancelAtCaption;
         progress.cancelAtPump = c.cancelAtPump;
         auto r = agglomerate(triangleOf(120, [](int si, int di) { return float((si * 7 + di * 3) % 11); }), f.selection,
-                             kAverage, 0.7, &progress);
+                             Strategy::Average, 0.7, &progress);
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().code, ErrorCode::Cancelled);
         EXPECT_EQ(f.selection.objectIndex, before.objectIndex);

@@ -47,7 +47,7 @@ TEST(ClusterReportText, NamesClustersByTheLabelsOfTheirLeaves) {
                                           [](int si, int di) {
                                               return si == 0 && di == 3 ? 1.0f : si == 1 && di == 2 ? 2.0f : 5.0f;
                                           }),
-                         f.selection, 60, 0.7, nullptr);
+                         f.selection, Strategy::Single, 0.7, nullptr);
     ASSERT_TRUE(d.has_value());
     ClusterViewData view{f.selection, *d, "A title longer than thirty characters:rSiSq"};
     auto text = clusterReportText(view);

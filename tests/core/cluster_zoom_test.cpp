@@ -35,7 +35,7 @@ protected:
                                                   const float distance = std::fabs(kX[si] - kX[di]);
                                                   return similarity ? 20.0f - distance : distance;
                                               }),
-                             view.selection, 60, 0.7, nullptr);
+                             view.selection, Strategy::Single, 0.7, nullptr);
         EXPECT_TRUE(d.has_value());
         view.dendrogram = std::move(*d);
         EXPECT_EQ(view.dendrogram.leafOrder, kLeafOrder);

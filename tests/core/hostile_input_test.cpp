@@ -407,9 +407,9 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
                 ASSERT_TRUE(writeResemblanceReport(*selection, settings, *matrixOut, nullptr));
                 ASSERT_TRUE(matrixOut->commit());
                 expectOneSpelling(matrix.str(), "resemblance report");
-                for (std::int16_t method = 60; method <= 67; ++method) {
-                    SCOPED_TRACE("strategy " + std::to_string(method));
-                    chooseStrategy(settings, static_cast<Strategy>(method));
+                for (const Strategy method : kAllStrategies) {
+                    SCOPED_TRACE("strategy " + std::to_string(static_cast<int>(method)));
+                    chooseStrategy(settings, method);
                     auto view = runClusterAnalysis(*selection, settings, nullptr);
                     ASSERT_TRUE(view) << view.error().message();
                     canvas.clear();

@@ -23,35 +23,34 @@ namespace {
 
 using Matrix = std::vector<std::vector<float>>;
 
-double recurrence(std::int16_t method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
+double recurrence(Strategy method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
                   int nq) {
     const double k = nk, p = np, q = nq;
     switch (method) {
-    case 60:
+    case Strategy::Single:
         return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
-    case 61:
+    case Strategy::Complete:
         return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
-    case 62:
+    case Strategy::Average:
         return (p * kp + q * kq) / (p + q);
-    case 63:
+    case Strategy::WeightedAverage:
         return (kp + kq) * 0.5;
-    case 64:
+    case Strategy::Centroid:
         return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
-    case 65:
+    case Strategy::Median:
         return (kp + kq) * 0.5 - 0.25 * pq;
-    case 66:
+    case Strategy::Ward:
         return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
-    case 67:
+    case Strategy::Flexible:
         return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
     }
-    ADD_FAILURE() << "no strategy " << method;
+    ADD_FAILURE() << "no strategy " << static_cast<int>(method);
     return 0.0;
 }
 
 // The number of steps at which more than one passing pair held the winning value, replaying
 // the given merges (checked to be a closest pair) on the full matrix.
-int bruteTies(int n, Matrix d, const std::vector<MergeStep>& merges, std::int16_t method, bool similarity,
-              double alpha) {
+int bruteTies(int n, Matrix d, const std::vector<MergeStep>& merges, Strategy method, bool similarity, double alpha) {
     std::vector<int> size(static_cast<std::size_t>(n), 1);
     std::vector<bool> alive(static_cast<std::size_t>(n), true);
     const auto passes = [&](float v) { return similarity ? v >= 1e-36f : v <= 1e38f; };
@@ -123,12 +122,12 @@ int bruteInversions(const std::vector<MergeStep>& merges, bool similarity) {
 TEST(StrategyComparison, CopheneticInversionsAndTiesMatchBruteForce) {
     constexpr int kTrials = 60;
     int sawTies = 0, sawInversions = 0, sawUntied = 0;
-    for (std::int16_t method = 60; method <= 67; ++method) {
+    for (const Strategy method : kAllStrategies) {
         for (std::int16_t similarity : {0, 1}) {
             for (int trial = 0; trial < kTrials; ++trial) {
                 const unsigned seed = 7000u + 1000u * static_cast<unsigned>(method) + 500u * similarity + trial;
-                SCOPED_TRACE(testing::Message()
-                             << "seed " << seed << " method " << method << " similarity " << similarity);
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << static_cast<int>(method)
+                                                << " similarity " << similarity);
                 std::mt19937 random(seed);
                 const int n = 3 + static_cast<int>(random() % 12);
                 // Few values force ties; every third matrix has many distinct values, with few ties.
@@ -180,22 +179,22 @@ TEST(StrategyComparison, CentroidInversionAndKnownTies) {
     const Matrix d = {{0, 4, 4.41f}, {4, 0, 4.41f}, {4.41f, 4.41f, 0}};
     const auto triangle = [&] { return test::triangleOf(3, [&](int si, int di) { return d[si][di]; }); };
     test::ObjectsFixture f(3);
-    auto tree = agglomerate(triangle(), f.selection, 64, 0.7, nullptr);
+    auto tree = agglomerate(triangle(), f.selection, Strategy::Centroid, 0.7, nullptr);
     ASSERT_TRUE(tree.has_value());
     EXPECT_EQ(countInversions(tree->merges, false), 1);
     // Heights 4 for the pair (0,1) and 3.41 for the two others: r of (4, 4.41, 4.41) and
     // (4, 3.41, 3.41) is -1.
     EXPECT_NEAR(copheneticCorrelation(triangle(), *tree), -1.0, 1e-12);
-    auto ties = countTiedMerges(triangle(), tree->merges, 64, false, 0.7, nullptr);
+    auto ties = countTiedMerges(triangle(), tree->merges, Strategy::Centroid, false, 0.7, nullptr);
     ASSERT_TRUE(ties.has_value());
     EXPECT_EQ(*ties, 0);
 
     // All four distances equal: every single-linkage step has rivals but the last.
     test::ObjectsFixture g(4);
     const auto flat = [] { return test::triangleOf(4, [](int, int) { return 1.0f; }); };
-    auto tree2 = agglomerate(flat(), g.selection, 60, 0.7, nullptr);
+    auto tree2 = agglomerate(flat(), g.selection, Strategy::Single, 0.7, nullptr);
     ASSERT_TRUE(tree2.has_value());
-    auto ties2 = countTiedMerges(flat(), tree2->merges, 60, false, 0.7, nullptr);
+    auto ties2 = countTiedMerges(flat(), tree2->merges, Strategy::Single, false, 0.7, nullptr);
     ASSERT_TRUE(ties2.has_value());
     EXPECT_EQ(*ties2, 2);
     EXPECT_TRUE(std::isnan(copheneticCorrelation(flat(), *tree2)));
@@ -203,7 +202,7 @@ TEST(StrategyComparison, CentroidInversionAndKnownTies) {
     // Merges that do not fit the matrix are refused.
     std::vector<MergeStep> bad = tree2->merges;
     bad[1].second = bad[0].second;
-    EXPECT_FALSE(countTiedMerges(flat(), bad, 60, false, 0.7, nullptr).has_value());
+    EXPECT_FALSE(countTiedMerges(flat(), bad, Strategy::Single, false, 0.7, nullptr).has_value());
 }
 
 TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
@@ -246,8 +245,8 @@ TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {
         const ResemblanceMatrix* matrix = &computed->matrix;
         for (std::size_t i = 0; i < c.codes.size(); ++i) {
             SCOPED_TRACE(c.codes[i]);
-            const std::int16_t method = (*fits)[i].method;
-            EXPECT_EQ(strategyCode(static_cast<Strategy>(method)), c.codes[i]);
+            const Strategy method = (*fits)[i].method;
+            EXPECT_EQ(strategyCode(method), c.codes[i]);
             Selection s = measured;
             auto tree = agglomerate(ResemblanceMatrix(*matrix), s, method, settings.alpha, nullptr);
             ASSERT_TRUE(tree.has_value());
@@ -312,7 +311,7 @@ TEST(StrategyComparison, CopheneticOfALargeTreeMatchesTheMergeByMergeSums) {
     std::uniform_real_distribution<float> value(0.0f, 50.0f);
     ResemblanceMatrix m = test::triangleOf(n, [&](int, int) { return value(random); });
     test::ObjectsFixture f(n);
-    auto tree = agglomerate(ResemblanceMatrix(m), f.selection, 62, 0.7, nullptr);
+    auto tree = agglomerate(ResemblanceMatrix(m), f.selection, Strategy::Average, 0.7, nullptr);
     ASSERT_TRUE(tree.has_value());
 
     std::vector<std::vector<int>> members(static_cast<std::size_t>(n));

@@ -18,11 +18,6 @@ namespace tamix {
 
 namespace {
 
-bool knownStrategy(std::int16_t method) {
-    return method >= static_cast<std::int16_t>(Strategy::Single) &&
-           method <= static_cast<std::int16_t>(Strategy::Flexible);
-}
-
 std::string agglomerationCaption(int step, int n) {
     // With two objects there is one step and no divisor; it is the last step, so 100%.
     const int percent = n > 2 ? 100 * step / (n - 2) : 100;
@@ -31,17 +26,19 @@ std::string agglomerationCaption(int step, int n) {
 
 }  // namespace
 
-Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Selection& selection, std::int16_t method) {
+Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Selection& selection, Strategy method) {
     const int n = selection.objectCount;
     if (n < 2) return Error{ErrorCode::TooFewObjects, kTooFewObjects, 0};
     if (n > std::numeric_limits<std::int16_t>::max() || selection.objectIndex.size() < static_cast<std::size_t>(n) ||
         !matrix.isTriangle() || matrix.rows() != n || matrix.count() != HugeArray::pairIndex(0, n))
         return Error{ErrorCode::Invalid, "The resemblance matrix does not fit the selection", 0};
-    if (!knownStrategy(method)) return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(method), 0};
+    if (!isKnown(method))
+        return Error{ErrorCode::Invalid, "Unknown clustering strategy " + formatInt(static_cast<std::int16_t>(method)),
+                     0};
     return {};
 }
 
-float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq, float dpq, int nk, int np,
+float lanceWilliams(Strategy method, bool similarity, double alpha, float dkp, float dkq, float dpq, int nk, int np,
                     int nq) {
     const double kp = dkp;
     const double kq = dkq;
@@ -50,7 +47,7 @@ float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dk
     const double sp = np;
     const double sq = nq;
     double d = std::numeric_limits<double>::quiet_NaN();
-    switch (static_cast<Strategy>(method)) {
+    switch (method) {
     case Strategy::Single:
         // Distances: min(D(k,p), D(k,q)); similarities: max.
         d = similarity ? (kq > kp ? kq : kp) : (kq < kp ? kq : kp);
@@ -88,8 +85,8 @@ float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dk
     return toFloat(d);
 }
 
-Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& selection, std::int16_t method,
-                                        double alpha, Progress* progress) {
+Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& selection, Strategy method, double alpha,
+                                        Progress* progress) {
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
     try {
@@ -97,7 +94,7 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
         const int n = selection.objectCount;
 
         const bool similarity = selection.similarity == 1;
-        const bool ward = method == static_cast<std::int16_t>(Strategy::Ward);
+        const bool ward = method == Strategy::Ward;
 
         std::vector<std::int16_t> size;
         std::vector<char> active;
@@ -175,7 +172,7 @@ Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& input, Selection& se
     }
 }
 
-Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method, double alpha,
+Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, Strategy method, double alpha,
                                Progress* progress) {
     return agglomerateFast(std::move(matrix), selection, method, alpha, progress);
 }

@@ -3,6 +3,7 @@
 // with the eight Lance-Williams strategies.
 #include <cstdint>
 
+#include "core/app/option_settings.h"
 #include "core/cluster/dendrogram.h"
 #include "core/document/resemblance.h"
 #include "core/document/selection.h"
@@ -13,14 +14,15 @@ namespace tamix {
 
 inline const char* kTooFewObjects = "At least two objects are needed for a cluster analysis.";
 
-// D(k, p+q) of a strategy (60..67) after p and q merged, in double precision and stored as a
+// D(k, p+q) of a strategy after p and q merged, in double precision and stored as a
 // float; np and nq are the sizes from before the merge. Only single and complete linkage look
-// at similarity. An id outside 60..67 gives NaN (agglomerate refuses such ids first).
-float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dkp, float dkq, float dpq, int nk, int np,
+// at similarity. A value that is none of the strategies gives NaN (agglomerate refuses such
+// values first).
+float lanceWilliams(Strategy method, bool similarity, double alpha, float dkp, float dkq, float dpq, int nk, int np,
                     int nq);
 
 // Merges the selection's n objects n - 1 times, closest pair first, with the strategy method
-// (60..67; alpha for the flexible one) and returns the merges and the leaf order. The selection's
+// (alpha for the flexible one) and returns the merges and the leaf order. The selection's
 // similarity flag says whether larger values are closer. On success the selection is put in
 // leaf order (object k is the object of leaf k) and its labels are filled again; on any error it
 // is left as it was. The matrix is consumed and released before this returns.
@@ -35,14 +37,14 @@ float lanceWilliams(std::int16_t method, bool similarity, double alpha, float dk
 //
 // The checks both agglomerations make before they start: at least two objects, a known
 // strategy, and a triangle of the selection's size.
-Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Selection& selection, std::int16_t method);
+Result<void> checkAgglomerationInput(const ResemblanceMatrix& matrix, const Selection& selection, Strategy method);
 
 // agglomerateReference is the plain O(n^3) scan; it is the yardstick any faster agglomerate is
 // proven against, so keep it plain. agglomerate is agglomerateFast (agglomerate_fast.h): the
 // same result at about O(n^2), pumped once per step at most.
-Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method,
-                                        double alpha, Progress* progress);
-Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method, double alpha,
+Result<Dendrogram> agglomerateReference(ResemblanceMatrix&& matrix, Selection& selection, Strategy method, double alpha,
+                                        Progress* progress);
+Result<Dendrogram> agglomerate(ResemblanceMatrix&& matrix, Selection& selection, Strategy method, double alpha,
                                Progress* progress);
 
 }  // namespace tamix

@@ -740,7 +740,7 @@ Result<void> mergeBoth(ResemblanceMatrix& matrix, int n, bool similarity, double
 
 }  // namespace
 
-Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selection, std::int16_t method, double alpha,
+Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selection, Strategy method, double alpha,
                                    Progress* progress, const AgglomerationOptions& options) {
     // Owned here, so the matrix is released on every way out.
     ResemblanceMatrix matrix = std::move(input);
@@ -753,7 +753,7 @@ Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& input, Selection& selecti
         ProgressTracker tracker(progress);
         Result<void> merged;
         auto& m = dendrogram.merges;
-        switch (static_cast<Strategy>(method)) {
+        switch (method) {
         case Strategy::Single:
             merged = mergeBoth<Strategy::Single>(matrix, n, similarity, alpha, tracker, m, options);
             break;

@@ -25,7 +25,7 @@ struct AgglomerationOptions {
 // as a bound and is rescanned, with the three rows that share its block, only when the bound
 // would win a step. Pump points come once per step at most, as often as the plain scan's for
 // fewer than 4097 objects; larger matrices also pump while their rows are first scanned.
-Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& matrix, Selection& selection, std::int16_t method, double alpha,
+Result<Dendrogram> agglomerateFast(ResemblanceMatrix&& matrix, Selection& selection, Strategy method, double alpha,
                                    Progress* progress, const AgglomerationOptions& options = {});
 
 }  // namespace tamix

@@ -24,8 +24,8 @@ Result<ClusterViewData> runClusterAnalysis(const Selection& source, const Option
         view.selection = source;
         auto resemblance = computeResemblance(view.selection, settings, progress);
         if (!resemblance) return resemblance.error();
-        auto dendrogram = agglomerate(std::move(resemblance->matrix), view.selection,
-                                      static_cast<std::int16_t>(settings.clusterMethod), settings.alpha, progress);
+        auto dendrogram = agglomerate(std::move(resemblance->matrix), view.selection, settings.clusterMethod,
+                                      settings.alpha, progress);
         if (!dendrogram) return dendrogram.error();
         view.dendrogram = std::move(*dendrogram);
         view.selection.level = 0.0;

@@ -100,10 +100,10 @@ void forBlocks(int blocks, int threads, const std::function<void(int)>& work) {
 
 }  // namespace
 
-std::vector<std::int16_t> comparableStrategies(const OptionSettings& settings) {
-    std::vector<std::int16_t> methods;
+std::vector<Strategy> comparableStrategies(const OptionSettings& settings) {
+    std::vector<Strategy> methods;
     for (const Strategy m : kAllStrategies)
-        if (commandState(settings, commandOf(m)).enabled) methods.push_back(static_cast<std::int16_t>(m));
+        if (commandState(settings, commandOf(m)).enabled) methods.push_back(m);
     return methods;
 }
 
@@ -201,7 +201,7 @@ int countInversions(const std::vector<MergeStep>& merges, bool similarity) {
     return inversions;
 }
 
-Result<int> countTiedMerges(ResemblanceMatrix working, const std::vector<MergeStep>& merges, std::int16_t method,
+Result<int> countTiedMerges(ResemblanceMatrix working, const std::vector<MergeStep>& merges, Strategy method,
                             bool similarity, double alpha, Progress* progress) {
     try {
         const int n = working.rows();
@@ -334,7 +334,7 @@ Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, cons
         auto resemblance = computeResemblance(selection, settings, progress);
         if (!resemblance) return resemblance.error();
         const bool similarity = selection.similarity == 1;
-        const std::vector<std::int16_t> methods = comparableStrategies(settings);
+        const std::vector<Strategy> methods = comparableStrategies(settings);
         const int m = static_cast<int>(methods.size());
         std::vector<StrategyFit> fits;
         // Round i agglomerates strategy i on this thread, which alone talks to progress, while
@@ -350,8 +350,8 @@ Result<std::vector<StrategyFit>> compareStrategies(const Selection& source, cons
             std::atomic<bool> claimed{false};
             auto work = [&](int part) {
                 if (part == 0 && i < m) {
-                    StrategyProgress named(progress, " (" + strategyCode(static_cast<Strategy>(methods[i])) + ", " +
-                                                         formatInt(i + 1) + " of " + formatInt(m) + ")");
+                    StrategyProgress named(progress, " (" + strategyCode(methods[i]) + ", " + formatInt(i + 1) +
+                                                         " of " + formatInt(m) + ")");
                     Selection ordered = selection;
                     tree = agglomerate(ResemblanceMatrix(resemblance->matrix), ordered, methods[i], settings.alpha,
                                        progress ? &named : nullptr);
@@ -411,8 +411,8 @@ std::string comparisonReportText(const std::string& title, const std::vector<Str
     std::string text = captionHead(title) + "\n";
     text += "strategy\tcophenetic\tinversions\ttied\n";
     for (const StrategyFit& f : fits) {
-        text += strategyCode(static_cast<Strategy>(f.method)) + "\t" + formatFixed(f.cophenetic, 6) + "\t" +
-                formatInt(f.inversions) + "\t" + formatInt(f.tiedMerges) + "\n";
+        text += strategyCode(f.method) + "\t" + formatFixed(f.cophenetic, 6) + "\t" + formatInt(f.inversions) + "\t" +
+                formatInt(f.tiedMerges) + "\n";
     }
     return text;
 }

@@ -18,7 +18,7 @@
 namespace tamix {
 
 struct StrategyFit {
-    std::int16_t method = 0;  // the strategy id, 60..67
+    Strategy method{};
     double cophenetic = 0.0;  // Pearson's r of the resemblances and the cophenetic heights
     int inversions = 0;
     int tiedMerges = 0;
@@ -26,7 +26,7 @@ struct StrategyFit {
 
 // The strategies whose Graph menu items are enabled with these settings, in the menu's order:
 // all eight for a distance coefficient, single to weighted average for a similarity.
-std::vector<std::int16_t> comparableStrategies(const OptionSettings& settings);
+std::vector<Strategy> comparableStrategies(const OptionSettings& settings);
 
 // Pearson's r, in double precision, between the resemblance of every pair of objects and the
 // height of the merge at which the pair first joins (the merge that puts them in one cluster,
@@ -45,7 +45,7 @@ int countInversions(const std::vector<MergeStep>& merges, bool similarity);
 // the values are those the agglomeration compared; every row keeps a bound on its closest value,
 // and rows are looked at again only where the bound reaches the merged value. Error Invalid
 // when the merges do not fit the matrix; pumps progress, Error Cancelled on a cancel.
-Result<int> countTiedMerges(ResemblanceMatrix working, const std::vector<MergeStep>& merges, std::int16_t method,
+Result<int> countTiedMerges(ResemblanceMatrix working, const std::vector<MergeStep>& merges, Strategy method,
                             bool similarity, double alpha, Progress* progress);
 
 // The comparison of a selection's objects, in the order an agglomeration of them starts from:
