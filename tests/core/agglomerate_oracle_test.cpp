@@ -11,40 +11,18 @@
 
 #include "core/app/option_commands.h"
 #include "core/cluster/agglomerate.h"
+#include "support/lance_williams_oracle.h"
 #include "cluster_fixture.h"
 
 namespace tamix {
 namespace {
 
+using oracle::recurrence;
+
 struct OracleTree {
     std::vector<MergeStep> merges;
     std::vector<std::int16_t> leafOrder;
 };
-
-double recurrence(Strategy method, bool similarity, double alpha, double kp, double kq, double pq, int nk, int np,
-                  int nq) {
-    const double k = nk, p = np, q = nq;
-    switch (method) {
-    case Strategy::Single:
-        return similarity ? std::fmax(kp, kq) : std::fmin(kp, kq);
-    case Strategy::Complete:
-        return similarity ? std::fmin(kp, kq) : std::fmax(kp, kq);
-    case Strategy::Average:
-        return (p * kp + q * kq) / (p + q);
-    case Strategy::WeightedAverage:
-        return (kp + kq) * 0.5;
-    case Strategy::Centroid:
-        return (p * kp + q * kq) / (p + q) - (p * q / ((p + q) * (p + q))) * pq;
-    case Strategy::Median:
-        return (kp + kq) * 0.5 - 0.25 * pq;
-    case Strategy::Ward:
-        return ((k + p) * kp + (k + q) * kq - k * pq) / (k + p + q);
-    case Strategy::Flexible:
-        return alpha * (kp + kq) + (1.0 - 2.0 * alpha) * pq;
-    }
-    ADD_FAILURE() << "no strategy " << static_cast<int>(method);
-    return 0.0;
-}
 
 OracleTree oracle(int n, std::vector<std::vector<float>> d, Strategy method, bool similarity, double alpha) {
     OracleTree tree;
