@@ -70,5 +70,29 @@ TEST(ThreadPool, TheCallerReportsWhileHelpersFinish) {
     EXPECT_TRUE(started.load() == 0 || reports >= 3);
 }
 
+TEST(ThreadPool, HelpersSleepOnceNoMoreRoundsCome) {
+    // Helpers watch for the next round only briefly: without rounds, each is soon asleep, also
+    // after a burst of rounds, and a round posted then still reaches them.
+    ThreadPool pool(3);
+    const auto allAsleep = [&] {
+        for (int wait = 0; wait < 5000 && pool.sleepingHelpers() < 3; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return pool.sleepingHelpers() == 3;
+    };
+    EXPECT_TRUE(allAsleep());
+    for (int burst = 0; burst < 3; ++burst) {
+        std::atomic<int> done{0};
+        for (int round = 0; round < 200; ++round) {
+            std::atomic<int> next{0};
+            auto work = [&](int) {
+                for (int i = next.fetch_add(1); i < 64; i = next.fetch_add(1)) done.fetch_add(1);
+            };
+            pool.run(work);
+        }
+        EXPECT_EQ(done.load(), 200 * 64);
+        EXPECT_TRUE(allAsleep());
+    }
+}
+
 }  // namespace
 }  // namespace tamix

@@ -11,9 +11,9 @@ namespace tamix {
 
 // How agglomerateFast shares its work; the defaults suit the machine it runs on, tests choose.
 struct AgglomerationOptions {
-    ParallelOptions parallel;        // threads (at most six are used), the row scan's instructions
-    std::size_t sharedRows = 16384;  // a step's updates are shared out from this many rows on:
-                                     // below, waking the helpers costs more than they save
+    ParallelOptions parallel;       // threads (at most six are used), the row scan's instructions
+    std::size_t sharedRows = 2048;  // a step's updates are shared out from this many rows on:
+                                    // below, handing them out costs more than the helpers save
 };
 
 // As agglomerate: the same checks, errors, captions and result. The triangle is first put into
