@@ -16,8 +16,8 @@
 #   SCALING_RUNS     runs per size and strategy; the table shows the median (default 3)
 #   PCA_SHAPE        "OBJECTS DESCRIPTORS" of a tamix-batch pca run (default "10000 1000"; empty
 #                    to skip)
-# Needs: python3 with Debian's python3-scipy and python3-fastcluster, hyperfine, GNU time
-# (apt-get install python3-scipy python3-fastcluster hyperfine time).
+# Needs: python3 with Debian's python3-scipy and python3-fastcluster, hyperfine, GNU time;
+# scripts/install-deps.sh --bench installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${TAMIX_BUILD_DIR:-build}"
