@@ -199,7 +199,7 @@ constexpr int kAgglomerationThreads = 6;
 // One agglomeration with the strategy and the kind of values fixed at compile time. run()
 // goes through the phases: the triangle is put into its working form and every row's best
 // pair found; then each step picks the closest pair, records it, brings the new cluster's
-// values up to date (its row, then its column, shared out when long) and retires the absorbed
+// values up to date (its row and its column, shared out together when long) and retires the absorbed
 // cluster.
 template <Strategy S, bool Similarity>
 class Agglomeration {
@@ -235,8 +235,7 @@ public:
             const auto [p, q] = closestPair();
             const float dpq = m_quads.at(q, p);
             record(s, p, q, dpq);
-            updateRow(p, q, dpq);
-            updateColumns(p, q, dpq);
+            updateStep(p, q, dpq);
             retire(p, q);
         }
         return {};
@@ -532,6 +531,7 @@ private:
         for (auto& buffer : m_buffers)
             if (auto r = tryResize(buffer, 4 * static_cast<std::int64_t>(m_n) + 8); !r) return r;
         m_changed.resize(static_cast<std::size_t>(m_pool.size()));
+        m_partBest.resize(static_cast<std::size_t>(m_pool.size()));
         for (auto& c : m_changed) c.reserve(static_cast<std::size_t>(m_n));
         for (int k = 0; k < m_n; ++k) {
             m_size[k] = 1;
@@ -610,14 +610,24 @@ private:
         return toFloat(recurrence<S, Similarity>(dkp, dkq, dpq, m_size[k], m_size[p], m_size[q], m_alpha));
     }
 
-    // D(k, p+q) for every active k < p, stored in p's place with the sizes from before the
-    // merge; row p's best pair is found on the way, as a scan of the row would find it. q's
-    // entries stay as they are; the row scans skip retired positions.
-    void updateRow(int p, int q, float dpq) {
-        RowBest& rp = m_rows[p];
-        rp = RowBest{kStart<Similarity>, -1, false};
-        for (m_firstPast = 0; m_firstPast < m_active.size() && m_active[m_firstPast] < p; ++m_firstPast) {
-            const int k = m_active[m_firstPast];
+    // The closer of two candidates for row p's best pair under the scan's rule: among equal
+    // values the larger si, the one a scan of the row meets last.
+    static RowBest closerOf(const RowBest& a, const RowBest& b) {
+        if (a.si < 0) return b;
+        if (b.si < 0) return a;
+        if (closer<Similarity>(a.value, b.value)) return a;
+        if (closer<Similarity>(b.value, a.value)) return b;
+        return a.si > b.si ? a : b;
+    }
+
+    // D(k, p+q) for the active k < p in m_active[begin, end), stored in p's place with the
+    // sizes from before the merge; the best passing pair among them goes to best, as a scan of
+    // those entries would find it. q's entries stay as they are; the row scans skip retired
+    // positions.
+    void updateRowRange(std::size_t begin, std::size_t end, int p, int q, float dpq, RowBest& best) {
+        RowBest rp{kStart<Similarity>, -1, false};
+        for (std::size_t i = begin; i < end; ++i) {
+            const int k = m_active[i];
             float& dkp = m_quads.at(p, k);
             const float v = merged(dkp, m_quads.at(q, k), dpq, k, p, q);
             dkp = v;
@@ -626,7 +636,7 @@ private:
                 rp.si = k;
             }
         }
-        ++m_firstPast;  // past p itself
+        best = closerOf(best, rp);
     }
 
     // D(k, p+q) for the active rows k past p, and each row's best pair after the change of
@@ -677,28 +687,43 @@ private:
         }
     }
 
-    // The rows past p; from m_shared rows on they are shared out among the pool in chunks
-    // handed out as the threads come for them.
-    void updateColumns(int p, int q, float dpq) {
+    // Every active row's entry for the new cluster: row p's own entries (k < p), from which its
+    // best pair is found, and p's entry in each later row (k > p). From m_shared rows on they
+    // are shared out among the pool in chunks handed out as the threads come for them, both
+    // kinds in one round.
+    void updateStep(int p, int q, float dpq) {
         const std::size_t count = m_active.size();
-        const std::size_t first = m_firstPast;
-        const std::size_t rest = count > first ? count - first : 0;
-        if (rest < m_shared || m_pool.size() == 1) {
+        const std::size_t at = static_cast<std::size_t>(std::lower_bound(m_active.begin(), m_active.end(), p) -
+                                                        m_active.begin());
+        const RowBest none{kStart<Similarity>, -1, false};
+        if (count - 1 < m_shared || m_pool.size() == 1) {
+            RowBest best = none;
+            updateRowRange(0, at, p, q, dpq, best);
+            m_rows[p] = best;
             m_changed[0].clear();
-            updateColumnRange(first, count, p, q, dpq, m_changed[0]);
+            updateColumnRange(at + 1, count, p, q, dpq, m_changed[0]);
             for (int k : m_changed[0]) m_tournament->update(k);
             return;
         }
         const std::size_t chunk = std::max<std::size_t>(m_shared / 4, 1);
         std::atomic<std::size_t> nextChunk{0};
         for (auto& c : m_changed) c.clear();
+        for (RowBest& b : m_partBest) b = none;
         auto share = [&](int part) {
             std::vector<int>& moved = m_changed[static_cast<std::size_t>(part)];
-            for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * chunk < rest;
-                 c = nextChunk.fetch_add(1, std::memory_order_relaxed))
-                updateColumnRange(first + c * chunk, std::min(count, first + (c + 1) * chunk), p, q, dpq, moved);
+            RowBest& best = m_partBest[static_cast<std::size_t>(part)];
+            for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * chunk < count;
+                 c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
+                const std::size_t begin = c * chunk;
+                const std::size_t end = std::min(count, begin + chunk);
+                if (begin < at) updateRowRange(begin, std::min(end, at), p, q, dpq, best);
+                if (end > at + 1) updateColumnRange(std::max(begin, at + 1), end, p, q, dpq, moved);
+            }
         };
         m_pool.run(share);
+        RowBest best = none;
+        for (const RowBest& b : m_partBest) best = closerOf(best, b);
+        m_rows[p] = best;
         for (const auto& c : m_changed)
             for (int k : c) m_tournament->update(k);
     }
@@ -725,8 +750,8 @@ private:
     std::vector<signed char> m_alive;           // -1 active, 0 retired, as a lane mask
     std::vector<std::vector<float>> m_buffers;  // one per part, for the first scan
     std::vector<std::vector<int>> m_changed;    // one per part: rows whose best moved
+    std::vector<RowBest> m_partBest;            // one per part: row p's best among its entries
     RowTournament<Similarity>* m_tournament = nullptr;
-    std::size_t m_firstPast = 0;  // where the active rows past p begin in m_active
     float m_total = 0.0f;
     ThreadPool m_pool;
 };
