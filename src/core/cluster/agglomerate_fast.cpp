@@ -1,6 +1,7 @@
 #include "core/cluster/agglomerate_fast.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -78,7 +79,7 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
-using BlockScan = void (*)(const float*, const signed char*, int, int, float*, int*);
+using BlockScan = void (*)(const float*, const signed char*, int, int, int, int, bool, float*, int*);
 
 template <bool Similarity>
 BlockScan blockScanFor(SimdLevel level) {
@@ -532,6 +533,7 @@ private:
             if (auto r = tryResize(buffer, 4 * static_cast<std::int64_t>(m_n) + 8); !r) return r;
         m_changed.resize(static_cast<std::size_t>(m_pool.size()));
         m_partBest.resize(static_cast<std::size_t>(m_pool.size()));
+        m_partRows.resize(static_cast<std::size_t>(m_pool.size()));
         for (auto& c : m_changed) c.reserve(static_cast<std::size_t>(m_n));
         for (int k = 0; k < m_n; ++k) {
             m_size[k] = 1;
@@ -546,10 +548,48 @@ private:
         float value[4];
         int si[4];
         const int h = m_quads.height(b);
-        m_scan(m_quads.block(b), m_alive.data(), 4 * b, h, value, si);
+        m_scan(m_quads.block(b), m_alive.data(), 4 * b, h, 0, 4 * b, true, value, si);
         for (int r = 0; r < h; ++r) {
             const int k = 4 * b + r;
             if (m_alive[k]) m_rows[k] = RowBest{value[r], si[r], false};
+        }
+    }
+
+    // As scanBlock, for a block that wins a step while its bound is stale: from m_shared
+    // columns on, its columns are shared out among the pool in chunks, and each row's best is
+    // the closest of the chunks' (among equal values the one of the larger si).
+    void rescanBlock(int b) {
+        const int start = 4 * b;
+        if (m_pool.size() == 1 || static_cast<std::size_t>(start) < m_shared) {
+            scanBlock(b);
+            return;
+        }
+        const int h = m_quads.height(b);
+        const int chunk = static_cast<int>(std::max<std::size_t>(m_shared, 4));
+        const int chunks = (start + chunk - 1) / chunk;
+        std::atomic<int> nextChunk{0};
+        for (auto& part : m_partRows) part.fill(RowBest{kStart<Similarity>, -1, false});
+        auto share = [&](int part) {
+            auto& best = m_partRows[static_cast<std::size_t>(part)];
+            for (int c = nextChunk.fetch_add(1, std::memory_order_relaxed); c < chunks;
+                 c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
+                float value[4];
+                int si[4];
+                const int from = c * chunk;
+                const int to = std::min(start, from + chunk);
+                m_scan(m_quads.block(b), m_alive.data(), start, h, from, to, c == chunks - 1, value, si);
+                for (int r = 0; r < h; ++r)
+                    best[static_cast<std::size_t>(r)] = closerOf(best[static_cast<std::size_t>(r)],
+                                                                 RowBest{value[r], si[r], false});
+            }
+        };
+        m_pool.run(share);
+        for (int r = 0; r < h; ++r) {
+            const int k = start + r;
+            if (!m_alive[k]) continue;
+            RowBest best{kStart<Similarity>, -1, false};
+            for (const auto& part : m_partRows) best = closerOf(best, part[static_cast<std::size_t>(r)]);
+            m_rows[k] = best;
         }
     }
 
@@ -585,7 +625,7 @@ private:
         int q = m_tournament->winner();
         while (q >= 0 && m_rows[q].stale) {
             const int b = q >> 2;
-            scanBlock(b);
+            rescanBlock(b);
             for (int k = 4 * b; k < 4 * b + m_quads.height(b); ++k)
                 if (m_alive[k]) m_tournament->update(k);
             q = m_tournament->winner();
@@ -747,10 +787,11 @@ private:
     std::vector<int> m_size;
     std::vector<int> m_active;  // the active positions in ascending order
     std::vector<RowBest> m_rows;
-    std::vector<signed char> m_alive;           // -1 active, 0 retired, as a lane mask
-    std::vector<std::vector<float>> m_buffers;  // one per part, for the first scan
-    std::vector<std::vector<int>> m_changed;    // one per part: rows whose best moved
-    std::vector<RowBest> m_partBest;            // one per part: row p's best among its entries
+    std::vector<signed char> m_alive;                // -1 active, 0 retired, as a lane mask
+    std::vector<std::vector<float>> m_buffers;       // one per part, for the first scan
+    std::vector<std::vector<int>> m_changed;         // one per part: rows whose best moved
+    std::vector<RowBest> m_partBest;                 // one per part: row p's best among its entries
+    std::vector<std::array<RowBest, 4>> m_partRows;  // one per part: a rescanned block's rows
     RowTournament<Similarity>* m_tournament = nullptr;
     float m_total = 0.0f;
     ThreadPool m_pool;
