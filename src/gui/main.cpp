@@ -2,7 +2,9 @@
 //   tamix [FILE...]
 //   tamix --screenshot OUT.png [FILE...]   starts, opens the files, saves a picture of the
 //                                          main window to OUT.png and quits without touching
-//                                          the settings file (for the documentation)
+//                                          the settings file (for the documentation); no
+//                                          dialog waits: a CSV opens with the choices found
+//                                          from it, and messages go to standard error
 #include <cstdio>
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "gui/services/ui_services.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/tamix_app.h"
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    tamix::HeadlessUiServices headless;
+    if (!screenshot.isEmpty()) tamix::setUiServices(&headless);
     tamix::CTamixApp app;
     if (!app.initInstance(files)) return 1;
     if (!screenshot.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "gui/services/ui_services.h"
 
+#include <cstdio>
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -104,6 +106,40 @@ void QtUiServices::printPreview(QPrinter& printer, QWidget* parent, const std::f
         else if (widget->viewMode() == QPrintPreviewWidget::SinglePageView) *pagesSideBySide = 1;
     }
 }
+
+int HeadlessUiServices::execDialog(QDialog&) { return QDialog::Rejected; }
+
+void HeadlessUiServices::message(QWidget*, const QString& text, const QString& caption, Icon) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString head = caption.isEmpty() || caption == QLatin1String("TAMIX") ? QString()
+                                                                                : caption + QStringLiteral(": ");
+    std::fprintf(stderr, "tamix: %s%s\n", head.toLocal8Bit().constData(), line.toLocal8Bit().constData());
+}
+
+bool HeadlessUiServices::confirm(QWidget* parent, const QString& text, const QString& caption) {
+    message(parent, text, caption, Icon::Question);
+    return false;
+}
+
+QString HeadlessUiServices::openFileName(QWidget*, const QString&, const QString&, const QString&) { return {}; }
+
+QString HeadlessUiServices::saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) {
+    return {};
+}
+
+std::optional<DelimitedOptions> HeadlessUiServices::importDialog(QWidget*, const QString&, std::string_view,
+                                                                 const DelimitedOptions& start) {
+    return start;
+}
+
+std::optional<QFont> HeadlessUiServices::chooseFont(QWidget*, const QFont&) { return std::nullopt; }
+
+bool HeadlessUiServices::printDialog(QPrinter&, QWidget*) { return false; }
+
+bool HeadlessUiServices::pageSetupDialog(QPrinter&, QWidget*) { return false; }
+
+void HeadlessUiServices::printPreview(QPrinter&, QWidget*, const std::function<void(QPrinter*)>&, int*) {}
 
 QPalette dialogPalette() {
     QPalette p = QGuiApplication::palette();

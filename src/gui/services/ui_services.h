@@ -79,6 +79,29 @@ public:
                       int* pagesSideBySide) override;
 };
 
+// The answers of a run that nobody watches (tamix --screenshot): no window is shown and nothing
+// waits for a user. A message is written to standard error as one line; the Import dialog
+// takes the choices it would have opened with (the delimiter, decimal mark and labels found
+// from the text); every other question is cancelled.
+class HeadlessUiServices : public UiServices {
+public:
+    int execDialog(QDialog& dialog) override;
+    void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& caption) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filters = QStringLiteral("All Files (*)")) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filters = QStringLiteral("All Files (*)"),
+                         QString* selectedFilter = nullptr) override;
+    std::optional<DelimitedOptions> importDialog(QWidget* parent, const QString& name, std::string_view text,
+                                                 const DelimitedOptions& start) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool printDialog(QPrinter& printer, QWidget* parent) override;
+    bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;
+    void printPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                      int* pagesSideBySide) override;
+};
+
 // The colours of every dialog and message box: black text on light grey.
 QPalette dialogPalette();
 
