@@ -30,13 +30,29 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The core writes its messages as a message box shows them, from a capital ("Cannot open
+// 'x.tab'", "No cut gives 999 groups"); after the "tamix-batch: " prefix they go on from a
+// small letter, as the tool's own messages do. A word in capitals ("NA", "PCA") keeps them.
+std::string afterPrefix(std::string text) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (!text.empty() && upper(text[0]) && (text.size() == 1 || !upper(text[1])))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return oneLine(std::move(text));
+}
+
 int fail(std::ostream& err, const std::string& message) {
-    err << "tamix-batch: " << oneLine(message) << '\n';
+    err << "tamix-batch: " << afterPrefix(message) << '\n';
+    return kExitBadInput;
+}
+
+// A message about the file `subject`, named before it.
+int failAbout(std::ostream& err, const std::string& subject, const std::string& message) {
+    err << "tamix-batch: " << oneLine(subject) << ": " << afterPrefix(message) << '\n';
     return kExitBadInput;
 }
 
 int usageError(std::ostream& err, const std::string& message) {
-    err << "tamix-batch: " << oneLine(message) << '\n' << shortUsage();
+    err << "tamix-batch: " << afterPrefix(message) << '\n' << shortUsage();
     return kExitUsage;
 }
 
@@ -140,7 +156,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         if (!loaded) {
             const Error& e = loaded.error();
             // The reader names the line; the file is named here.
-            return fail(err, e.code == ErrorCode::BadFormat ? options.table + ": " + e.message() : e.message());
+            return e.code == ErrorCode::BadFormat ? failAbout(err, options.table, e.message()) : fail(err, e.message());
         }
         for (const std::string& notice : loaded->notices)
             err << "tamix-batch: " << options.table << ": " << notice << '\n';

@@ -12,6 +12,7 @@
 // after centring the columns (means 4/3 and 2) only p's B becomes 0.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +144,7 @@ TEST(BatchCli, OutputFileAndProgress) {
     std::ofstream(out, std::ios::trunc) << "old contents";
     r = run({"pca", kData + "/batch_1x2.tab", "-o", out.string()}, scratch);  // one object only
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("At least two objects"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("at least two objects"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(out), "old contents");
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(scratch.dir)) ++files;
@@ -162,9 +163,10 @@ TEST(BatchCli, BadInputExitsWithOneLine) {
         {"malformed table", {"frequency", kData + "/batch_bad_value.tab"}, "batch_bad_value.tab: line 5"},
         {"wrong separator", {"frequency", kData + "/batch_3x2_semicolon.tab"}, "batch_3x2_semicolon.tab"},
         {"output is a folder", {"frequency", kTable, "-o", scratch.dir.string()}, scratch.dir.string()},
-        {"one object to cluster", {"cluster", kData + "/batch_1x2.tab"}, "At least two objects"},
+        {"one object to cluster", {"cluster", kData + "/batch_1x2.tab"}, "at least two objects"},
         {"missing ini", {"frequency", kTable, "--ini", kData + "/no-such.ini"}, "no-such.ini"},
         {"ini is a folder", {"frequency", kTable, "--ini", kData}, kData},
+        {"more groups than objects", {"groups", kTable, "--groups", "999"}, "no cut gives 999 groups"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +176,11 @@ TEST(BatchCli, BadInputExitsWithOneLine) {
         EXPECT_EQ(lineCount(r.err), 1) << r.err;
         EXPECT_EQ(r.err.rfind("tamix-batch: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        // After the prefix the message goes on from a small letter, whatever the core wrote.
+        const std::string rest = r.err.substr(std::string("tamix-batch: ").size());
+        EXPECT_FALSE(rest.size() > 1 && std::isupper(static_cast<unsigned char>(rest[0])) &&
+                     std::islower(static_cast<unsigned char>(rest[1])))
+            << r.err;
     }
 }
 

@@ -113,10 +113,10 @@ TEST(BatchHostile, OutputThatCannotBeWrittenFailsWithItsPathAndKeepsTheOldFile) 
         SCOPED_TRACE(command);
         if (fs::exists("/dev/full")) {
             expectOneLineFailure(run({command, kTable, "-o", "/dev/full"}, scratch),
-                                 "Cannot write '/dev/full': No space left on device");
+                                 "cannot write '/dev/full': No space left on device");
             // Standard output on a full device: the failure is seen when it is flushed.
             Outcome r = run({command, kTable}, scratch, "/dev/full");
-            expectOneLineFailure(r, "Cannot write 'standard output'");
+            expectOneLineFailure(r, "cannot write 'standard output'");
         }
         const std::string missing = (scratch.dir / "no-such-folder" / "out.txt").string();
         expectOneLineFailure(run({command, kTable, "-o", missing}, scratch), "'" + missing + "'");
@@ -124,7 +124,7 @@ TEST(BatchHostile, OutputThatCannotBeWrittenFailsWithItsPathAndKeepsTheOldFile) 
         std::ofstream(readOnly) << "old contents";
         fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         expectOneLineFailure(runAsOrdinaryUser({command, table.string(), "-o", readOnly.string()}),
-                             "Cannot write '" + readOnly.string() + "': Permission denied");
+                             "cannot write '" + readOnly.string() + "': Permission denied");
         EXPECT_EQ(slurp(readOnly), "old contents");
         fs::remove(readOnly);
     }
@@ -141,7 +141,7 @@ TEST(BatchHostile, HostileTablesFailWithTheFileAndItsLine) {
         {"32767 x 32767 header on ten lines", kHostile + "/header_32767_ten_lines.tab",
          "header_32767_ten_lines.tab: line 10: expected the label of column 32, found the end of the file"},
         {"random bytes", kHostile + "/random_bytes.tab", "random_bytes.tab: line 1: expected the number of rows"},
-        {"a folder", kData, "Cannot open '" + kData + "': Is a directory"},
+        {"a folder", kData, "cannot open '" + kData + "': Is a directory"},
         // Without a name that says its format, a file that does not begin with the table
         // format's counts is read as delimited text.
         {"an empty device", "/dev/null", "/dev/null: line 1: the file is empty"},
@@ -190,7 +190,7 @@ TEST(BatchHostile, ValuesThatAreNotNumbersAreWrittenOneWayAndNeverSaved) {
             args.insert(args.end(), transform->begin(), transform->end());
             const Outcome r = run(args, scratch);
             if (std::string(command) == "save") {
-                expectOneLineFailure(r, "Nothing was written: row 'p', column 'A' is '");
+                expectOneLineFailure(r, "nothing was written: row 'p', column 'A' is '");
                 EXPECT_EQ(r.out, "");
                 continue;
             }

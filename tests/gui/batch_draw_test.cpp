@@ -242,7 +242,7 @@ void BatchDrawTest::refusalsKeepTheOldFile() {
     };
     const Case cases[] = {
         {{"draw", "pca", kDune, "-o", dir.filePath("out.txt")}, 2, ".svg, .pdf or .png"},
-        {{"draw", "cluster", QStringLiteral(TAMIX_TEST_DATA "/batch_1x2.tab"), "-o", path}, 1, "At least two objects"},
+        {{"draw", "cluster", QStringLiteral(TAMIX_TEST_DATA "/batch_1x2.tab"), "-o", path}, 1, "at least two objects"},
         {{"draw", "table", QStringLiteral(TAMIX_TEST_DATA "/batch_bad_value.tab"), "-o", path}, 1, "line 5"},
         {{"draw", "table", kDune, "-o", dir.filePath("no-such-folder/x.svg")}, 1, "no-such-folder"},
     };
