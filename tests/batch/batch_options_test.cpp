@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "support/test_support.h"
 
@@ -270,4 +271,26 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     const auto byCut = parse({"groups", "t.tab", "--cut", "-0.5"});  // a similarity may be negative
     ASSERT_TRUE(byCut);
     EXPECT_EQ(*byCut->cut, -0.5);
+}
+
+// The synopsis in the README and the user guide is the one --help prints from the option table,
+// so that an option added there cannot be missing from them.
+TEST(BatchOptions, DocumentedSynopsisIsTheHelpsOwn) {
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> w;
+        std::istringstream in(text);
+        for (std::string s; in >> s;)
+            if (s != "usage:") w.push_back(s);
+        return w;
+    };
+    const std::string help = fullUsage();
+    const std::vector<std::string> synopsis = words(help.substr(0, help.find("\n\n")));
+    ASSERT_FALSE(synopsis.empty());
+    for (const char* doc : {"/../../README.md", "/../../docs/guide.md"}) {
+        SCOPED_TRACE(doc);
+        const std::string text = test::slurp(std::string(TAMIX_TEST_DATA) + doc);
+        const std::size_t at = text.find("\n    tamix-batch COMMAND TABLE");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(words(text.substr(at, text.find("\n\n", at) - at)), synopsis);
+    }
 }
