@@ -54,11 +54,7 @@ AnalysisView* viewOf(QMdiSubWindow* w) {
 // Whether the window's analysis is under way; a table window has none.
 bool computing(QMdiSubWindow* w) {
     AnalysisView* v = viewOf(w);
-    if (auto* c = qobject_cast<CClassView*>(v)) return c->computing();
-    // A scatter window holds its ordination only once the analysis is over (a failure would
-    // show a message, which every scenario rules out).
-    if (auto* o = qobject_cast<COrdView*>(v)) return !o->built();
-    return false;
+    return v && v->computing();
 }
 bool isAnalysis(QMdiSubWindow* w) {
     AnalysisView* v = viewOf(w);

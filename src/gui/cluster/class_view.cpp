@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 
 #include "gui/services/caption_progress.h"
-#include "gui/services/progress_pane.h"
 #include "gui/services/command_table.h"
 #include "gui/services/ui_services.h"
 #include "core/cluster/cluster_groups.h"
@@ -61,110 +60,60 @@ CClassView::CClassView(ViewHost& app, CTamixDoc& document, QWidget* parent) : An
 CClassView::~CClassView() = default;
 
 void CClassView::initialUpdate() {
-    applyScrollMapping();
     WaitCursor wait;
-    ViewHost& app = this->app();
-    if (app.zoomRequest.x > 0) {
-        // The request is consumed whatever comes of it.
-        const Point request{app.zoomRequest.x, app.zoomRequest.y};
-        app.zoomRequest.x = 0;
-        app.zoomRequest.y = 0;
-        buildFromZoom(request);
-        return;
-    }
-    computeAnalysis();
+    AnalysisView::initialUpdate();
 }
 
-void CClassView::computeAnalysis() {
+bool CClassView::buildAsZoom() {
     ViewHost& app = this->app();
-    // The settings as they are now: menus stay usable while the analysis runs, and a choice
-    // made meanwhile belongs to the next window.
-    const OptionSettings settings = app.settings;
-    // Closing the document meanwhile must not pull the table from under the computation.
-    const std::shared_ptr<const DataTable> table = document().sharedTable();
-    const AnalysisView* source = document().sourceView();
-    Result<Selection> input = source ? CopySelection(source->selection(), settings)
-                                     : makeFullSelection(*table, settings);
-    if (!input) {
-        showError(input.error());
-        return;
-    }
-    input->document = table.get();
-    FillLabels(*input);
-    // What the window analyses, for the reports and windows opened from it meanwhile.
-    m_data.selection = *input;
-    reportUndefinedLogarithms(*input, settings);
-
-    QPointer<CClassView> self(this);
-    QPointer<QWidget> mainWindow(app.mainWindow());
-    CaptionProgress progress(mainWindow, this);
-    progress.cancelWhen(this, &AnalysisView::closing);
-    progress.cancelWhen(this, &AnalysisView::cancelRequested);
-    m_progress = &progress;
-    Result<ClusterViewData> result = runClusterAnalysis(*input, settings, &progress);
-    const auto resetCaption = [&mainWindow] {
-        if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
-    };
-    // The window, its document or the program may have been closed while events ran: then
-    // nothing of this view is touched any more.
-    if (!self) {
-        resetCaption();
-        return;
-    }
-    m_progress = nullptr;
-    if (progress.cancelled()) {
-        // Stopped by Cancel or Esc (or by the closing of the window): it stays empty.
-        resetCaption();
-        setNote(QString::fromLatin1(kCancelledNote));
-        return;
-    }
-    if (!result) {
-        const Error error = result.error();
-        resetCaption();
-        if (error.code == ErrorCode::Cancelled) return;
-        showError(error);
-        if (!self) return;
-        // The window keeps the name of the analysis it could not make.
-        setCaption(labelText(clusterTitle(*input, settings, coefficientCode(settings.resemblance))));
-        if (error.code != ErrorCode::TooFewObjects) QApplication::beep();
-        return;
-    }
-    m_data = std::move(*result);
-    m_settings = settings;
-    m_built = true;
-    setCaption(labelText(m_data.title));
-    resetCaption();
-    QApplication::beep();
-    viewport()->update();
-}
-
-void CClassView::buildFromZoom(Point request) {
+    if (app.zoomRequest.x <= 0) return false;
+    // The request is used up whatever comes of it.
+    const Point request{app.zoomRequest.x, app.zoomRequest.y};
+    app.zoomRequest.x = 0;
+    app.zoomRequest.y = 0;
     auto* source = qobject_cast<CClassView*>(document().sourceView());
-    if (!source || !source->built()) return;
+    if (!source || !source->built()) return true;
     Result<std::optional<ClusterViewData>> zoom = buildZoom(source->m_data, source->m_geometry, request.x, request.y);
     if (!zoom) {
         showError(zoom.error());
-        return;
+        return true;
     }
-    if (!*zoom) return;
+    if (!*zoom) return true;
     m_data = std::move(**zoom);
     m_settings = source->m_settings;
-    m_built = true;
-    setCaption(labelText(m_data.title));
-    viewport()->update();
+    setBuilt(m_data.title);
+    return true;
 }
 
-void CClassView::showError(const Error& error) {
-    if (error.code == ErrorCode::Cancelled) return;
-    const QString caption = error.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
-    uiServices().message(app().mainWindow(), QString::fromUtf8(error.message().c_str()), caption,
-                         UiServices::Icon::Warning);
+AnalysisView::Analysis CClassView::startAnalysis(const Selection& input) {
+    m_data.selection = input;
+    auto result = std::make_shared<ClusterViewData>();
+    return {[result](const Selection& in, const OptionSettings& settings, Progress& progress) -> Result<void> {
+                Result<ClusterViewData> r = runClusterAnalysis(in, settings, &progress);
+                if (!r) return r.error();
+                *result = std::move(*r);
+                return {};
+            },
+            [this, result](const OptionSettings& settings) {
+                m_data = std::move(*result);
+                m_settings = settings;
+                return m_data.title;
+            }};
+}
+
+void CClassView::analysisFailed(const Error& error, const Selection& input, const OptionSettings& settings) {
+    QPointer<CClassView> self(this);
+    showError(error);
+    if (!self) return;
+    // The window keeps the name of the analysis it could not make.
+    setCaption(labelText(clusterTitle(input, settings, coefficientCode(settings.resemblance))));
+    if (error.code != ErrorCode::TooFewObjects) QApplication::beep();
 }
 
 void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
-    if (!m_built) return;
+    if (!built()) return;
     // While the left button drags, the screen shows the drag line instead of the cut level's.
-    const bool dragLine = m_screenPaint && m_dragging;
+    const bool dragLine = paintingScreen() && m_dragging;
     const Coord cutX = dragLine ? m_geometry.cutX : 0;
     const double level = m_data.selection.level;
     if (dragLine) m_data.selection.level = 0.0;
@@ -175,16 +124,10 @@ void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (dragLine && g.cutX != 0) drawCutLine(canvas, g, g.cutX);
     rememberFrame(g.frame);
     // A print or a copy has coordinates of its own; the mouse works in the screen's.
-    if (m_screenPaint) {
+    if (paintingScreen()) {
         m_geometry = g;
         setContentHeight(g.layout == Layout::Readable ? g.contentHeight : 0.0);
     }
-}
-
-void CClassView::paintEvent(QPaintEvent* event) {
-    m_screenPaint = true;
-    AnalysisView::paintEvent(event);
-    m_screenPaint = false;
 }
 
 bool CClassView::onCommand(CommandId id) {
@@ -215,41 +158,35 @@ bool CClassView::updateCommand(CommandId id, CommandState& state) {
     if (id == C::ResultReport || id == C::GroupsReport || id == C::CutAtGroups || id == C::CutAtHeight) {
         // An empty window has no merges to list.
         state = CommandState{};
-        state.enabled = m_built;
+        state.enabled = built();
         return true;
     }
     if (id == C::CompareStrategies) {
         state = CommandState{};
-        state.enabled = m_built && !m_comparing;
+        state.enabled = built() && !m_comparing;
         return true;
     }
     return AnalysisView::updateCommand(id, state);
 }
 
 void CClassView::resultReport() {
-    if (!m_built) return;
-    const QString path = promptReportFile(app().mainWindow());
-    if (path.isEmpty()) return;
-    Result<void> r = writeClusterReport(QFile::encodeName(path).toStdString(), m_data);
-    if (!r) showError(r.error());
+    if (!built()) return;
+    writeReport([this](const std::string& path) { return writeClusterReport(path, m_data); });
 }
 
 void CClassView::groupsReport() {
-    if (!m_built) return;
+    if (!built()) return;
     // A level of 0 or less draws no cut line, so the user has no cut to see the groups of.
     if (!(m_data.selection.level > 0.0)) {
         uiServices().message(app().mainWindow(), QStringLiteral("Set a cut level first by dragging the cut line."),
                              QString::fromLatin1(kAppTitle), UiServices::Icon::Information);
         return;
     }
-    const QString path = promptReportFile(app().mainWindow());
-    if (path.isEmpty()) return;
-    Result<void> r = writeGroupsReport(QFile::encodeName(path).toStdString(), m_data, m_data.selection.level);
-    if (!r) showError(r.error());
+    writeReport([this](const std::string& path) { return writeGroupsReport(path, m_data, m_data.selection.level); });
 }
 
 void CClassView::compareStrategiesReport() {
-    if (!m_built || m_comparing) return;
+    if (!built() || m_comparing) return;
     const QString path = promptReportFile(app().mainWindow());
     if (path.isEmpty()) return;
     Result<Selection> start = analysisOrder(m_data);
@@ -291,7 +228,7 @@ void CClassView::setCutLevel(double level) {
 }
 
 void CClassView::cutAtGroups() {
-    if (!m_built) return;
+    if (!built()) return;
     const bool similarity = m_data.selection.similarity != 0;
     CCutDlg dialog(CCutDlg::Kind::Groups, app().mainWindow());
     dialog.check = [this, similarity](const std::string& text) -> Result<double> {
@@ -311,7 +248,7 @@ void CClassView::cutAtGroups() {
 }
 
 void CClassView::cutAtHeight() {
-    if (!m_built) return;
+    if (!built()) return;
     CCutDlg dialog(CCutDlg::Kind::Height, app().mainWindow());
     if (m_data.selection.level > 0.0) dialog.text = formatG(m_data.selection.level, 6);
     dialog.check = [](const std::string& text) -> Result<double> {
@@ -339,11 +276,6 @@ void CClassView::activateView(bool switched) {
     if (switched) app.viewSwitched = true;
     else if (app.viewSwitched) app.viewSwitched = false;
     else app.suppressNextClick = true;  // the press that follows brought the window to the front
-}
-
-Point CClassView::logicalPoint(QPointF devicePoint) const {
-    const QPointF p = deviceTransform().inverted().map(devicePoint);
-    return Point{roundHalfAway(p.x()), roundHalfAway(p.y())};
 }
 
 void CClassView::updateCutStrip(Coord x) {
@@ -402,9 +334,9 @@ void CClassView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CClassView::openZoom(Point p) {
-    if (!m_built || !inTreeArea(m_geometry, p)) return;
+    if (!built() || !inTreeArea(m_geometry, p)) return;
     ViewHost& app = this->app();
-    if (!app.workspace() || app.activeFrame() != parentWidget()) return;
+    if (!frameIsActive()) return;
     // A click that finds no cluster to zoom (one, two or all of the objects) opens no window.
     Result<std::optional<ClusterViewData>> probe = buildZoom(m_data, m_geometry, p.x, p.y);
     if (!probe) {

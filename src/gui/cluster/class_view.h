@@ -20,8 +20,6 @@
 
 namespace tamix {
 
-class CaptionProgress;
-
 class CClassView : public AnalysisView {
     Q_OBJECT
 public:
@@ -34,13 +32,8 @@ public:
     bool onCommand(CommandId id) override;
     bool updateCommand(CommandId id, CommandState& state) override;
 
-    // True once the window holds a dendrogram; an empty window (too few objects, a failed or
-    // cancelled analysis) draws nothing.
-    bool built() const { return m_built; }
-    // True while the first update's analysis runs (events are let through meanwhile).
-    bool computing() const { return m_progress != nullptr; }
     const ClusterViewData& data() const { return m_data; }
-    const ClusterViewData* clusterData() const override { return m_built ? &m_data : nullptr; }
+    const ClusterViewData* clusterData() const override { return built() ? &m_data : nullptr; }
     // The geometry of the latest paint on the screen: what the mouse handlers and a zoom read.
     const DendrogramGeometry& geometry() const { return m_geometry; }
     bool dragging() const { return m_dragging; }
@@ -69,20 +62,18 @@ signals:
     void cutChanged();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool buildAsZoom() override;
+    Analysis startAnalysis(const Selection& input) override;
+    void analysisFailed(const Error& error, const Selection& input, const OptionSettings& settings) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void computeAnalysis();
-    void buildFromZoom(Point request);
-    void showError(const Error& error);
     // The activation notifications of the window: `switched` when the view became the active
     // one of its frame, otherwise the frame itself became active.
     void frameActivated();
     void activateView(bool switched);
-    Point logicalPoint(QPointF devicePoint) const;
     // Moves the drag line to p (inside the tree) or removes it (outside).
     void trackCut(Point p);
     void updateCutStrip(Coord x);
@@ -91,12 +82,9 @@ private:
     ClusterViewData m_data;
     OptionSettings m_settings;
     bool m_comparing = false;
-    bool m_built = false;
     DendrogramGeometry m_geometry;
     bool m_dragging = false;
-    bool m_screenPaint = false;
     bool m_activatedOnce = false;
-    CaptionProgress* m_progress = nullptr;  // the running analysis's, while it runs
 };
 
 }  // namespace tamix

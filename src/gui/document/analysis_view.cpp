@@ -1,6 +1,9 @@
 #include "gui/document/analysis_view.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPaintEvent>
@@ -9,8 +12,12 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "core/document/reports.h"
+#include "core/document/selection_ops.h"
 #include "core/document/transform.h"
+#include "gui/services/caption_progress.h"
 #include "gui/services/command_table.h"
+#include "gui/services/progress_pane.h"
 #include "gui/services/ui_services.h"
 #include "gui/document/report_commands.h"
 #include "gui/document/tamix_doc.h"
@@ -38,6 +45,86 @@ AnalysisView::AnalysisView(ViewHost& app, CTamixDoc& document, QWidget* parent)
 }
 
 AnalysisView::~AnalysisView() { m_document.removeView(this); }
+
+void AnalysisView::initialUpdate() {
+    // One snapshot: a setting changed while the analysis lets events run does not reach it,
+    // and a choice made meanwhile belongs to the next window.
+    const OptionSettings settings = m_app.settings;
+    applyScrollMapping();
+    if (buildAsZoom()) return;
+    analyse(settings);
+}
+
+AnalysisView::Analysis AnalysisView::startAnalysis(const Selection&) { return {}; }
+
+void AnalysisView::analyse(const OptionSettings& settings) {
+    // Closing the document meanwhile must not pull the table from under the computation.
+    const std::shared_ptr<const DataTable> table = m_document.sharedTable();
+    const AnalysisView* source = m_document.sourceView();
+    Result<Selection> input = source ? CopySelection(source->selection(), settings)
+                                     : makeFullSelection(*table, settings);
+    if (!input) {
+        showError(input.error());
+        return;
+    }
+    input->document = table.get();
+    FillLabels(*input);
+    const Analysis analysis = startAnalysis(*input);
+    if (!analysis.compute) return;
+    reportUndefinedLogarithms(*input, settings);
+
+    QPointer<AnalysisView> self(this);
+    QPointer<QWidget> mainWindow(m_app.mainWindow());
+    CaptionProgress progress(mainWindow, this);
+    // A closed window is deleted only when the event loop is back where the close came from,
+    // so the closing itself stops the analysis.
+    progress.cancelWhen(this, &AnalysisView::closing);
+    progress.cancelWhen(this, &AnalysisView::cancelRequested);
+    m_computing = true;
+    const Result<void> r = analysis.compute(*input, settings, progress);
+    if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
+    // The window, its document or the program may have been closed while events ran: then
+    // nothing of this view is touched any more.
+    if (!self) return;
+    m_computing = false;
+    if (progress.cancelled() || (!r && r.error().code == ErrorCode::Cancelled)) {
+        // Stopped by Cancel or Esc (or by the closing of the window): it stays empty.
+        setNote(QString::fromLatin1(kCancelledNote));
+        return;
+    }
+    if (!r) {
+        analysisFailed(r.error(), *input, settings);
+        return;
+    }
+    setBuilt(analysis.adopt(settings));
+    QApplication::beep();
+}
+
+void AnalysisView::analysisFailed(const Error& error, const Selection&, const OptionSettings&) { showError(error); }
+
+void AnalysisView::setBuilt(const std::string& caption) {
+    m_built = true;
+    setCaption(labelText(caption));
+    viewport()->update();
+}
+
+void AnalysisView::showError(const Error& error) { tamix::showError(m_app.mainWindow(), error); }
+
+void AnalysisView::writeReport(const std::function<Result<void>(const std::string& path)>& write) {
+    const QString path = promptReportFile(m_app.mainWindow());
+    if (path.isEmpty()) return;
+    Result<void> r = write(QFile::encodeName(path).toStdString());
+    if (!r) showError(r.error());
+}
+
+Point AnalysisView::logicalPoint(QPointF devicePoint) const {
+    const QPointF p = deviceTransform().inverted().map(devicePoint);
+    return Point{roundHalfAway(p.x()), roundHalfAway(p.y())};
+}
+
+bool AnalysisView::frameIsActive() const {
+    return m_app.workspace() && parentWidget() && m_app.activeFrame() == parentWidget();
+}
 
 bool AnalysisView::onCommand(CommandId id) {
     switch (id) {
@@ -238,7 +325,9 @@ void AnalysisView::chooseFont() {
     viewport()->update();
 }
 
-void AnalysisView::frequencyReport() { runFrequencyReport(*this); }
+void AnalysisView::frequencyReport() {
+    writeReport([this](const std::string& path) { return writeFrequencyReport(selection(), m_app.settings, path); });
+}
 
 void AnalysisView::resemblanceReport() { runResemblanceReport(*this); }
 

@@ -5,18 +5,28 @@
 // Font, and the Frequency and Resemblance reports of its selection).
 //
 // A view kind derives from AnalysisView and supplies:
-//   initialUpdate()   builds its content once, when its window is first shown, from the
-//                     document, the settings and document().sourceView();
 //   selection()       what it analyses (Save, the reports and views opened from it take it);
 //   drawView()        its one drawing for screen, paper, preview and copy;
 // and may add commands by overriding onCommand/updateCommand (calling the base for the rest).
+//
+// The first update builds the content once, when the window is first shown. The analysis
+// windows (cluster, scatter) share it: with one snapshot of the settings, either the zoom the
+// program's request asks for (buildAsZoom) or the analysis (startAnalysis) of the objects of
+// document().sourceView(), or of the whole table, with its progress in the main window's
+// caption and progress pane while events run; Esc or closing the window stops it. The table
+// window, which computes nothing in the background, overrides initialUpdate() instead.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include <QAbstractScrollArea>
 #include <QTransform>
 
 #include "core/app/option_commands.h"
+#include "core/base/progress.h"
+#include "core/base/result.h"
 #include "core/document/selection.h"
+#include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
 #include "gui/output/view_output.h"
@@ -41,7 +51,14 @@ public:
     // A cluster window's tree and cut, which the document's other windows colour their objects
     // by; nothing for the other kinds.
     virtual const ClusterViewData* clusterData() const { return nullptr; }
-    virtual void initialUpdate() = 0;
+    // The analysis windows' first update (see above).
+    virtual void initialUpdate();
+
+    // True once the window holds its drawing; an empty window (too few objects, a failed or
+    // cancelled analysis) draws nothing.
+    bool built() const { return m_built; }
+    // True while the first update's analysis runs (events are let through meanwhile).
+    bool computing() const { return m_computing; }
 
     // Command routing: true when the view handles the command (the state then says how its
     // item shows).
@@ -72,6 +89,9 @@ public:
     // show ("Cancelled" after its analysis was stopped); not printed or copied.
     void setNote(const QString& note);
     const QString& note() const { return m_note; }
+    // A failure's message in a warning box (nothing for a cancelled computation): captioned with
+    // the program's title, except "Not enough Memory", which has no caption.
+    void showError(const Error& error);
     // Says once in the status bar how many of the selection's values the logarithm leaves
     // undefined, which the drawings leave blank; says nothing when there are none.
     void reportUndefinedLogarithms(const Selection& selection, const OptionSettings& settings);
@@ -83,6 +103,35 @@ signals:
     void cancelRequested();
 
 protected:
+    // How an analysis window computes its content and takes it in. compute works on the copies
+    // it is given and on results of its own: events run meanwhile, so it may outlive the window
+    // and touches nothing of the view. adopt runs once compute succeeded, with the window still
+    // there; it takes the results into the view, with the settings they were made with, and
+    // returns the window's caption.
+    struct Analysis {
+        std::function<Result<void>(const Selection& input, const OptionSettings& settings, Progress& progress)> compute;
+        std::function<std::string(const OptionSettings& settings)> adopt;
+    };
+    // The first update's zoom: builds the window from the document's source view when the
+    // program's zoom request is for this kind of window, using the request up. True when the
+    // window is done with (built, or left empty or closed); false: it makes its own analysis.
+    virtual bool buildAsZoom() { return false; }
+    // The first update's analysis: from now on the window analyses `input` (selection() is it,
+    // for the reports and windows opened from it while the analysis runs); the returned
+    // Analysis says how it is computed. By default there is nothing to compute.
+    virtual Analysis startAnalysis(const Selection& input);
+    // An analysis that failed (not a cancelled one): the message, by default.
+    virtual void analysisFailed(const Error& error, const Selection& input, const OptionSettings& settings);
+    // Marks the window as holding its drawing, titles it and repaints it.
+    void setBuilt(const std::string& caption);
+    // Asks for a report file and writes it with write(path), the path in the file system's
+    // encoding; a cancelled dialog writes nothing, and a failure shows its message.
+    void writeReport(const std::function<Result<void>(const std::string& path)>& write);
+    // A view point in pixels as a logical point of the latest screen drawing.
+    Point logicalPoint(QPointF devicePoint) const;
+    // True while the window's frame is the workspace's active child window.
+    bool frameIsActive() const;
+
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +155,7 @@ protected:
     FontSetting m_labelFont;
 
 private:
+    void analyse(const OptionSettings& settings);
     void updateScrollBars();
     // The fit mode's vertical scroll bar in logical units of the frame.
     double scrollY() const;
@@ -116,6 +166,8 @@ private:
     ScrollMapping m_mapping;
     DrawingFrame m_frame;
     bool m_paintingScreen = false;
+    bool m_built = false;
+    bool m_computing = false;
     double m_contentHeight = 0.0;
 };
 

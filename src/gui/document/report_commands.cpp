@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QFile>
-#include <QPointer>
 
 #include "gui/services/caption_progress.h"
 #include "gui/services/command_table.h"
@@ -14,26 +13,8 @@
 
 namespace tamix {
 
-namespace {
-
-void showFailure(QWidget* parent, const Error& e) {
-    if (e.code == ErrorCode::Cancelled) return;
-    const QString caption = e.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
-    uiServices().message(parent, QString::fromUtf8(e.message().c_str()), caption, UiServices::Icon::Warning);
-}
-
-}  // namespace
-
 QString promptReportFile(QWidget* mainWindow) {
     return uiServices().saveFileName(mainWindow, QStringLiteral("Save As"), QString());
-}
-
-void runFrequencyReport(AnalysisView& view) {
-    ViewHost& app = view.app();
-    const QString path = promptReportFile(app.mainWindow());
-    if (path.isEmpty()) return;
-    Result<void> r = writeFrequencyReport(view.selection(), app.settings, QFile::encodeName(path).toStdString());
-    if (!r) showFailure(app.mainWindow(), r.error());
 }
 
 void runResemblanceReport(AnalysisView& view) {
@@ -49,7 +30,7 @@ void runResemblanceReport(AnalysisView& view) {
     progress.cancelWhen(&view, &AnalysisView::closing);
     Result<void> r = writeResemblanceReport(selection, app.settings, QFile::encodeName(path).toStdString(), &progress);
     if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
-    if (!r) showFailure(mainWindow, r.error());
+    if (!r) showError(mainWindow, r.error());
 }
 
 }  // namespace tamix

@@ -12,11 +12,10 @@ class AnalysisView;
 // before replacing an existing file. Empty when the user cancels.
 QString promptReportFile(QWidget* mainWindow);
 
-// "&Frequency..." and "R&esemblance..." on the view's selection with the settings in force
-// now. A cancelled dialog writes nothing; a failure shows its message (path and reason) and
-// leaves any earlier file as it was. The resemblance report shows its progress in the main
-// window's caption and stops when the view is closed meanwhile.
-void runFrequencyReport(AnalysisView& view);
+// "R&esemblance..." on the view's selection with the settings in force now. A cancelled dialog
+// writes nothing; a failure shows its message (path and reason) and leaves any earlier file as
+// it was. The report shows its progress in the main window's caption and stops when the view
+// is closed meanwhile.
 void runResemblanceReport(AnalysisView& view);
 
 }  // namespace tamix

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include <QApplication>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QRegion>
 
-#include "gui/services/caption_progress.h"
-#include "gui/services/progress_pane.h"
 #include "gui/services/command_table.h"
-#include "gui/services/ui_services.h"
-#include "gui/document/report_commands.h"
 #include "core/document/selection_ops.h"
 #include "gui/document/tamix_doc.h"
 #include "core/ordination/axes_report.h"
@@ -47,94 +40,50 @@ COrdView::COrdView(ViewHost& app, CTamixDoc& document, QWidget* parent) : Analys
 
 COrdView::~COrdView() = default;
 
-void COrdView::initialUpdate() {
-    // One snapshot: a setting changed while the analysis lets events run does not reach it.
-    const OptionSettings settings = app().settings;
-    applyScrollMapping();
-    ZoomRequest& zoom = app().zoomRequest;
-    if (zoom.rectanglePending() && buildAsZoom()) return;
-    // A rectangle without width or height asks for the ordinary analysis and is used up here.
-    zoom.clearRectangle();
-    runAnalysis(settings);
-}
-
 bool COrdView::buildAsZoom() {
-    app().zoomRequest.clearRectangle();
+    ZoomRequest& zoom = app().zoomRequest;
+    // A rectangle without width or height asks for the ordinary analysis and is used up here.
+    const bool pending = zoom.rectanglePending();
+    zoom.clearRectangle();
+    if (!pending) return false;
     // Only a scatter window that holds an ordination can be zoomed; any other source (a
     // request left behind by a window that went away) gives the ordinary analysis instead.
     const auto* source = qobject_cast<const COrdView*>(document().sourceView());
     if (!source || source == this || !source->built()) return false;
 
-    Result<ScatterViewData> built = buildZoomView(source->data(), source->zoomPick());
+    Result<ScatterViewData> zoomed = buildZoomView(source->data(), source->zoomPick());
     m_zoom = true;
-    if (!built) {
+    if (!zoomed) {
         // The source's window checks for an empty rectangle before it opens this one; should
         // its picture have changed in between, this window goes again as it came.
-        if (built.error().detail == kNoObjectsInRectangle) {
+        if (zoomed.error().detail == kNoObjectsInRectangle) {
             app().showStatusMessage(QString::fromLatin1(kNoObjectsInRectangle));
             if (QWidget* frame = parentWidget()) frame->close();
         } else {
-            showFailure(built.error());
+            showError(zoomed.error());
         }
         return true;
     }
-    m_data = std::move(*built);
-    m_built = true;
-    setCaption(labelText(m_data.caption));
-    viewport()->update();
+    m_data = std::move(*zoomed);
+    setBuilt(m_data.caption);
     return true;
 }
 
-void COrdView::runAnalysis(const OptionSettings& settings) {
-    QWidget* mainWindow = app().mainWindow();
-    const AnalysisView* source = document().sourceView();
-    Result<Selection> selection = source ? CopySelection(source->selection(), settings)
-                                         : makeFullSelection(document().table(), settings);
-    if (!selection) {
-        showFailure(selection.error());
-        return;
-    }
-    FillLabels(*selection);
-    // What the window analyses is its selection from now on, also for a report or another
-    // analysis started while this one runs.
-    m_data.selection = *selection;
-    reportUndefinedLogarithms(*selection, settings);
-
-    // Events run during the analysis and may close this window or the whole document: the
-    // analysis works on its own copies and on a table that stays alive until it returns.
-    const std::shared_ptr<const DataTable> table = document().sharedTable();
-    QPointer<COrdView> self(this);
-    QPointer<QWidget> mainGuard(mainWindow);
-    ScatterViewData work;
-    work.selection = std::move(*selection);
-    CaptionProgress progress(mainWindow, this);
-    // A closed window is deleted only when the event loop is back where the close came from,
-    // so the closing itself stops the analysis.
-    progress.cancelWhen(this, &AnalysisView::closing);
-    progress.cancelWhen(this, &AnalysisView::cancelRequested);
-    Result<void> r = runScatterAnalysis(work, settings, &progress);
-    if (mainGuard) mainGuard->setWindowTitle(QString::fromLatin1(kAppTitle));
-    if (!self) return;
-    if (!r) {
-        if (r.error().code != ErrorCode::Cancelled) showFailure(r.error());
-        else setNote(QString::fromLatin1(kCancelledNote));
-        return;
-    }
-    m_data = std::move(work);
-    m_built = true;
-    setCaption(labelText(m_data.caption));
-    viewport()->update();
-    QApplication::beep();
-}
-
-void COrdView::showFailure(const Error& error) {
-    const QString caption = error.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
-    uiServices().message(app().mainWindow(), QString::fromUtf8(error.message().c_str()), caption,
-                         UiServices::Icon::Warning);
+AnalysisView::Analysis COrdView::startAnalysis(const Selection& input) {
+    m_data.selection = input;
+    auto work = std::make_shared<ScatterViewData>();
+    return {[work](const Selection& in, const OptionSettings& settings, Progress& progress) {
+                work->selection = in;
+                return runScatterAnalysis(*work, settings, &progress);
+            },
+            [this, work](const OptionSettings&) {
+                m_data = std::move(*work);
+                return m_data.caption;
+            }};
 }
 
 void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
-    if (!m_built) return;
+    if (!built()) return;
     // Only the screen's paints share the labels' places: print, preview and copy measure their
     // texts on other devices.
     if (m_colouringStale) {
@@ -145,15 +94,13 @@ void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     options.showDescriptors = app().settings.showDescriptors != 0;
     options.colouring = m_colouring;
     const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas, options,
-                                          m_paintingScreen ? &m_labelCache : nullptr);
+                                          paintingScreen() ? &m_labelCache : nullptr);
     rememberFrame(g.frame);
-    if (m_paintingScreen) m_geometry = g;
+    if (paintingScreen()) m_geometry = g;
 }
 
 void COrdView::paintEvent(QPaintEvent* event) {
-    m_paintingScreen = true;
     AnalysisView::paintEvent(event);
-    m_paintingScreen = false;
     if (!m_zoomDragging || !app().zoomRequest.rubberBandShown) return;
 
     // The outline from the start of the drag to the corner, in client pixels.
@@ -185,10 +132,6 @@ QRegion COrdView::outlineRegion(QPoint corner) const {
     region += QRect(left - kSpare, top - kSpare, 1 + 2 * kSpare, height);
     region += QRect(right - kSpare, top - kSpare, 1 + 2 * kSpare, height);
     return region;
-}
-
-bool COrdView::frameIsActive() const {
-    return app().workspace() && parentWidget() && app().activeFrame() == parentWidget();
 }
 
 bool COrdView::strictlyInsideClient(QPoint p) const {
@@ -283,7 +226,7 @@ void COrdView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 std::vector<int> COrdView::objectsInRectangle(QPoint a, QPoint b) const {
-    if (!m_built) return {};
+    if (!built()) return {};
     // Client pixels to the logical units of the screen drawing, as the drawing maps them.
     const QTransform toLogical = deviceTransform().inverted();
     const QPointF la = toLogical.map(QPointF(a));
@@ -320,18 +263,12 @@ bool COrdView::updateCommand(CommandId id, CommandState& state) {
 }
 
 void COrdView::resultReport() {
-    const QString path = promptReportFile(app().mainWindow());
-    if (path.isEmpty()) return;
-    Result<void> r = writeScatterReport(QFile::encodeName(path).toStdString(), m_data);
-    if (!r) showFailure(r.error());
+    writeReport([this](const std::string& path) { return writeScatterReport(path, m_data); });
 }
 
 void COrdView::axesReport() {
     if (!m_data.ordination.hasLoadings) return;
-    const QString path = promptReportFile(app().mainWindow());
-    if (path.isEmpty()) return;
-    Result<void> r = writeAxesReport(QFile::encodeName(path).toStdString(), m_data);
-    if (!r) showFailure(r.error());
+    writeReport([this](const std::string& path) { return writeAxesReport(path, m_data); });
 }
 
 }  // namespace tamix

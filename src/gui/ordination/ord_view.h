@@ -29,7 +29,6 @@ public:
     ~COrdView() override;
 
     const Selection& selection() const override { return m_data.selection; }
-    void initialUpdate() override;
     void drawView(Canvas& canvas, const DrawRequest& request) override;
 
     bool onCommand(CommandId id) override;
@@ -42,8 +41,6 @@ public:
     void axesReport();
 
     const ScatterViewData& data() const { return m_data; }
-    // True once the ordination is there (computed or copied from the zoomed view).
-    bool built() const { return m_built; }
     bool isZoom() const { return m_zoom; }
     // The layout of the latest drawing on the screen: what the zoom's hit test reads. Prints,
     // previews and copies leave it alone.
@@ -58,18 +55,16 @@ public:
     const std::vector<int>& zoomPick() const { return m_zoomPick; }
 
 protected:
+    bool buildAsZoom() override;
+    Analysis startAnalysis(const Selection& input) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool buildAsZoom();
-    void runAnalysis(const OptionSettings& settings);
-    bool frameIsActive() const;
     bool strictlyInsideClient(QPoint p) const;
     QRegion outlineRegion(QPoint corner) const;
-    void showFailure(const Error& error);
 
     ScatterViewData m_data;
     ScatterGeometry m_geometry;
@@ -79,9 +74,7 @@ private:
     // the document says the groups changed.
     ObjectColouring m_colouring;
     bool m_colouringStale = true;
-    bool m_built = false;
     bool m_zoom = false;
-    bool m_paintingScreen = false;
 
     // The rectangle zoom: dragging from a right press in the active window to the release.
     bool m_zoomDragging = false;

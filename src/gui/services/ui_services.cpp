@@ -13,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
+#include "gui/services/command_table.h"
 #include "gui/services/import_dialog.h"
 
 namespace tamix {
@@ -153,5 +154,11 @@ QPalette dialogPalette() {
 UiServices& uiServices() { return g_services ? *g_services : defaultServices(); }
 
 void setUiServices(UiServices* services) { g_services = services; }
+
+void showError(QWidget* parent, const Error& error) {
+    if (error.code == ErrorCode::Cancelled) return;
+    const QString caption = error.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
+    uiServices().message(parent, QString::fromUtf8(error.message().c_str()), caption, UiServices::Icon::Warning);
+}
 
 }  // namespace tamix

@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QString>
 
+#include "core/base/result.h"
 #include "core/document/delimited_reader.h"
 
 class QDialog;
@@ -109,5 +110,9 @@ QPalette dialogPalette();
 UiServices& uiServices();
 // Installs `services` (not owned; nullptr goes back to QtUiServices).
 void setUiServices(UiServices* services);
+
+// A failure's message in a warning box (nothing for a cancelled computation): captioned with
+// the program's title, except "Not enough Memory", which has no caption.
+void showError(QWidget* parent, const Error& error);
 
 }  // namespace tamix

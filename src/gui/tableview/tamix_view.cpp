@@ -25,21 +25,16 @@ void CTamixView::initialUpdate() {
                                                app().settings);
     if (!g) {
         // The window stays open and empty; it draws nothing.
-        const Error& e = g.error();
-        const QString caption = e.code == ErrorCode::NotEnoughMemory ? QString() : QString::fromLatin1(kAppTitle);
-        uiServices().message(app().mainWindow(), QString::fromUtf8(e.message().c_str()), caption,
-                             UiServices::Icon::Warning);
+        showError(g.error());
         return;
     }
     m_graphic = std::move(*g);
-    m_built = true;
     reportUndefinedLogarithms(m_graphic.selection, app().settings);
-    setCaption(labelText(m_graphic.caption));
-    viewport()->update();
+    setBuilt(m_graphic.caption);
 }
 
 void CTamixView::drawView(Canvas& canvas, const DrawRequest& request) {
-    if (!m_built) return;
+    if (!built()) return;
     TableLayoutInfo info;
     if (m_colouringStale) {
         m_colouring = document().groupColouring(m_graphic.selection);

@@ -18,11 +18,9 @@ public:
     void drawView(Canvas& canvas, const DrawRequest& request) override;
 
     const TableGraphic& graphic() const { return m_graphic; }
-    bool built() const { return m_built; }
 
 private:
     TableGraphic m_graphic;
-    bool m_built = false;
     // The lines' colours by the document's latest cut, made anew at the first drawing after
     // the document says the groups changed.
     ObjectColouring m_colouring;
