@@ -118,6 +118,26 @@ void agglomeration(benchmark::State& state) {
     }
 }
 void BM_Agglomerate(benchmark::State& state) { agglomeration<false>(state); }
+
+// One agglomeration of n objects with a given number of threads: how far sharing the steps
+// pays on this machine.
+void BM_AgglomerateThreads(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto method = static_cast<tamix::Strategy>(state.range(1));
+    tamix::AgglomerationOptions options;
+    options.parallel.threads = static_cast<int>(state.range(2));
+    Prepared p = prepare(n);
+    tamix::Selection s = p.selection;
+    const tamix::ResemblanceMatrix matrix = tamix::computeResemblance(s, p.settings, nullptr)->matrix;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tamix::ResemblanceMatrix copy = matrix;
+        tamix::Selection sel = s;
+        state.ResumeTiming();
+        auto d = tamix::agglomerateFast(std::move(copy), sel, method, 0.7, nullptr, options);
+        benchmark::DoNotOptimize(d->merges.data());
+    }
+}
 void BM_AgglomeratePlain(benchmark::State& state) { agglomeration<true>(state); }
 
 void BM_CrossProducts(benchmark::State& state) {
@@ -168,6 +188,10 @@ BENCHMARK(BM_Resemblance)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_ResemblancePumpGap)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ResemblancePlain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Agglomerate)->Apply(strategies)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AgglomerateThreads)
+    ->ArgsProduct({{10000, 20000}, {static_cast<std::int64_t>(tamix::Strategy::Average)}, {1, 2, 4, 6, 8, 12, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_AgglomeratePlain)->Apply(plainStrategies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Ordination)->Args({50, 10000})->Args({1000, 10000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossProducts)

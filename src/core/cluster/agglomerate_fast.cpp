@@ -194,7 +194,8 @@ private:
     int m_leaves = 1;
 };
 
-// The column updates are bound by memory; beyond a few threads they gain little.
+// The column updates are bound by memory; beyond a few threads they gain little. A thread
+// count the caller names is taken as it is.
 constexpr int kAgglomerationThreads = 6;
 
 // One agglomeration with the strategy and the kind of values fixed at compile time. run()
@@ -211,7 +212,9 @@ public:
           m_scan(blockScanFor<Similarity>(options.parallel.simd)),
           m_shared(std::max<std::size_t>(options.sharedRows, 1)),
           m_pool(static_cast<std::size_t>(n) > m_shared
-                     ? std::min(threadCount(options.parallel), kAgglomerationThreads) - 1
+                     ? (options.parallel.threads > 0 ? options.parallel.threads
+                                                     : std::min(threadCount(options.parallel), kAgglomerationThreads)) -
+                           1
                      : 0) {}
 
     Result<void> run() {

@@ -11,7 +11,7 @@ namespace tamix {
 
 // How agglomerateFast shares its work; the defaults suit the machine it runs on, tests choose.
 struct AgglomerationOptions {
-    ParallelOptions parallel;       // threads (at most six are used), the row scan's instructions
+    ParallelOptions parallel;       // threads (0: one per processor, at most six), the row scan's instructions
     std::size_t sharedRows = 2048;  // a step's updates are shared out from this many rows on:
                                     // below, handing them out costs more than the helpers save
 };
