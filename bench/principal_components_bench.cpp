@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/ordination/cross_products_fast.h"
 #include "core/ordination/principal_components.h"
 
 namespace {
@@ -41,12 +42,30 @@ void BM_CrossProducts(benchmark::State& state) {
     }
 }
 
-// Arguments: descriptors, objects.
+// The vector kernel on every processor the process may use.
+void BM_CrossProductsFast(benchmark::State& state) {
+    const tamix::HugeArray x = workingMatrix(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        tamix::ProgressTracker tracker(nullptr);
+        auto s = tamix::computeCrossProductsFast(x, tracker);
+        benchmark::DoNotOptimize(s->diagonal.data());
+    }
+}
+
+// Arguments: descriptors, objects. 1,000 descriptors of 10,000 objects is the size of the
+// speed goal for the whole analysis.
 BENCHMARK(BM_PrincipalComponents)
     ->Args({50, 1000})
     ->Args({200, 2000})
     ->Args({1000, 500})
+    ->Args({1000, 10000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossProducts)->Args({50, 1000})->Args({200, 2000})->Args({1000, 500})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossProductsFast)
+    ->Args({50, 1000})
+    ->Args({200, 2000})
+    ->Args({1000, 500})
+    ->Args({1000, 10000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,7 +49,9 @@ TEST(CrossProductsFast, MatchesThePlainLoop) {
     struct Shape {
         int descriptors, objects;
     };
-    const Shape shapes[] = {{1, 3}, {2, 2}, {9, 5}, {17, 40}, {40, 131}, {75, 9}};
+    // 150 x 300: several tiles, objects in several chunks, a last panel and a last row group
+    // that are not full.
+    const Shape shapes[] = {{1, 3}, {2, 2}, {9, 5}, {17, 40}, {40, 131}, {75, 9}, {150, 300}};
     unsigned seed = 500;
     for (const Shape& shape : shapes)
         for (bool special : {false, true}) {

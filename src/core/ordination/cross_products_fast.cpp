@@ -1,16 +1,24 @@
 #include "core/ordination/cross_products_fast.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "core/base/parallel.h"
+#include "core/base/thread_pool.h"
 
 namespace tamix {
 namespace {
 
-// Descriptors per packed block: lanes of the vector kernel.
-constexpr int kPackBlock = 8;
+// Descriptors side by side in a panel: the lanes of the vector kernel.
+constexpr int kPanelWidth = 8;
+// Tile sizes are multiples of this: whole panels and whole register tiles.
+constexpr int kTileStep = 8;
 
 namespace baseline {
 #define TAMIX_LANES 2
@@ -34,9 +42,21 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
-using FillRows = void (*)(const float*, const float*, int, int, int, double, float*);
+using FillTile = void (*)(const float*, const float*, int, int, int, int, int, int, int, double, float*, double*);
 
-constexpr int kTileRows = 16;
+// Objects per chunk: a chunk of a tile's rows and panels, widened to double, stays in the
+// processor's nearest caches.
+constexpr int kChunk = 128;
+
+// Rows and descriptors of a square tile. The tiles read every value about 2n / size times in
+// all, so they are large; yet a tile stays within some 2^26 products (a few milliseconds), as
+// the calling thread reports and pumps only between its tiles, and a small matrix is one tile.
+int tileSize(int n, int p) {
+    const int bySpeed = static_cast<int>(std::sqrt(134217728.0 / std::max(p, 1)));
+    const int size = std::clamp(bySpeed, 2 * kTileStep, 128);
+    const int needed = (std::max(n, 1) + kTileStep - 1) / kTileStep * kTileStep;
+    return std::min(size, needed) / kTileStep * kTileStep;
+}
 
 }  // namespace
 
@@ -50,33 +70,74 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     s.offDiagonal = std::move(*triangle);
     if (auto r = tryResize(s.diagonal, n); !r) return r.error();
 
-    // Each block of descriptors with its values side by side per object, so the kernel's lanes
-    // load together.
-    const int blocks = (n + kPackBlock - 1) / kPackBlock;
-    std::vector<float> packed;
-    if (auto r = tryResize(packed, static_cast<std::int64_t>(blocks) * p * kPackBlock); !r) return r.error();
-    for (int d = 0; d < n; ++d) {
-        const float* src = working.data() + static_cast<std::int64_t>(d) * p;
-        float* dst = packed.data() + static_cast<std::int64_t>(d / kPackBlock) * p * kPackBlock + d % kPackBlock;
-        for (int o = 0; o < p; ++o) dst[static_cast<std::int64_t>(o) * kPackBlock] = src[o];
+    const double work = static_cast<double>(n) * (n - 1) / 2 * std::max(p, 1);
+    const int threads = std::clamp(static_cast<int>(work / 2e5), 1, threadCount(options));
+
+    // Each panel of descriptors with its values side by side per object, so the kernel's lanes
+    // load together; the descriptors past n are zero. Made, and its memory first touched, on
+    // the threads of the computation.
+    const int panelCount = (n + kPanelWidth - 1) / kPanelWidth;
+    std::vector<float, LargeAllocator<float>> packed;
+    try {
+        packed.resize(static_cast<std::size_t>(panelCount) * static_cast<std::size_t>(p) * kPanelWidth);
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+    {
+        std::atomic<int> next{0};
+        auto pack = [&](int) {
+            for (int b = next.fetch_add(1); b < panelCount; b = next.fetch_add(1)) {
+                float* to = packed.data() + static_cast<std::int64_t>(b) * p * kPanelWidth;
+                const int lanes = std::min(kPanelWidth, n - b * kPanelWidth);
+                for (int lane = 0; lane < kPanelWidth; ++lane) {
+                    if (lane >= lanes) {
+                        for (int o = 0; o < p; ++o) to[static_cast<std::int64_t>(o) * kPanelWidth + lane] = 0.0f;
+                        continue;
+                    }
+                    const float* from = working.data() + static_cast<std::int64_t>(b * kPanelWidth + lane) * p;
+                    for (int o = 0; o < p; ++o) to[static_cast<std::int64_t>(o) * kPanelWidth + lane] = from[o];
+                }
+            }
+        };
+        // Below a few million values starting threads costs more than it saves.
+        const int packThreads = static_cast<std::int64_t>(n) * p < (1 << 22) ? 1 : std::min(threads, panelCount);
+        if (packThreads <= 1) {
+            pack(0);
+        } else {
+            ThreadPool pool(packThreads - 1);
+            pool.run(pack);
+        }
     }
 
     const double divisor = static_cast<double>(p - 1);
-    const FillRows fill = TAMIX_PICK_KERNEL(options.simd, fillRows);
-    const int groups = n > 1 ? (n - 1 + kTileRows - 1) / kTileRows : 0;
+    const FillTile fill = TAMIX_PICK_KERNEL(options.simd, fillTile);
+    const int size = tileSize(n, p);
+    // Row group g holds e = 1 + g size .. ; its tiles are the descriptor ranges J size .. below.
+    const int groups = n > 1 ? (n - 1 + size - 1) / size : 0;
+    const int tileCount = groups * (groups + 1) / 2;
+    const std::size_t workSize = static_cast<std::size_t>(size) * size + 2 * static_cast<std::size_t>(size) * kChunk;
     float* out = s.offDiagonal.data();
-    const float* pack = packed.data();
     const float* x = working.data();
+    // The largest row groups (the last rows) first, so the threads finish together.
     const auto tile = [&](int t) -> std::int64_t {
-        const int g = groups - 1 - t;
-        const int eBegin = 1 + g * kTileRows;
-        const int eEnd = std::min(n, eBegin + kTileRows);
-        fill(pack, x, p, eBegin, eEnd, divisor, out);
-        return (static_cast<std::int64_t>(eBegin) + eEnd - 1) * (eEnd - eBegin) / 2;
+        int g = groups - 1;
+        while (t > g) {
+            t -= g + 1;
+            --g;
+        }
+        const int eBegin = 1 + g * size;
+        const int eEnd = std::min(n, eBegin + size);
+        const int dBegin = t * size;
+        const int dEnd = std::min(eEnd - 1, dBegin + size);
+        const std::unique_ptr<double[]> buffer(new double[workSize]);
+        fill(x, packed.data(), p, eBegin, eEnd, dBegin, dEnd, size, kChunk, divisor, out, buffer.get());
+        std::int64_t pairs = 0;
+        for (int e = eBegin; e < eEnd; ++e) pairs += std::max(0, std::min(dEnd, e) - dBegin);
+        return pairs;
     };
-    const double work = static_cast<double>(n) * (n - 1) / 2 * std::max(p, 1);
-    const int threads = std::clamp(static_cast<int>(work / 2e5), 1, threadCount(options));
-    if (!runPairTiles(n, groups, tile, threads, tracker, "TAMIX: Resemblance ")) return cancelled();
+    if (!runPairTiles(n, tileCount, tile, threads, tracker, "TAMIX: Resemblance ")) return cancelled();
 
     for (int d = 0; d < n; ++d) {
         const float* xd = working.data() + static_cast<std::int64_t>(d) * p;
