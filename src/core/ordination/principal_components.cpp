@@ -7,6 +7,7 @@
 
 #include "core/document/transform.h"
 #include "core/ordination/cross_products_fast.h"
+#include "core/ordination/principal_axes_fast.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
@@ -99,7 +100,79 @@ Result<CrossProductMatrix> computeCrossProducts(const HugeArray& working, Progre
     return s;
 }
 
-Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination, Progress* progress) {
+Result<void> computeAxes(CrossProductMatrix& s, const HugeArray& working, Ordination& out, ProgressTracker& tracker) {
+    const int n = working.rows();
+    const int p = working.columns();
+    std::vector<double> v, w, unit;
+    if (auto r = tryResize(v, n); !r) return r.error();
+    if (auto r = tryResize(w, n); !r) return r.error();
+    if (auto r = tryResize(unit, n); !r) return r.error();
+
+    // The total that each axis's eigenvalue is a share of, taken before the deflation.
+    double trace = 0.0;
+    for (int d = 0; d < n; ++d) trace += static_cast<double>(s.diagonal[d]);
+    out.trace = trace;
+
+    // sqrt(p - 1) is held in single precision.
+    const float s1 = static_cast<float>(std::sqrt(static_cast<double>(p - 1)));
+
+    for (int axis = 0; axis < 2; ++axis) {
+        if (auto r = iterateAxis(s, axis, v, w, tracker); !r) return r.error();
+
+        // Eigenvalue estimate: the largest component of S v, with q = |v|^2 beside it.
+        RunningMax lambda;
+        double q = 0.0;
+        for (int d = 0; d < n; ++d) {
+            double sum = 0.0;
+            for (int e = 0; e < n; ++e) sum += static_cast<double>(s.at(d, e)) * v[e];
+            lambda.offer(sum);
+            q += v[d] * v[d];
+        }
+
+        out.eigenvalue[axis] = lambda.value;
+
+        // Loadings: the unit eigenvector v / sqrt(q) scaled to length sqrt(lambda).
+        std::vector<float>& loading = out.loadings[axis];
+        for (int d = 0; d < n; ++d)
+            loading[d] = static_cast<float>(v[d] / std::sqrt(q / static_cast<double>(lambda.value)));
+
+        if (axis == 0) {
+            // Deflation, diagonal included: S(d, e) -= L1[d] * L1[e].
+            for (int e = 1; e < n; ++e)
+                for (int d = 0; d < e; ++d) {
+                    float& x = s.offDiagonal.AtPair(d, e);
+                    x = static_cast<float>(static_cast<double>(x) -
+                                           static_cast<double>(loading[d]) * static_cast<double>(loading[e]));
+                }
+            for (int d = 0; d < n; ++d) {
+                float& x = s.diagonal[d];
+                x = static_cast<float>(static_cast<double>(x) -
+                                       static_cast<double>(loading[d]) * static_cast<double>(loading[d]));
+            }
+        }
+
+        // Scores: projections on the unit eigenvector divided by sqrt(p - 1), so that the
+        // squared scores of a converged axis sum to its eigenvalue.
+        const double norm = std::sqrt(q);
+        for (int d = 0; d < n; ++d) unit[d] = v[d] / norm;
+        std::vector<float>& score = out.scores[axis];
+        for (int o = 0; o < p; ++o) {
+            double sum = 0.0;
+            for (int d = 0; d < n; ++d)
+                sum += static_cast<double>(working.At(d, o)) * unit[d] / static_cast<double>(s1);
+            score[o] = static_cast<float>(sum);
+        }
+        findScoreRange(out, axis);
+    }
+    out.hasLoadings = true;
+    return {};
+}
+
+namespace {
+
+// The analysis with the given cross products and axes; ordination is replaced only on success.
+template <typename Cross, typename Axes>
+Result<void> analyse(const HugeArray& working, Ordination& ordination, Progress* progress, Cross cross, Axes axes) {
     try {
         const int n = working.rows();
         const int p = working.columns();
@@ -110,77 +183,29 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
         if (!result) return result.error();
         Ordination& out = *result;
 
-        auto cross = computeCrossProductsFast(working, tracker);
-        if (!cross) return cross.error();
-        CrossProductMatrix& s = *cross;
-
-        std::vector<double> v, w, unit;
-        if (auto r = tryResize(v, n); !r) return r.error();
-        if (auto r = tryResize(w, n); !r) return r.error();
-        if (auto r = tryResize(unit, n); !r) return r.error();
-
-        // The total that each axis's eigenvalue is a share of, taken before the deflation.
-        double trace = 0.0;
-        for (int d = 0; d < n; ++d) trace += static_cast<double>(s.diagonal[d]);
-        out.trace = trace;
-
-        // sqrt(p - 1) is held in single precision.
-        const float s1 = static_cast<float>(std::sqrt(static_cast<double>(p - 1)));
-
-        for (int axis = 0; axis < 2; ++axis) {
-            if (auto r = iterateAxis(s, axis, v, w, tracker); !r) return r.error();
-
-            // Eigenvalue estimate: the largest component of S v, with q = |v|^2 beside it.
-            RunningMax lambda;
-            double q = 0.0;
-            for (int d = 0; d < n; ++d) {
-                double sum = 0.0;
-                for (int e = 0; e < n; ++e) sum += static_cast<double>(s.at(d, e)) * v[e];
-                lambda.offer(sum);
-                q += v[d] * v[d];
-            }
-
-            out.eigenvalue[axis] = lambda.value;
-
-            // Loadings: the unit eigenvector v / sqrt(q) scaled to length sqrt(lambda).
-            std::vector<float>& loading = out.loadings[axis];
-            for (int d = 0; d < n; ++d)
-                loading[d] = static_cast<float>(v[d] / std::sqrt(q / static_cast<double>(lambda.value)));
-
-            if (axis == 0) {
-                // Deflation, diagonal included: S(d, e) -= L1[d] * L1[e].
-                for (int e = 1; e < n; ++e)
-                    for (int d = 0; d < e; ++d) {
-                        float& x = s.offDiagonal.AtPair(d, e);
-                        x = static_cast<float>(static_cast<double>(x) -
-                                               static_cast<double>(loading[d]) * static_cast<double>(loading[e]));
-                    }
-                for (int d = 0; d < n; ++d) {
-                    float& x = s.diagonal[d];
-                    x = static_cast<float>(static_cast<double>(x) -
-                                           static_cast<double>(loading[d]) * static_cast<double>(loading[d]));
-                }
-            }
-
-            // Scores: projections on the unit eigenvector divided by sqrt(p - 1), so that the
-            // squared scores of a converged axis sum to its eigenvalue.
-            const double norm = std::sqrt(q);
-            for (int d = 0; d < n; ++d) unit[d] = v[d] / norm;
-            std::vector<float>& score = out.scores[axis];
-            for (int o = 0; o < p; ++o) {
-                double sum = 0.0;
-                for (int d = 0; d < n; ++d)
-                    sum += static_cast<double>(working.At(d, o)) * unit[d] / static_cast<double>(s1);
-                score[o] = static_cast<float>(sum);
-            }
-            findScoreRange(out, axis);
-        }
-        out.hasLoadings = true;
+        auto s = cross(working, tracker);
+        if (!s) return s.error();
+        if (auto r = axes(*s, working, out, tracker); !r) return r.error();
         ordination = std::move(out);
         return {};
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
+}
+
+}  // namespace
+
+Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination, Progress* progress) {
+    return analyse(
+        working, ordination, progress,
+        [](const HugeArray& x, ProgressTracker& tracker) { return computeCrossProductsFast(x, tracker); },
+        [](CrossProductMatrix& s, const HugeArray& x, Ordination& out, ProgressTracker& tracker) {
+            return computeAxesFast(s, x, out, tracker);
+        });
+}
+
+Result<void> computePrincipalComponentsPlain(const HugeArray& working, Ordination& ordination, Progress* progress) {
+    return analyse(working, ordination, progress, computeCrossProducts, computeAxes);
 }
 
 Result<void> computePrincipalComponents(const Selection& selection, const OptionSettings& settings,

@@ -37,9 +37,20 @@ struct CrossProductMatrix {
 // a pump point before each pair. Error Cancelled when the tracker cancels.
 Result<CrossProductMatrix> computeCrossProducts(const HugeArray& working, ProgressTracker& tracker);
 
+// The plain axes from the cross products s of working, the reference any faster version must
+// match bit for bit: for each of the two axes the power iteration (captions
+// "TAMIX: Iteration %d/%d", a pump point before each row of every matrix-vector product), the
+// eigenvalue estimate, the loadings, the deflation of s after the first axis, and the scores
+// with their range; also the trace of s before the deflation. Error Cancelled when the
+// tracker cancels.
+Result<void> computeAxes(CrossProductMatrix& s, const HugeArray& working, Ordination& out, ProgressTracker& tracker);
+
 // The analysis of a working matrix (descriptors by objects, as Transform makes it) into
-// ordination, which is replaced only on success. Needs at least two objects.
+// ordination, which is replaced only on success. Needs at least two objects. Runs the fast
+// cross products and axes on every processor.
 Result<void> computePrincipalComponents(const HugeArray& working, Ordination& ordination, Progress* progress);
+// The same with the plain loops alone: the same result, bit for bit, and the same captions.
+Result<void> computePrincipalComponentsPlain(const HugeArray& working, Ordination& ordination, Progress* progress);
 
 // The analysis of a selection: Transform with the settings, then the above.
 Result<void> computePrincipalComponents(const Selection& selection, const OptionSettings& settings,

@@ -1,0 +1,195 @@
+#include "core/ordination/principal_axes_fast.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/base/thread_pool.h"
+#include "core/output/number_format.h"
+
+namespace tamix {
+namespace {
+
+namespace baseline {
+#define TAMIX_LANES 2
+#define TAMIX_TARGET
+#include "core/ordination/axis_kernels.inc"
+#undef TAMIX_LANES
+#undef TAMIX_TARGET
+}  // namespace baseline
+
+#ifdef TAMIX_HAVE_AVX2
+namespace avx2 {
+#define TAMIX_LANES 4
+#define TAMIX_TARGET TAMIX_AVX2_TARGET
+#include "core/ordination/axis_kernels.inc"
+#undef TAMIX_LANES
+#undef TAMIX_TARGET
+}  // namespace avx2
+#endif
+
+using RowProducts = void (*)(const float*, int, int, const double*, int, double*);
+using ScoreObjects = void (*)(const float*, int, int, const double*, const double*, double, int, int, double*, double*);
+
+// Objects per share of the scores.
+constexpr int kScoreChunk = 512;
+
+// As in the plain loops: single-precision running maxima from -1e38 that move only on a
+// strictly greater value.
+struct RunningMax {
+    float value = -1e38f;
+    void offer(double x) {
+        if (x > value) value = static_cast<float>(x);
+    }
+};
+
+template <typename T>
+using Buffer = std::vector<T, LargeAllocator<T>>;
+
+// S as a full symmetric matrix of floats, each row padded with zeros to whole blocks, so that a
+// block of neighbouring descriptors' values of one row loads together.
+class FullMatrix {
+public:
+    FullMatrix(const CrossProductMatrix& s)
+        : m_n(s.size()), m_stride((m_n + kAxisBlock - 1) / kAxisBlock * kAxisBlock) {
+        m_f.assign(static_cast<std::size_t>(m_stride) * std::max(m_n, 1), 0.0f);
+        for (int d = 0; d < m_n; ++d) at(d, d) = s.diagonal[d];
+        for (int e = 1; e < m_n; ++e) {
+            const float* row = s.offDiagonal.data() + HugeArray::pairIndex(0, e);
+            for (int d = 0; d < e; ++d) at(e, d) = at(d, e) = row[d];
+        }
+    }
+
+    float& at(int d, int e) { return m_f[static_cast<std::size_t>(d) * m_stride + e]; }
+    const float* data() const { return m_f.data(); }
+    int stride() const { return m_stride; }
+
+private:
+    int m_n;
+    int m_stride;
+    Buffer<float> m_f;
+};
+
+}  // namespace
+
+void symmetricProducts(const float* f, int stride, int n, const double* v, double* w, SimdLevel simd) {
+    const RowProducts products = TAMIX_PICK_KERNEL(simd, rowProducts);
+    for (int d0 = 0; d0 < n; d0 += kAxisBlock) products(f, stride, n, v, d0, w);
+}
+
+void axisScores(const HugeArray& working, const double* unit0, const double* unit1, double s, double* score0,
+                double* score1, const ParallelOptions& options) {
+    const int n = working.rows();
+    const int p = working.columns();
+    const ScoreObjects kernel = TAMIX_PICK_KERNEL(options.simd, scoreObjects);
+    const int chunks = (p + kScoreChunk - 1) / kScoreChunk;
+    std::atomic<int> next{0};
+    auto share = [&](int) {
+        for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+            const int o0 = c * kScoreChunk;
+            kernel(working.data(), p, n, unit0, unit1, s, o0, std::min(kScoreChunk, p - o0), score0 + o0, score1 + o0);
+        }
+    };
+    // Threads pay off from about a million terms on.
+    const double work = static_cast<double>(n) * p;
+    const int threads = std::clamp(static_cast<int>(work / 1e6), 1,
+                                   std::max(1, std::min(threadCount(options), chunks)));
+    if (threads <= 1) {
+        share(0);
+    } else {
+        ThreadPool pool(threads - 1);
+        pool.run(share);
+    }
+}
+
+Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& working, Ordination& out,
+                             ProgressTracker& tracker, const ParallelOptions& options) {
+    const int n = working.rows();
+    const int p = working.columns();
+    FullMatrix f(s);
+    const int stride = f.stride();
+    // The iterates, padded like the rows: the kernels write whole blocks.
+    Buffer<double> v(static_cast<std::size_t>(stride)), w(static_cast<std::size_t>(stride));
+    Buffer<double> unit[2] = {Buffer<double>(static_cast<std::size_t>(n)), Buffer<double>(static_cast<std::size_t>(n))};
+
+    double trace = 0.0;
+    for (int d = 0; d < n; ++d) trace += static_cast<double>(s.diagonal[d]);
+    out.trace = trace;
+
+    const float s1 = static_cast<float>(std::sqrt(static_cast<double>(p - 1)));
+
+    for (int axis = 0; axis < 2; ++axis) {
+        // Start from the row sums, diagonal included.
+        symmetricProducts(f.data(), stride, n, nullptr, v.data(), options.simd);
+        RunningMax m;
+        for (int d = 0; d < n; ++d) m.offer(v[d]);
+        for (int d = 0; d < n; ++d) v[d] /= m.value;
+
+        bool changed = true;
+        int count = 0;
+        while (changed && count < kMaxPowerIterations) {
+            ++count;
+            if (!tracker.caption("TAMIX: Iteration " + formatInt(count) + "/" + formatInt(axis))) return cancelled();
+            // The plain loop's pump points, one before each row; a whole product takes well
+            // under a millisecond, so they all come first.
+            for (int d = 0; d < n; ++d)
+                if (!tracker.pump()) return cancelled();
+            symmetricProducts(f.data(), stride, n, v.data(), w.data(), options.simd);
+            RunningMax next;
+            for (int d = 0; d < n; ++d) next.offer(w[d]);
+            changed = false;
+            for (int d = 0; d < n; ++d) {
+                w[d] /= next.value;
+                if (std::fabs(w[d] - v[d]) > kPowerIterationTolerance) changed = true;
+            }
+            std::swap(v, w);
+        }
+
+        // Eigenvalue estimate and q = |v|^2.
+        symmetricProducts(f.data(), stride, n, v.data(), w.data(), options.simd);
+        RunningMax lambda;
+        double q = 0.0;
+        for (int d = 0; d < n; ++d) {
+            lambda.offer(w[d]);
+            q += v[d] * v[d];
+        }
+        out.eigenvalue[axis] = lambda.value;
+
+        std::vector<float>& loading = out.loadings[axis];
+        for (int d = 0; d < n; ++d)
+            loading[d] = static_cast<float>(v[d] / std::sqrt(q / static_cast<double>(lambda.value)));
+
+        if (axis == 0) {
+            for (int d = 0; d < n; ++d) {
+                const double ld = static_cast<double>(loading[d]);
+                for (int e = d + 1; e < n; ++e) {
+                    const float x = static_cast<float>(static_cast<double>(f.at(d, e)) -
+                                                       ld * static_cast<double>(loading[e]));
+                    f.at(d, e) = f.at(e, d) = x;
+                }
+                f.at(d, d) = static_cast<float>(static_cast<double>(f.at(d, d)) - ld * ld);
+            }
+        }
+
+        const double norm = std::sqrt(q);
+        for (int d = 0; d < n; ++d) unit[axis][d] = v[d] / norm;
+    }
+
+    // The scores of both axes in one pass over the working matrix.
+    Buffer<double> scores[2] = {Buffer<double>(static_cast<std::size_t>(p)),
+                                Buffer<double>(static_cast<std::size_t>(p))};
+    axisScores(working, unit[0].data(), unit[1].data(), static_cast<double>(s1), scores[0].data(), scores[1].data(),
+               options);
+    for (int axis = 0; axis < 2; ++axis) {
+        std::vector<float>& score = out.scores[axis];
+        for (int o = 0; o < p; ++o) score[o] = static_cast<float>(scores[axis][o]);
+        findScoreRange(out, axis);
+    }
+    out.hasLoadings = true;
+    return {};
+}
+
+}  // namespace tamix

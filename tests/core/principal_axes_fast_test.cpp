@@ -1,0 +1,236 @@
+// The vector axes of principal components (power iteration, eigenvalues, loadings, deflation and
+// scores) against the plain loops, on both instruction sets and several thread counts, and the
+// whole analysis against its plain form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/ordination/principal_axes_fast.h"
+#include "core/ordination/principal_components.h"
+#include "recording_progress.h"
+
+using namespace tamix;
+
+namespace {
+
+using tamix::test::RecordingProgress;
+
+enum class Kind { Spread, Cancelling, Extreme, NonFinite, Flat };
+
+// Descriptors of decreasing spread (Spread: the iteration settles after some steps); the same
+// with every fifth value +-1e8, so that the sums cancel and any change of their order shows in
+// the stored floats (Cancelling); with -0, subnormal and huge values among them (Extreme) or
+// with NaN and infinities (NonFinite); or nearly equal spreads that leave the iteration at its
+// cap (Flat).
+HugeArray randomWorking(int descriptors, int objects, Kind kind, std::mt19937& gen) {
+    HugeArray x = *HugeArray::matrix(descriptors, objects);
+    std::normal_distribution<float> value(0.0f, 1.0f);
+    std::uniform_int_distribution<int> pick(0, 29);
+    for (int d = 0; d < descriptors; ++d)
+        for (int o = 0; o < objects; ++o) {
+            const float spread = kind == Kind::Flat ? 1.0f + 0.001f * static_cast<float>(d) : 10.0f / (1.0f + d);
+            float v = spread * value(gen);
+            const int p = pick(gen);
+            if (kind == Kind::Cancelling) {
+                if (p % 5 == 0) v = p % 2 == 0 ? 1e8f : -1e8f;
+            } else if (kind == Kind::Extreme) {
+                if (p == 0) v = -0.0f;
+                else if (p == 1) v = 1e-40f;
+                else if (p == 2) v = 2e15f;
+                else if (p == 3) v = -1e-30f;
+            } else if (kind == Kind::NonFinite) {
+                if (p == 0) v = std::numeric_limits<float>::quiet_NaN();
+                else if (p == 1) v = -std::numeric_limits<float>::infinity();
+            }
+            x.At(d, o) = v;
+        }
+    return x;
+}
+
+int finiteScores(const Ordination& o) {
+    int finite = 0;
+    for (const auto& axis : o.scores)
+        for (float s : axis) finite += std::isfinite(s);
+    return finite;
+}
+
+bool sameValue(float a, float b) {
+    if (std::isnan(a) && std::isnan(b)) return true;  // the payload is the compiler's choice
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int differences(const Ordination& a, const Ordination& b) {
+    int differing = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (a.loadings[axis].size() != b.loadings[axis].size() || a.scores[axis].size() != b.scores[axis].size())
+            return -1;
+        for (std::size_t d = 0; d < a.loadings[axis].size(); ++d)
+            differing += !sameValue(a.loadings[axis][d], b.loadings[axis][d]);
+        for (std::size_t o = 0; o < a.scores[axis].size(); ++o)
+            differing += !sameValue(a.scores[axis][o], b.scores[axis][o]);
+        differing += !sameValue(a.scoreMax[axis], b.scoreMax[axis]) + !sameValue(a.scoreMin[axis], b.scoreMin[axis]) +
+                     !sameValue(a.eigenvalue[axis], b.eigenvalue[axis]);
+    }
+    const bool traceSame = (std::isnan(a.trace) && std::isnan(b.trace)) || a.trace == b.trace;
+    return differing + !traceSame + (a.hasLoadings != b.hasLoadings);
+}
+
+}  // namespace
+
+TEST(PrincipalAxesFast, MatchThePlainLoops) {
+    struct Shape {
+        int descriptors, objects;
+        Kind kind;
+    };
+    // 37 descriptors: two whole blocks and a part; 1300 objects: the scores in three shares.
+    const Shape shapes[] = {{1, 3, Kind::Spread},         {2, 2, Kind::Spread},      {5, 9, Kind::NonFinite},
+                            {16, 40, Kind::Spread},       {37, 1300, Kind::Spread},  {37, 1300, Kind::Extreme},
+                            {23, 60, Kind::Flat},         {70, 15, Kind::Extreme},   {3, 4, Kind::NonFinite},
+                            {37, 1300, Kind::Cancelling}, {50, 40, Kind::Cancelling}};
+    unsigned seed = 900;
+    for (const Shape& shape : shapes) {
+        std::mt19937 gen(++seed);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const HugeArray x = randomWorking(shape.descriptors, shape.objects, shape.kind, gen);
+        ProgressTracker crossTracker(nullptr);
+        const auto s = computeCrossProducts(x, crossTracker);
+        ASSERT_TRUE(s);
+
+        CrossProductMatrix plainS = *s;
+        Ordination plain = *allocateOrdination(shape.descriptors, shape.objects);
+        RecordingProgress plainProgress;
+        ProgressTracker plainTracker(&plainProgress, 1);
+        ASSERT_TRUE(computeAxes(plainS, x, plain, plainTracker));
+        // Values that carry through, so that the comparison below means something.
+        if (shape.kind != Kind::NonFinite) {
+            EXPECT_GT(finiteScores(plain), shape.objects);
+        }
+
+        for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2})
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE("threads " + std::to_string(threads));
+                Ordination fast = *allocateOrdination(shape.descriptors, shape.objects);
+                RecordingProgress fastProgress;
+                ProgressTracker fastTracker(&fastProgress, 1);
+                ASSERT_TRUE(computeAxesFast(*s, x, fast, fastTracker, ParallelOptions{threads, simd}));
+                EXPECT_EQ(differences(fast, plain), 0);
+                EXPECT_EQ(fastProgress.captions, plainProgress.captions);
+                EXPECT_EQ(fastProgress.pumps, plainProgress.pumps);
+            }
+    }
+}
+
+bool sameDouble(double a, double b) {
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The kernels' double sums themselves, before any rounding to float could hide a change of
+// their order: against the plain loops written out here.
+TEST(PrincipalAxesFast, KernelSumsAreThePlainSums) {
+    std::mt19937 gen(41);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (const int n : {1, 16, 37}) {
+        SCOPED_TRACE(n);
+        // A symmetric matrix whose sums cancel: rows of large values of both signs.
+        const int stride = (n + kAxisBlock - 1) / kAxisBlock * kAxisBlock;
+        std::vector<float> f(static_cast<std::size_t>(stride) * n, 0.0f);
+        std::vector<double> v(n);
+        for (int d = 0; d < n; ++d) {
+            v[d] = normal(gen);
+            for (int e = 0; e <= d; ++e) {
+                const float x = static_cast<float>(normal(gen) * (pick(gen) == 0 ? 1e9 : 1.0));
+                f[static_cast<std::size_t>(d) * stride + e] = f[static_cast<std::size_t>(e) * stride + d] = x;
+            }
+        }
+        std::vector<double> plainProducts(n), plainSums(n);
+        for (int d = 0; d < n; ++d) {
+            double product = 0.0, sum = 0.0;
+            for (int e = 0; e < n; ++e) {
+                const double x = static_cast<double>(f[static_cast<std::size_t>(d) * stride + e]);
+                product += x * v[e];
+                sum += x;
+            }
+            plainProducts[d] = product;
+            plainSums[d] = sum;
+        }
+        for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2}) {
+            std::vector<double> products(stride), sums(stride);
+            symmetricProducts(f.data(), stride, n, v.data(), products.data(), simd);
+            symmetricProducts(f.data(), stride, n, nullptr, sums.data(), simd);
+            int differing = 0;
+            for (int d = 0; d < n; ++d)
+                differing += !sameDouble(products[d], plainProducts[d]) + !sameDouble(sums[d], plainSums[d]);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+
+    // Scores: 21 descriptors of 1100 objects (shares of 512 and a part), with large values.
+    const HugeArray x = randomWorking(21, 1100, Kind::Cancelling, gen);
+    std::vector<double> unit0(21), unit1(21);
+    for (int d = 0; d < 21; ++d) {
+        unit0[d] = normal(gen);
+        unit1[d] = normal(gen);
+    }
+    const double s = std::sqrt(1099.0);
+    std::vector<double> plain0(1100), plain1(1100);
+    for (int o = 0; o < 1100; ++o) {
+        double a = 0.0, b = 0.0;
+        for (int d = 0; d < 21; ++d) {
+            a += static_cast<double>(x.At(d, o)) * unit0[d] / s;
+            b += static_cast<double>(x.At(d, o)) * unit1[d] / s;
+        }
+        plain0[o] = a;
+        plain1[o] = b;
+    }
+    for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2})
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(threads);
+            std::vector<double> score0(1100), score1(1100);
+            axisScores(x, unit0.data(), unit1.data(), s, score0.data(), score1.data(), ParallelOptions{threads, simd});
+            int differing = 0;
+            for (int o = 0; o < 1100; ++o)
+                differing += !sameDouble(score0[o], plain0[o]) + !sameDouble(score1[o], plain1[o]);
+            EXPECT_EQ(differing, 0);
+        }
+}
+
+// A pump point that cancels stops the fast iteration where it stops the plain one.
+TEST(PrincipalAxesFast, CancelAtThePlainLoopsPumpPoint) {
+    std::mt19937 gen(7);
+    const HugeArray x = randomWorking(20, 30, Kind::Spread, gen);
+    ProgressTracker crossTracker(nullptr);
+    const auto s = computeCrossProducts(x, crossTracker);
+    ASSERT_TRUE(s);
+    for (int at : {1, 20, 35}) {
+        SCOPED_TRACE(at);
+        RecordingProgress plainStop(0, at), fastStop(0, at);
+        ProgressTracker plainTracker(&plainStop, 1), fastTracker(&fastStop, 1);
+        CrossProductMatrix plainS = *s;
+        Ordination plain = *allocateOrdination(20, 30), fast = *allocateOrdination(20, 30);
+        const auto plainResult = computeAxes(plainS, x, plain, plainTracker);
+        const auto fastResult = computeAxesFast(*s, x, fast, fastTracker);
+        ASSERT_FALSE(plainResult);
+        ASSERT_FALSE(fastResult);
+        EXPECT_EQ(fastResult.error().code, ErrorCode::Cancelled);
+        EXPECT_EQ(fastStop.pumps, plainStop.pumps);
+        EXPECT_EQ(fastStop.captions, plainStop.captions);
+    }
+}
+
+TEST(PrincipalAxesFast, WholeAnalysisMatchesThePlainForm) {
+    std::mt19937 gen(11);
+    const HugeArray x = randomWorking(130, 700, Kind::Spread, gen);
+    Ordination plain, fast;
+    RecordingProgress plainProgress, fastProgress;
+    ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
+    ASSERT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
+    EXPECT_EQ(differences(fast, plain), 0);
+    EXPECT_EQ(fastProgress.captions, plainProgress.captions);
+}
