@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 using namespace tamix;
 
@@ -328,6 +331,24 @@ TEST(TableReader, FileErrorsNameThePathAndTheReason) {
     ASSERT_FALSE(d);
     EXPECT_EQ(d.error().code, ErrorCode::Io);
     EXPECT_EQ(d.error().message(), "Cannot open '" + kData + "': Is a directory");
+}
+
+// A file large enough to be read in pieces on several threads comes back byte for byte, the
+// last piece a part one.
+TEST(TableReader, LargeFilesReadWhole) {
+    tamix::test::ScratchDir dir("tamix_reader");
+    const std::string path = (dir.dir / "large.bin").string();
+    std::string bytes((std::size_t{25} << 20) + 12345, '\0');
+    std::uint32_t state = 7;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    auto text = readFileText(path);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), bytes.size());
+    EXPECT_TRUE(text->view() == bytes);
 }
 
 // The shipped examples open with the tab separator and hold what their README says.

@@ -1,5 +1,7 @@
 #include "core/document/table_reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/base/parallel.h"
+#include "core/base/thread_pool.h"
 #include "core/document/table_fields.h"
 
 namespace tamix {
@@ -327,13 +331,58 @@ Result<DataTable> TableScanner::scan() {
 
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
 
-Result<void> readAll(int fd, std::string& text, const std::string& path) {
+using FileBuffer = std::vector<char, LargeAllocator<char>>;
+
+// Regular files from this size on are read in pieces of kReadPiece bytes on several threads:
+// the copying out of the system's cache and the first touch of the fresh memory are most of
+// the time of reading, and they spread well.
+constexpr std::size_t kReadInPartsFrom = std::size_t{16} << 20;
+constexpr std::size_t kReadPiece = std::size_t{8} << 20;
+
+// Bytes 0 .. count-1 of a regular file, without moving its position. False when any piece
+// comes short or fails (the file changed, or a read error): the caller then reads it plainly,
+// which meets the same end and reports it.
+bool readInParts(int fd, char* to, std::size_t count) {
+    const std::size_t pieces = (count + kReadPiece - 1) / kReadPiece;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> whole{true};
+    auto work = [&](int) {
+        for (std::size_t k = next.fetch_add(1); k < pieces && whole.load(); k = next.fetch_add(1)) {
+            std::size_t at = k * kReadPiece;
+            const std::size_t end = std::min(count, at + kReadPiece);
+            while (at < end) {
+                const ssize_t n = ::pread(fd, to + at, end - at, static_cast<off_t>(at));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    whole = false;
+                    break;
+                }
+                at += static_cast<std::size_t>(n);
+            }
+        }
+    };
+    const int threads = static_cast<int>(std::min<std::size_t>(pieces, static_cast<std::size_t>(threadCount({}))));
+    ThreadPool pool(std::max(threads, 1) - 1);
+    pool.run(work);
+    return whole;
+}
+
+// The bytes of fd into text[0 .. size-1]; text may be longer.
+Result<void> readAll(int fd, FileBuffer& text, std::size_t& size, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         return Error{ErrorCode::Io, "Cannot open '" + path + "': " + std::strerror(EISDIR), 0};
-    std::size_t size = 0;
+    size = 0;
     std::size_t chunk = std::size_t{1} << 16;
     if (S_ISREG(st.st_mode) && st.st_size > 0) chunk = static_cast<std::size_t>(st.st_size) + 1;
+    if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= kReadInPartsFrom) {
+        const auto expected = static_cast<std::size_t>(st.st_size);
+        text.resize(expected + 1);
+        if (readInParts(fd, text.data(), expected) && ::lseek(fd, static_cast<off_t>(expected), SEEK_SET) >= 0) {
+            size = expected;
+            chunk = 1;  // room for the read that finds the end (or that the file grew)
+        }
+    }
     for (;;) {
         if (text.size() - size < chunk) text.resize(size + chunk);
         const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
@@ -348,7 +397,6 @@ Result<void> readAll(int fd, std::string& text, const std::string& path) {
         if (!S_ISREG(st.st_mode) && size > kMaxStreamBytes)
             return Error{ErrorCode::Io, "Cannot read '" + path + "': it does not end within 1 GiB", 0};
     }
-    text.resize(size);
     return {};
 }
 
@@ -395,13 +443,14 @@ Result<DataTable> readTable(std::istream& in, char separator) {
     return readTableText(text, separator);
 }
 
-Result<std::string> readFileText(const std::string& path) {
+Result<FileText> readFileText(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{ErrorCode::Io, "Cannot open '" + path + "': " + std::strerror(errno), 0};
-    std::string text;
+    FileBuffer text;
+    std::size_t size = 0;
     Result<void> read;
     try {
-        read = readAll(fd, text, path);
+        read = readAll(fd, text, size, path);
     } catch (const std::bad_alloc&) {
         read = notEnoughMemory();
     } catch (const std::length_error&) {
@@ -409,7 +458,7 @@ Result<std::string> readFileText(const std::string& path) {
     }
     ::close(fd);
     if (!read) return read.error();
-    return text;
+    return FileText(std::move(text), size);
 }
 
 Result<DataTable> readTableFile(const std::string& path, char separator) {

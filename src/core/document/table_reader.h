@@ -27,6 +27,8 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/document/data_table.h"
 #include "core/base/result.h"
@@ -40,7 +42,24 @@ Result<DataTable> readTableText(std::string_view text, char separator);
 // and the reason; so does a pipe or device that has not ended after 1 GiB (/dev/zero).
 Result<DataTable> readTableFile(const std::string& path, char separator);
 
+// The bytes of a whole file, read as they are.
+class FileText {
+public:
+    FileText() = default;
+    FileText(std::vector<char, LargeAllocator<char>> bytes, std::size_t size)
+        : m_bytes(std::move(bytes)), m_size(size) {}
+
+    std::string_view view() const { return {m_bytes.data(), m_size}; }
+    operator std::string_view() const { return view(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::vector<char, LargeAllocator<char>> m_bytes;
+    std::size_t m_size = 0;
+};
+
 // The whole file as it is, with the same Io errors; what every reader of files starts from.
-Result<std::string> readFileText(const std::string& path);
+// A large regular file is read in parts on several threads.
+Result<FileText> readFileText(const std::string& path);
 
 }  // namespace tamix

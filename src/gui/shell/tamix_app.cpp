@@ -218,7 +218,7 @@ CTamixDoc* CTamixApp::openDocumentFile(const QString& path, std::optional<Delimi
     const std::string local = localPath(abs);
     const QString shown = QDir::toNativeSeparators(abs);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<std::string> text = readFileText(local);
+    Result<FileText> text = readFileText(local);
     QGuiApplication::restoreOverrideCursor();
     if (!text) {
         showReadError(shown, text.error());
