@@ -351,6 +351,100 @@ TEST(TableReader, LargeFilesReadWhole) {
     EXPECT_TRUE(text->view() == bytes);
 }
 
+namespace {
+
+// A table of rows x columns in the program's own layout (CR LF, a tab after every field), large
+// enough for its rows to be read in parts; values of four decimals, some negative.
+std::string largeTableText(int rows, int columns) {
+    std::string s = std::to_string(rows) + "\t" + std::to_string(columns) + "\r\n\r\n\t";
+    for (int j = 0; j < columns; ++j) s += "D" + std::to_string(j + 1) + "\t";
+    s += "\r\n";
+    std::uint32_t state = 99;
+    for (int i = 0; i < rows; ++i) {
+        s += "O" + std::to_string(i + 1) + "\t";
+        for (int j = 0; j < columns; ++j) {
+            state = state * 1664525u + 1013904223u;
+            const int v = static_cast<int>(state >> 8) % 2000000 - 1000000;
+            const int a = v < 0 ? -v : v;
+            std::string decimals = std::to_string(a % 10000);
+            decimals.insert(0, 4 - decimals.size(), '0');
+            s += (v < 0 ? "-" : "") + std::to_string(a / 10000) + "." + decimals + "\t";
+        }
+        s += "\r\n";
+    }
+    return s;
+}
+
+// Offset of the start of row i's line (0-based) in such a text.
+std::size_t rowLine(const std::string& s, int i) {
+    std::size_t at = 0;
+    for (int line = 0; line < i + 3; ++line) at = s.find('\n', at) + 1;
+    return at;
+}
+
+}  // namespace
+
+// The rows of a large text read on several threads give what reading them one after the other
+// gives, bit for bit, or the same error: in the program's layout, and in the layouts where the
+// parts do not begin at rows (rows sharing a line, a row over two lines, blank lines), which are
+// read one after the other.
+TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
+    const std::string plain = largeTableText(3000, 250);
+    ASSERT_GT(plain.size(), std::size_t{6} << 20);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"program layout", plain});
+    std::string lf = plain;
+    std::erase(lf, '\r');
+    cases.push_back({"LF line ends", lf});
+    std::string shared = plain;
+    shared.replace(rowLine(shared, 1700) - 2, 2, " ");  // rows 1699 and 1700 on one line
+    cases.push_back({"two rows on a line", shared});
+    std::string split = plain;
+    split.insert(split.find('\t', rowLine(split, 900)) + 1, "\n");  // row 900's values on the next line
+    cases.push_back({"a row over two lines", split});
+    std::string halves;  // every row's values on a line of their own after its label
+    for (std::size_t at = 0, next; at < plain.size(); at = next) {
+        next = plain.find('\n', at) + 1;
+        const std::string line = plain.substr(at, next - at);
+        const std::size_t tab = line.find('\t');
+        halves += line[0] == 'O' ? line.substr(0, tab + 1) + "\r\n" + line.substr(tab + 1) : line;
+    }
+    cases.push_back({"rows over two lines", halves});
+    std::string blank = plain;
+    blank.insert(rowLine(blank, 2100), "\r\n\r\n");
+    cases.push_back({"blank lines", blank});
+    cases.push_back({"text after the last row", plain + "O3001\t1\t2\r\nmore\r\n"});
+    std::string fault = plain;
+    fault.replace(fault.find('\t', rowLine(fault, 2500)) + 1, 1, "x");
+    cases.push_back({"a fault late in the file", fault});
+    std::string shortOne = plain.substr(0, rowLine(plain, 2999));
+    cases.push_back({"a row missing", shortOne});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto inOrder = readTableText(c.text, '\t', ParallelOptions{1});
+        auto inParts = readTableText(c.text, '\t', ParallelOptions{4});
+        ASSERT_EQ(static_cast<bool>(inParts), static_cast<bool>(inOrder));
+        if (!inOrder) {
+            EXPECT_EQ(inParts.error().message(), inOrder.error().message());
+            EXPECT_EQ(inParts.error().line, inOrder.error().line);
+            continue;
+        }
+        ASSERT_EQ(inParts->rows, inOrder->rows);
+        ASSERT_EQ(inParts->columns, inOrder->columns);
+        EXPECT_EQ(inParts->rowLabels, inOrder->rowLabels);
+        EXPECT_EQ(inParts->columnLabels, inOrder->columnLabels);
+        int differing = 0;
+        for (std::int64_t k = 0; k < inOrder->values.count(); ++k)
+            differing += bits(inParts->values[k]) != bits(inOrder->values[k]);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // The shipped examples open with the tab separator and hold what their README says.
 TEST(TableReader, ExamplesOpen) {
     const std::string examples = TAMIX_EXAMPLES;

@@ -29,9 +29,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class TableScanner {
 public:
-    TableScanner(std::string_view text, char separator)
+    TableScanner(std::string_view text, char separator, int threads = 1)
         : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()), m_sep(separator),
-          m_loose(isSpace(separator)) {}
+          m_loose(isSpace(separator)), m_threads(threads) {}
 
     Result<DataTable> scan();
 
@@ -52,6 +52,7 @@ private:
     bool readColumnLabels();
     bool readRowLabel(int i);
     bool readValues();
+    bool readRowsInParts();
 
     bool fail(const char* at, const std::string& what);
     int lineAt(const char* at) const;
@@ -62,7 +63,8 @@ private:
     const char* m_p;
     const char* m_end;
     const char m_sep;
-    const bool m_loose;  // the separator is white space itself
+    const bool m_loose;   // the separator is white space itself
+    const int m_threads;  // for the rows of a large text
 
     // What the messages name: the row label once read, the column once its label is read.
     std::string m_rowLabel;
@@ -309,11 +311,116 @@ bool TableScanner::readValues() {
     return true;
 }
 
+// The rows of a large file on several threads. The text is cut into parts, each beginning
+// where a line does, and the rows of a part are taken to be as many as its lines, as in a file
+// this program writes: part k begins with row g(k), the count of line ends before it, and writes
+// rows g(k) .. g(k+1)-1 only. The parts are read with the same steps as the whole file would be,
+// and the result stands only if they join up: each part ends exactly where the next begins,
+// having read exactly its rows, and the last row is read. Then it is what reading the rows one
+// after the other gives. Otherwise (rows sharing a line or spread over several, blank lines,
+// any fault) this returns false having changed nothing the caller keeps, and the rows are read
+// one after the other, which also names any fault.
+bool TableScanner::readRowsInParts() {
+    constexpr std::ptrdiff_t kPartsFrom = std::ptrdiff_t{4} << 20;  // bytes of rows
+    constexpr std::ptrdiff_t kPartBytes = std::ptrdiff_t{1} << 20;
+    const std::ptrdiff_t bytes = m_end - m_p;
+    const int threads = m_threads;
+    if (!m_out || bytes < kPartsFrom || threads < 2) return false;
+    const int parts = static_cast<int>(std::min<std::ptrdiff_t>(4 * threads, bytes / kPartBytes));
+
+    // Part k begins at begin[k]: after the first line end from its share of the text on, where
+    // the row label that would follow it begins.
+    std::vector<const char*> begin(static_cast<std::size_t>(parts) + 1);
+    begin[0] = m_p;
+    begin[static_cast<std::size_t>(parts)] = m_end;
+    for (int k = 1; k < parts; ++k) {
+        const char* q = m_p + bytes / parts * k;
+        q = std::max(q, begin[static_cast<std::size_t>(k) - 1]);
+        const auto* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(m_end - q)));
+        q = nl ? nl + 1 : m_end;
+        while (q != m_end && isSpace(*q)) ++q;
+        begin[static_cast<std::size_t>(k)] = q;
+    }
+
+    struct Part {
+        std::int64_t lineEnds = 0;  // in the part's text
+        int firstRow = 0;
+        int rowsRead = 0;
+        const char* end = nullptr;
+        bool ok = false;
+        std::vector<std::string> labels;
+    };
+    std::vector<Part> part(static_cast<std::size_t>(parts));
+    std::atomic<int> next{0};
+    auto countLines = [&](int) {
+        for (int k = next.fetch_add(1); k < parts; k = next.fetch_add(1)) {
+            std::int64_t count = 0;
+            for (const char* q = begin[static_cast<std::size_t>(k)]; q < begin[static_cast<std::size_t>(k) + 1]; ++q)
+                count += *q == '\n';
+            part[static_cast<std::size_t>(k)].lineEnds = count;
+        }
+    };
+    ThreadPool pool(std::min(threads, parts) - 1);
+    pool.run(countLines);
+    std::int64_t row = 0;
+    for (Part& p : part) {
+        p.firstRow = static_cast<int>(std::min<std::int64_t>(row, m_rows));
+        row += p.lineEnds;
+    }
+
+    float* const values = m_out;
+    next = 0;
+    auto readPart = [&](int) {
+        for (int k = next.fetch_add(1); k < parts; k = next.fetch_add(1)) {
+            Part& p = part[static_cast<std::size_t>(k)];
+            const char* const stop = begin[static_cast<std::size_t>(k) + 1];
+            const int limit = k + 1 < parts ? part[static_cast<std::size_t>(k) + 1].firstRow : m_rows;
+            TableScanner scanner(std::string_view(m_begin, static_cast<std::size_t>(m_end - m_begin)), m_sep);
+            scanner.m_p = scanner.m_fieldEnd = begin[static_cast<std::size_t>(k)];
+            scanner.m_rows = m_rows;
+            scanner.m_columns = m_columns;
+            scanner.m_out = values + static_cast<std::int64_t>(p.firstRow) * m_columns;
+            int i = p.firstRow;
+            p.ok = true;
+            for (; i < limit && scanner.m_p < stop; ++i)
+                if (!scanner.readRowLabel(i) || !scanner.readValues()) {
+                    p.ok = false;
+                    break;
+                }
+            // Rows left in the part's text once its rows are read belong to no part.
+            if (p.ok && i == limit && limit < m_rows && scanner.m_p < stop) p.ok = false;
+            p.rowsRead = i - p.firstRow;
+            p.end = scanner.m_p;
+            p.labels = std::move(scanner.m_rowLabels);
+        }
+    };
+    pool.run(readPart);
+
+    // Do the parts join up?
+    const char* at = m_p;
+    int done = 0;
+    int joined = 0;
+    for (; joined < parts && done < m_rows; ++joined) {
+        const Part& p = part[static_cast<std::size_t>(joined)];
+        if (!p.ok || p.firstRow != done || begin[static_cast<std::size_t>(joined)] != at) return false;
+        done += p.rowsRead;
+        at = p.end;
+    }
+    if (done != m_rows) return false;
+    for (int k = 0; k < joined; ++k)
+        for (std::string& label : part[static_cast<std::size_t>(k)].labels) m_rowLabels.push_back(std::move(label));
+    m_p = at;
+    m_fieldEnd = at;
+    m_out = values + static_cast<std::int64_t>(m_rows) * m_columns;
+    return true;
+}
+
 Result<DataTable> TableScanner::scan() {
     DataTable table;
     if (!readHeader() || !prepareStorage(table) || !readColumnLabels()) return m_error;
-    for (int i = 0; i < m_rows; ++i)
-        if (!readRowLabel(i) || !readValues()) return m_error;
+    if (!readRowsInParts())
+        for (int i = 0; i < m_rows; ++i)
+            if (!readRowLabel(i) || !readValues()) return m_error;
     if (!m_out) {
         // Unreachable while the size bound above holds; kept so that a short file never opens.
         m_rowKnown = false;
@@ -402,13 +509,13 @@ Result<void> readAll(int fd, FileBuffer& text, std::size_t& size, const std::str
 
 }  // namespace
 
-Result<DataTable> readTableText(std::string_view text, char separator) {
+Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options) {
     // Editors on other systems often begin a UTF-8 text with a byte-order mark; it is not part
     // of the header.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     try {
-        TableScanner scanner(text, separator);
+        TableScanner scanner(text, separator, threadCount(options));
         return scanner.scan();
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();

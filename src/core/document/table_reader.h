@@ -30,14 +30,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/parallel.h"
 #include "core/document/data_table.h"
 #include "core/base/result.h"
 
 namespace tamix {
 
 Result<DataTable> readTable(std::istream& in, char separator);
-// The whole file already in memory.
-Result<DataTable> readTableText(std::string_view text, char separator);
+// The whole file already in memory. The rows of a large text are read on up to options'
+// threads, with the same result, bit for bit, and the same errors.
+Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options = {});
 // Sets DataTable::path. A file that cannot be opened or read gives an Io error naming the path
 // and the reason; so does a pipe or device that has not ended after 1 GiB (/dev/zero).
 Result<DataTable> readTableFile(const std::string& path, char separator);
