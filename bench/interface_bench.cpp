@@ -5,7 +5,9 @@
 // loop. A 5 ms timer ticks all along, and the Graph menu is opened again and again; reported
 // are the longest gap between ticks in each phase of the analysis (from its progress captions)
 // and the longest wait for the menu. Then one repaint each of the table graphic, the
-// dendrogram and a scatter of the same table is timed.
+// dendrogram and a scatter of the same table is timed. Each runs in both layouts: Readable, and
+// Classic as the setting [Display] ClassicLayout=1 draws it. The phase "start" is the work before
+// the first caption (the selection, the transformed copy and the triangle's allocation).
 //
 // usage: interface_bench [--benchmark_...]   TAMIX_INTERFACE_OBJECTS sets the object count.
 #include <benchmark/benchmark.h>
@@ -60,11 +62,11 @@ double repaintMs(QMdiSubWindow* w) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-void BM_ClusterAnalysisStalls(benchmark::State& state) {
+void BM_ClusterAnalysisStalls(benchmark::State& state, Layout layout) {
     const int n = objectCount();
     for (auto _ : state) {
         ShellSession s;
-        s.start();
+        s.start(layout == Layout::Classic ? QByteArray("[Display]\nClassicLayout=1\n") : QByteArray());
         const QString path = s.path(QStringLiteral("big.tab"));
         ShellSession::writeFile(path, test::generatedTable(n, 50, 2024));
         if (!s.app->openDocumentFile(path)) {
@@ -128,7 +130,7 @@ void BM_ClusterAnalysisStalls(benchmark::State& state) {
 
         state.counters["objects"] = n;
         state.counters["analysis_s"] = analysisSeconds;
-        for (const char* p : {"resemblance", "agglomeration", "drawing"})
+        for (const char* p : {"start", "resemblance", "agglomeration", "drawing"})
             state.counters[std::string("gap_") + p + "_ms"] = static_cast<double>(longestGap[p]);
         state.counters["menu_longest_ms"] = static_cast<double>(longestMenu);
         state.counters["menus_shown"] = menus;
@@ -154,7 +156,14 @@ void BM_ClusterAnalysisStalls(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ClusterAnalysisStalls)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ClusterAnalysisStalls, Readable, Layout::Readable)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ClusterAnalysisStalls, Classic, Layout::Classic)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,13 +3,16 @@
 // fit mode, in either layout, for trees and tables of many objects. The readable layout paints
 // only the rows in view of a window scrolled to the middle of its content; the classic layout
 // draws everything squeezed into the window. The readable scatter places its labels anew in
-// every repaint, as the window does.
+// every repaint, as the window does. Like a window, each keeps the glyphs of its labels from one
+// repaint to the next (TextRunCache); the counter first_ms is the first paint, which lays them
+// out.
 //
 //   build/bench/view_paint_bench [--benchmark_filter=Readable]
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <random>
 #include <string>
@@ -18,6 +21,7 @@
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
 #include "gui/output/qpainter_canvas.h"
+#include "gui/output/text_run_cache.h"
 
 using namespace tamix;
 
@@ -50,6 +54,7 @@ Selection labelled(int n) {
 
 struct Screen {
     QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+    TextRunCache textRuns;
     ScrollMapping mapping = applyScrollMapping(DisplayMode::kFit, PageRect{});
     QTransform transform = screenTransform(mapping, QSize(kWidth, kHeight), QPoint(), 96, 96);
     DrawRequest request(Layout layout, double scrollY) const {
@@ -71,17 +76,22 @@ void BM_Dendrogram(benchmark::State& state, Layout layout) {
     // The middle of the content: the readable rows are about 11 pixels (a 3 mm font on a 96 dpi
     // screen) of the fit mode's 1000 units over 700 pixels.
     double scroll = 0.0;
+    QElapsedTimer first;
+    first.start();
     {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
         const DendrogramGeometry g = drawDendrogram(tree, selection, screen.request(layout, 0.0), labelFont, none, 0,
                                                     canvas, "Squared Euclidic distance");
         scroll = g.contentHeight / 2;
     }
+    state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
         benchmark::DoNotOptimize(drawDendrogram(tree, selection, screen.request(layout, scroll), labelFont, none, 0,
                                                 canvas, "Squared Euclidic distance"));
     }
@@ -101,15 +111,20 @@ void BM_TableGraphic(benchmark::State& state, Layout layout) {
     const FontSetting none;
     const FontSetting labelFont = makeLabelFont(none);
     TableLayoutInfo info;
+    QElapsedTimer first;
+    first.start();
     {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
         drawTableGraphic(g, screen.request(layout, 0.0), labelFont, none, canvas, &info);
     }
+    state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
         benchmark::DoNotOptimize(
             drawTableGraphic(g, screen.request(layout, info.contentHeight / 2), labelFont, none, canvas));
     }
@@ -139,11 +154,21 @@ void BM_Scatter(benchmark::State& state, Layout layout) {
     Screen screen;
     const FontSetting none;
     const FontSetting labelFont = makeLabelFont(none);
+    QElapsedTimer first;
+    first.start();
+    {
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
+        drawScatter(view, screen.request(layout, 0.0), labelFont, none, canvas);
+    }
+    state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     int shown = 0;
     for (auto _ : state) {
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
         shown = drawScatter(view, screen.request(layout, 0.0), labelFont, none, canvas).labelsShown;
     }
     state.counters["labels"] = shown;
@@ -162,6 +187,7 @@ void BM_ScatterRepaint(benchmark::State& state) {
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
         shown = drawScatter(view, screen.request(Layout::Readable, 0.0), labelFont, none, canvas, {}, &cache)
                     .labelsShown;
     }

@@ -2,13 +2,20 @@
 // the overlapping bars of one column as one rectangle there. The pixels must be those of the
 // drawing made bar by bar, for tables of a few to many lines, windows of several sizes and both
 // screen mappings; prints and files never join anything (the golden SVG test holds them).
+// A window also draws its labels from glyphs laid out once (TextRunCache) and leaves out those
+// outside the part it repaints: every view in both layouts must show the pixels drawText gives.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
 
+#include <random>
+
+#include "core/cluster/dendrogram_layout.h"
+#include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
 #include "gui/output/qpainter_canvas.h"
+#include "gui/output/text_run_cache.h"
 #include "support/recording_canvas.h"
 
 using namespace tamix;
@@ -43,6 +50,91 @@ QImage paint(const TableGraphic& g, QSize size, std::int16_t mode, bool screenPa
     return image;
 }
 
+// Labels of many kinds: plain, accented, Greek and Cyrillic, spaces at the ends, kerned pairs,
+// ligatures, and a Hebrew one that only drawText lays out.
+std::string labelOf(int i) {
+    static const char* const kKinds[] = {"object ",          "\xC3\xA9lan ", "\xCE\xA9\xCE\xBC ",
+                                         " AVATAR To ",      "office fi ",   "\xD0\x96\xD1\x83\xD0\xBA ",
+                                         "\xD7\xA9\xD7\x9C "};
+    return kKinds[i % 7] + std::to_string(i + 1) + (i % 5 == 0 ? "  " : "");
+}
+
+Selection labelled(int n) {
+    Selection s;
+    s.objectCount = n;
+    for (int i = 0; i < n; ++i) s.labels.push_back(labelOf(i));
+    s.maxLabelLength = 16;
+    return s;
+}
+
+Dendrogram treeOf(int n) {
+    Dendrogram d;
+    for (int i = 0; i < n; ++i) d.leafOrder.push_back(static_cast<std::int16_t>(i));
+    int level = 1;
+    for (int step = 1; step < n; step *= 2, ++level)
+        for (int p = 0; p + step < n; p += 2 * step)
+            d.merges.push_back(MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + step),
+                                         static_cast<float>(level)});
+    return d;
+}
+
+ScatterViewData scatterOf(int n) {
+    ScatterViewData v;
+    v.selection = labelled(n);
+    v.ordination = *allocateOrdination(2, n);
+    std::mt19937 random(7);
+    std::normal_distribution<float> first(0.0f, 2.0f), second(0.0f, 0.8f);
+    for (int k = 0; k < n; ++k) {
+        v.ordination.scores[0][k] = first(random);
+        v.ordination.scores[1][k] = second(random);
+    }
+    findScoreRange(v.ordination, 0);
+    findScoreRange(v.ordination, 1);
+    v.ordination.eigenvalue[0] = 4.0f;
+    v.ordination.eigenvalue[1] = 0.64f;
+    v.ordination.trace = 5.0;
+    return v;
+}
+
+enum class View { Table, Dendrogram, Scatter };
+
+struct Views {
+    TableGraphic table;
+    Dendrogram tree;
+    Selection treeLabels;
+    ScatterViewData scatter;
+};
+
+// One paint of a view as the window makes it (cache given) or as drawText draws every label,
+// clipped to `clip` when it is not empty (a partial repaint).
+void paintView(QImage& image, const Views& v, View view, Layout layout, TextRunCache* cache, QRect clip) {
+    QPainter painter(&image);
+    if (!clip.isEmpty()) painter.setClipRect(clip);
+    const PageRect page;
+    const ScrollMapping mapping = applyScrollMapping(DisplayMode::kFit, page);
+    QPainterCanvas canvas(painter, screenTransform(mapping, image.size(), QPoint(0, 0), 96, 96),
+                          windowForMapping(mapping));
+    // A window's paint tells the canvas the rectangle it repaints, and its painter is clipped
+    // to it.
+    canvas.useTextRuns(cache, clip);
+    DrawRequest request{DisplayMode::kFit, page, PixelSize{image.width(), image.height()}};
+    request.layout = layout;
+    request.screenPaint = true;
+    request.scrollY = 40.0;
+    const FontSetting none;
+    switch (view) {
+    case View::Table:
+        drawTableGraphic(v.table, request, makeLabelFont(none), none, canvas);
+        break;
+    case View::Dendrogram:
+        drawDendrogram(v.tree, v.treeLabels, request, makeLabelFont(none), none, 0, canvas, "Euclidic distance");
+        break;
+    case View::Scatter:
+        drawScatter(v.scatter, request, makeLabelFont(none), none, canvas);
+        break;
+    }
+}
+
 }  // namespace
 
 class ScreenPaintTest : public QObject {
@@ -50,6 +142,7 @@ class ScreenPaintTest : public QObject {
 
 private slots:
     void joinedBarsShowTheSamePixels();
+    void cachedLabelsShowTheSamePixels();
 };
 
 void ScreenPaintTest::joinedBarsShowTheSamePixels() {
@@ -82,6 +175,43 @@ void ScreenPaintTest::joinedBarsShowTheSamePixels() {
         const auto all = plain.calls(CanvasCall::Op::Rectangle).size();
         QVERIFY(few <= all);
         if (t.n >= 2000) QVERIFY2(few * 10 < all, qPrintable(QStringLiteral("%1 of %2").arg(few).arg(all)));
+    }
+}
+
+void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
+    const QSize sizes[] = {{1000, 700}, {333, 517}, {1600, 1100}};
+    const View views[] = {View::Table, View::Dendrogram, View::Scatter};
+    for (const int n : {40, 3000}) {
+        Views v;
+        v.table = makeTable(n, 12);
+        v.table.selection.labels.clear();
+        for (int i = 0; i < n; ++i) v.table.selection.labels.push_back(labelOf(i));
+        v.tree = treeOf(n);
+        v.treeLabels = labelled(n);
+        v.scatter = scatterOf(n);
+        for (const View view : views)
+            for (const Layout layout : {Layout::Classic, Layout::Readable})
+                for (const QSize& size : sizes) {
+                    const QString where = QStringLiteral("view %1, %2 objects, %3, %4x%5")
+                                              .arg(static_cast<int>(view))
+                                              .arg(n)
+                                              .arg(layout == Layout::Classic ? "classic" : "readable")
+                                              .arg(size.width())
+                                              .arg(size.height());
+                    // The part a menu closing over the window would repaint.
+                    const QRect part(size.width() / 7, size.height() / 5, size.width() / 3, size.height() / 4);
+                    TextRunCache cache;
+                    for (const QRect& clip : {QRect(), part, QRect()}) {
+                        QImage plain(size, QImage::Format_ARGB32_Premultiplied);
+                        plain.fill(Qt::white);
+                        QImage cached = plain;
+                        paintView(plain, v, view, layout, nullptr, clip);
+                        paintView(cached, v, view, layout, &cache, clip);
+                        QVERIFY2(cached == plain, qPrintable(where + (clip.isEmpty() ? "" : ", a part")));
+                    }
+                    // The second whole paint drew from glyphs laid out by the first.
+                    QVERIFY2(cache.size() > 0, qPrintable(where));
+                }
     }
 }
 

@@ -228,9 +228,10 @@ void AnalysisView::setContentHeight(double logical) {
     updateScrollBars();
 }
 
-void AnalysisView::paintEvent(QPaintEvent*) {
+void AnalysisView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
+    canvas.useTextRuns(&m_textRuns, event ? event->rect() : QRect());
     DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
     request.scrollY = scrollY();
     request.screenPaint = true;

@@ -29,6 +29,7 @@
 #include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
+#include "gui/output/text_run_cache.h"
 #include "gui/output/view_output.h"
 #include "gui/services/view_host.h"
 
@@ -169,6 +170,8 @@ private:
     bool m_built = false;
     bool m_computing = false;
     double m_contentHeight = 0.0;
+    // The glyphs of the labels the window's paints draw, laid out once.
+    TextRunCache m_textRuns;
 };
 
 }  // namespace tamix

@@ -262,18 +262,66 @@ void QPainterCanvas::lines(const std::vector<QPointF>& points) {
     m_painter.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
 
-void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
-    if (text.empty()) return;
-    const QString s = labelText(text);
+void QPainterCanvas::useTextRuns(TextRunCache* cache, const QRect& painted) {
+    m_textRuns = cache;
+    m_visible = QRectF();
+    const QPaintDevice* device = m_painter.device();
+    if (!cache || !device) return;
+    QRectF visible(0, 0, device->width(), device->height());
+    if (!painted.isNull()) visible &= QRectF(painted);
+    if (m_painter.hasClipping()) visible &= m_painter.worldTransform().mapRect(m_painter.clipBoundingRect());
+    bool invertible = false;
+    const QTransform fromDevice = m_base.inverted(&invertible);
+    if (!invertible) m_textRuns = nullptr;
+    else m_visible = fromDevice.mapRect(visible);
+}
+
+void QPainterCanvas::applyTextState() {
     m_painter.setWorldTransform(m_base);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.setFont(m_state.qfont);
     m_painter.setPen(QPen(toQColor(m_state.textColor)));
     m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(QBrush(Qt::white));
+}
+
+bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
+    // An opaque background is a box drawText fills behind the glyphs.
+    if (!m_textRuns || m_state.background == BackgroundMode::Opaque) return false;
+    const TextRunCache::Run& run = m_textRuns->find(m_state.qfont, m_painter.device(), text);
+    if (!run.glyphs) return false;
+    double left = at.x();
+    switch (m_state.align & TextAlign::kHorizontalMask) {
+    case TextAlign::kRight:
+        left -= run.advance;
+        break;
+    case TextAlign::kCenter:
+        left -= run.advance / 2.0;
+        break;
+    default:
+        break;
+    }
+    double baseline = at.y();
+    const std::uint16_t vertical = m_state.align & TextAlign::kVerticalMask;
+    if (vertical == TextAlign::kTop) baseline += QFontMetricsF(m_state.qfont, m_painter.device()).ascent();
+    else if (vertical == TextAlign::kBottom) baseline -= QFontMetricsF(m_state.qfont, m_painter.device()).descent();
+    // drawText places its glyphs from the reference point in 1/64 pixel, cut toward zero, and
+    // adds their advances to that; the run's positions are whole 64ths, so the sums match.
+    const QPointF origin(std::trunc(left * 64.0) / 64.0, std::trunc(baseline * 64.0) / 64.0);
+    if (!run.ink.translated(origin).intersects(m_visible)) return true;
+    applyTextState();
+    m_painter.drawGlyphRun(origin, run.run);
+    return true;
+}
+
+void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
+    if (text.empty()) return;
     // Text stays upright: the reference point is mapped, the glyphs are drawn in device space.
-    const QFontMetricsF fm(m_state.qfont, m_painter.device());
     const QPointF p = map(x, y);
+    if (drawCachedText(p, text)) return;
+    const QString s = labelText(text);
+    applyTextState();
+    m_painter.setFont(m_state.qfont);
+    const QFontMetricsF fm(m_state.qfont, m_painter.device());
     double left = p.x();
     switch (m_state.align & TextAlign::kHorizontalMask) {
     case TextAlign::kRight:

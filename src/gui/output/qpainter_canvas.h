@@ -22,6 +22,7 @@
 // files.
 #include <QFont>
 #include <QPainter>
+#include <QRect>
 #include <QSize>
 #include <QTransform>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
+#include "gui/output/text_run_cache.h"
 
 namespace tamix {
 
@@ -64,6 +66,12 @@ public:
     void rectangle(Coord left, Coord top, Coord right, Coord bottom) override;
     void rectangles(std::span<const Rect> rects) override;
 
+    // Labels drawn from then on take their glyphs from the cache (text_run_cache.h), and a label
+    // that falls wholly outside the part being painted (`painted`, in the device's pixels, such
+    // as a paint event's rectangle; null: the whole device) or the painter's clip is not drawn
+    // at all. For a window's own paints: the pixels are those drawText gives.
+    void useTextRuns(TextRunCache* cache, const QRect& painted = QRect());
+
     bool canInvert() const { return m_canInvert; }
     const QTransform& toDevice() const { return m_toDevice; }
 
@@ -83,6 +91,9 @@ private:
     void applyLineState();
     void applyFillState();
     void lines(const std::vector<QPointF>& points);
+    void applyTextState();
+    // True when the label was drawn (or needs no drawing) from the cache.
+    bool drawCachedText(const QPointF& at, std::string_view text);
 
     QPainter& m_painter;
     QTransform m_base;      // the painter's transform when the canvas was made
@@ -94,6 +105,8 @@ private:
     int m_lineWidth = 0;  // device pixels of a width-0 pen (0: cosmetic hairline)
     State m_state;
     std::vector<State> m_stack;
+    TextRunCache* m_textRuns = nullptr;
+    QRectF m_visible;  // what is painted of the device, in the coordinates of m_base
 };
 
 // Logical -> device transforms.

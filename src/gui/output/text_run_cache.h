@@ -1,0 +1,72 @@
+#pragma once
+// The glyphs of a window's labels, laid out once and drawn again in every repaint. Laying a
+// label out (finding its glyphs and their places) costs several times as much as drawing it,
+// and a window of 20,000 objects draws 20,000 labels in each repaint; kept here, a repaint only
+// draws. The glyphs and their places are the ones QPainter::drawText would draw, so the screen
+// shows the same pixels (tests/gui/screen_paint_test.cpp compares them).
+//
+// How a window uses it: it keeps one cache and hands it to the canvas of its own paints only
+// (prints, previews and copies lay their texts out on their own devices):
+//   QPainterCanvas canvas(painter, transform, window);
+//   canvas.useTextRuns(&m_textRuns);
+// The cache holds the texts of the few fonts a window's drawing uses (labels, axis numbers,
+// titles); a font beyond those takes the place of the one used longest ago.
+#include <QFont>
+#include <QGlyphRun>
+#include <QRectF>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QPaintDevice;
+
+namespace tamix {
+
+class TextRunCache {
+public:
+    struct Run {
+        // False: the text needs what only QPainter::drawText does (another script, a fallback
+        // font, control characters), and is drawn that way.
+        bool glyphs = false;
+        QGlyphRun run;         // positions relative to the start of the baseline
+        double advance = 0.0;  // what QFontMetricsF::horizontalAdvance gives
+        QRectF ink;            // the glyphs' bounds relative to the start of the baseline
+    };
+
+    // The run of a label's bytes (as labelText reads them) in font on device, laid out now
+    // when it is not yet known.
+    const Run& find(const QFont& font, const QPaintDevice* device, std::string_view bytes);
+
+    // How many texts are kept, in all fonts.
+    std::size_t size() const;
+    void clear() {
+        m_fonts.clear();
+        m_device = nullptr;
+    }
+
+private:
+    // Looked up by the bytes a layout hands over, without copying them.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct FontRuns {
+        QFont font;
+        int dpiX = 0;
+        int dpiY = 0;
+        std::unordered_map<std::string, Run, Hash, std::equal_to<>> runs;
+    };
+    static constexpr std::size_t kFonts = 4;
+
+    FontRuns& runsOf(const QFont& font, const QPaintDevice* device);
+    static Run layOut(const QFont& font, const QPaintDevice* device, const QString& text);
+
+    std::vector<FontRuns> m_fonts;  // the font used most recently first
+    const QPaintDevice* m_device = nullptr;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+};
+
+}  // namespace tamix
