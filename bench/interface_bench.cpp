@@ -1,7 +1,7 @@
 // How long the desktop program keeps the user waiting while a large cluster analysis runs. The
 // real program's classes run offscreen (or under an X server with QT_QPA_PLATFORM=xcb): a table
 // of 20,000 objects by 50 descriptors is opened as File > Open opens it, its table graphic stays
-// open beside the analysis, and single linkage on Euclidic distances is chosen from the event
+// open beside the analysis (drawn once before it starts), and single linkage on Euclidic distances is chosen from the event
 // loop. A 5 ms timer ticks all along, and the Graph menu is opened again and again; reported
 // are the longest gap between ticks in each phase of the analysis (from its progress captions)
 // and the longest wait for the menu. Then one repaint each of the table graphic, the
@@ -74,6 +74,12 @@ void BM_ClusterAnalysisStalls(benchmark::State& state, Layout layout) {
             return;
         }
         QMdiSubWindow* table = s.frame().activeFrame();
+        // The table shows as File > Open leaves it before anything else is chosen: drawn once,
+        // its labels' glyphs laid out (first_paint_table_ms).
+        QElapsedTimer firstPaint;
+        firstPaint.start();
+        QCoreApplication::processEvents();
+        state.counters["first_paint_table_ms"] = static_cast<double>(firstPaint.nsecsElapsed()) / 1e6;
         s.run(C::Euclidic);
         QMenu* graphMenu = s.frame().menu(QStringLiteral("&Graph"));
 
