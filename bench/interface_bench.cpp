@@ -1,8 +1,8 @@
 // How long the desktop program keeps the user waiting while a large cluster analysis runs. The
 // real program's classes run offscreen (or under an X server with QT_QPA_PLATFORM=xcb): a table
 // of 20,000 objects by 50 descriptors is opened as File > Open opens it, its table graphic stays
-// open beside the analysis (drawn once before it starts), and single linkage on Euclidic distances is chosen from the event
-// loop. A 5 ms timer ticks all along, and the Graph menu is opened again and again; reported
+// open beside the analysis (drawn once before it starts), and single linkage on Euclidic
+// distances is chosen from the event loop. A 5 ms timer ticks all along, and the Graph menu is opened again and again; reported
 // are the longest gap between ticks in each phase of the analysis (from its progress captions)
 // and the longest wait for the menu. Then one repaint each of the table graphic, the
 // dendrogram and a scatter of the same table is timed. Each runs in both layouts: Readable, and
