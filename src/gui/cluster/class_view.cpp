@@ -130,43 +130,28 @@ void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
     }
 }
 
-bool CClassView::onCommand(CommandId id) {
-    if (id == C::ResultReport) {
-        resultReport();
-        return true;
-    }
-    if (id == C::GroupsReport) {
-        groupsReport();
-        return true;
-    }
-    if (id == C::CompareStrategies) {
-        compareStrategiesReport();
-        return true;
-    }
-    if (id == C::CutAtGroups) {
-        cutAtGroups();
-        return true;
-    }
-    if (id == C::CutAtHeight) {
-        cutAtHeight();
-        return true;
-    }
-    return AnalysisView::onCommand(id);
+std::span<const CommandHandler<CClassView>> CClassView::handlers() {
+    using H = CommandHandler<CClassView>;
+    // An empty window has no merges to list or cut.
+    constexpr auto withTree = [](const CClassView& v, CommandId) { return CommandState{v.built(), false, false}; };
+    static constexpr H kHandlers[] = {
+        {C::ResultReport, nullptr, [](CClassView& v, CommandId) { v.resultReport(); }, withTree},
+        {C::GroupsReport, nullptr, [](CClassView& v, CommandId) { v.groupsReport(); }, withTree},
+        // One comparison at a time.
+        {C::CompareStrategies, nullptr, [](CClassView& v, CommandId) { v.compareStrategiesReport(); },
+         [](const CClassView& v, CommandId) {
+             return CommandState{v.built() && !v.m_comparing, false, false};
+         }},
+        {C::CutAtGroups, nullptr, [](CClassView& v, CommandId) { v.cutAtGroups(); }, withTree},
+        {C::CutAtHeight, nullptr, [](CClassView& v, CommandId) { v.cutAtHeight(); }, withTree},
+    };
+    return kHandlers;
 }
 
+bool CClassView::onCommand(CommandId id) { return runHandler(handlers(), *this, id) || AnalysisView::onCommand(id); }
+
 bool CClassView::updateCommand(CommandId id, CommandState& state) {
-    if (id == C::ResultReport || id == C::GroupsReport || id == C::CutAtGroups || id == C::CutAtHeight) {
-        // An empty window has no merges to list.
-        state = CommandState{};
-        state.enabled = built();
-        return true;
-    }
-    if (id == C::CompareStrategies) {
-        state = CommandState{};
-        state.enabled = built() && !m_comparing;
-        return true;
-    }
-    return AnalysisView::updateCommand(id, state);
+    return handlerState(handlers(), *this, id, state) || AnalysisView::updateCommand(id, state);
 }
 
 void CClassView::resultReport() {

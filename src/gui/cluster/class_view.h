@@ -70,6 +70,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static std::span<const CommandHandler<CClassView>> handlers();
     // The activation notifications of the window: `switched` when the view became the active
     // one of its frame, otherwise the frame itself became active.
     void frameActivated();

@@ -126,44 +126,24 @@ bool AnalysisView::frameIsActive() const {
     return m_app.workspace() && parentWidget() && m_app.activeFrame() == parentWidget();
 }
 
-bool AnalysisView::onCommand(CommandId id) {
-    switch (id) {
-    case C::FilePrint:
-        printView();
-        return true;
-    case C::FilePrintPreview:
-        previewView();
-        return true;
-    case C::EditCopy:
-        copyView();
-        return true;
-    case C::Font:
-        chooseFont();
-        return true;
-    case C::FrequencyReport:
-        frequencyReport();
-        return true;
-    case C::ResemblanceReport:
-        resemblanceReport();
-        return true;
-    default:
-        return false;
-    }
+std::span<const CommandHandler<AnalysisView>> AnalysisView::handlers() {
+    using H = CommandHandler<AnalysisView>;
+    constexpr auto enabled = enabledItem<AnalysisView>;
+    static constexpr H kHandlers[] = {
+        {C::FilePrint, nullptr, [](AnalysisView& v, CommandId) { v.printView(); }, enabled},
+        {C::FilePrintPreview, nullptr, [](AnalysisView& v, CommandId) { v.previewView(); }, enabled},
+        {C::EditCopy, nullptr, [](AnalysisView& v, CommandId) { v.copyView(); }, enabled},
+        {C::Font, nullptr, [](AnalysisView& v, CommandId) { v.chooseFont(); }, enabled},
+        {C::FrequencyReport, nullptr, [](AnalysisView& v, CommandId) { v.frequencyReport(); }, enabled},
+        {C::ResemblanceReport, nullptr, [](AnalysisView& v, CommandId) { v.resemblanceReport(); }, enabled},
+    };
+    return kHandlers;
 }
 
+bool AnalysisView::onCommand(CommandId id) { return runHandler(handlers(), *this, id); }
+
 bool AnalysisView::updateCommand(CommandId id, CommandState& state) {
-    switch (id) {
-    case C::FilePrint:
-    case C::FilePrintPreview:
-    case C::EditCopy:
-    case C::Font:
-    case C::FrequencyReport:
-    case C::ResemblanceReport:
-        state = CommandState{};
-        return true;
-    default:
-        return false;
-    }
+    return handlerState(handlers(), *this, id, state);
 }
 
 void AnalysisView::applyScrollMapping() {

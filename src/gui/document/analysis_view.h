@@ -7,7 +7,8 @@
 // A view kind derives from AnalysisView and supplies:
 //   selection()       what it analyses (Save, the reports and views opened from it take it);
 //   drawView()        its one drawing for screen, paper, preview and copy;
-// and may add commands by overriding onCommand/updateCommand (calling the base for the rest).
+// and may add commands by overriding onCommand/updateCommand with a table of its own handlers
+// (CommandHandler), calling the base for the rest.
 //
 // The first update builds the content once, when the window is first shown. The analysis
 // windows (cluster, scatter) share it: with one snapshot of the settings, either the zoom the
@@ -31,6 +32,7 @@
 #include "core/output/font_setting.h"
 #include "gui/output/text_run_cache.h"
 #include "gui/output/view_output.h"
+#include "gui/services/command_table.h"
 #include "gui/services/view_host.h"
 
 namespace tamix {
@@ -156,6 +158,8 @@ protected:
     FontSetting m_labelFont;
 
 private:
+    // The commands every view has.
+    static std::span<const CommandHandler<AnalysisView>> handlers();
     void analyse(const OptionSettings& settings);
     void updateScrollBars();
     // The fit mode's vertical scroll bar in logical units of the frame.

@@ -236,30 +236,23 @@ std::vector<int> COrdView::objectsInRectangle(QPoint a, QPoint b) const {
     return selectZoomedObjects(m_data.ordination, plotMapping(m_geometry), corners);
 }
 
-bool COrdView::onCommand(CommandId id) {
-    if (id == C::ResultReport) {
-        resultReport();
-        return true;
-    }
-    if (id == C::Axes) {
-        axesReport();
-        return true;
-    }
-    return AnalysisView::onCommand(id);
+std::span<const CommandHandler<COrdView>> COrdView::handlers() {
+    using H = CommandHandler<COrdView>;
+    static constexpr H kHandlers[] = {
+        {C::ResultReport, nullptr, [](COrdView& v, CommandId) { v.resultReport(); }, enabledItem<COrdView>},
+        // A zoom window has the scores of its source but no loadings.
+        {C::Axes, nullptr, [](COrdView& v, CommandId) { v.axesReport(); },
+         [](const COrdView& v, CommandId) {
+             return CommandState{v.m_data.ordination.hasLoadings, false, false};
+         }},
+    };
+    return kHandlers;
 }
 
+bool COrdView::onCommand(CommandId id) { return runHandler(handlers(), *this, id) || AnalysisView::onCommand(id); }
+
 bool COrdView::updateCommand(CommandId id, CommandState& state) {
-    if (id == C::ResultReport) {
-        state = CommandState{};
-        return true;
-    }
-    if (id == C::Axes) {
-        // A zoom window has the scores of its source but no loadings.
-        state = CommandState{};
-        state.enabled = m_data.ordination.hasLoadings;
-        return true;
-    }
-    return AnalysisView::updateCommand(id, state);
+    return handlerState(handlers(), *this, id, state) || AnalysisView::updateCommand(id, state);
 }
 
 void COrdView::resultReport() {

@@ -63,6 +63,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static std::span<const CommandHandler<COrdView>> handlers();
     bool strictlyInsideClient(QPoint p) const;
     QRegion outlineRegion(QPoint corner) const;
 

@@ -424,200 +424,149 @@ void CMainFrame::runCommand(CommandId id) {
     updateActions();
 }
 
-bool CMainFrame::onCommand(CommandId id) {
-    AnalysisView* view = activeView();
-    switch (id) {
-    case C::SingleLinkage:
-    case C::CompleteLinkage:
-    case C::AverageLinkage:
-    case C::WeightedAverage:
-    case C::Centroid:
-    case C::Median:
-    case C::Ward:
-        if (!view) return false;
-        applyStrategyCommand(m_app.settings, id);
-        openAnalysisView(m_app.clusterTemplate);
-        return true;
-    case C::FlexibleStrategy:
-        if (!view) return false;
-        flexibleStrategy();
-        return true;
-    case C::PrincipalComponents:
-        if (!view) return false;
-        openAnalysisView(m_app.scatterTemplate);
-        return true;
-    case C::TableGraphic:
-        if (!view) return false;
-        openAnalysisView(m_app.tableTemplate);
-        return true;
-    case C::WindowNew:
-        // Another table window of the active document; it takes the document's source view.
-        if (!view) return false;
-        createFrame(m_app.tableTemplate, view->document());
-        return true;
-    case C::WindowCascade:
-        cascadeWindows();
-        return true;
-    case C::WindowTileHorz:
-        m_mdi->tileSubWindows();
-        return true;
-    case C::WindowArrange: {
-        // The minimised windows in a row along the bottom edge.
-        int x = 0;
-        for (QMdiSubWindow* w : m_mdi->subWindowList()) {
-            if (!w->isMinimized()) continue;
-            w->move(x, m_mdi->viewport()->height() - w->height());
-            x += w->width();
-        }
-        return true;
-    }
-    case C::ClassicLayout:
-    case C::ShowDescriptors:
-        // A way of drawing, not of computing: every open window is drawn again in it at once.
-        applyOptionCommand(m_app.settings, id);
-        for (QMdiSubWindow* w : m_mdi->subWindowList())
+std::span<const CommandHandler<CMainFrame>> CMainFrame::handlers() {
+    using H = CommandHandler<CMainFrame>;
+    // The conditions, actions and state rules the rows share.
+    constexpr auto window = [](const CMainFrame& f) { return f.activeView() != nullptr; };
+    constexpr auto fromSettings = [](const CMainFrame& f, CommandId id) { return commandState(f.m_app.settings, id); };
+    constexpr auto enabled = enabledItem<CMainFrame>;
+    constexpr auto withWindows = [](const CMainFrame& f, CommandId) {
+        CommandState state;
+        state.enabled = !f.m_mdi->subWindowList().isEmpty();
+        return state;
+    };
+    constexpr auto strategy = [](CMainFrame& f, CommandId id) {
+        applyStrategyCommand(f.m_app.settings, id);
+        f.openAnalysisView(f.m_app.clusterTemplate);
+    };
+    // A way of drawing, not of computing: every open window is drawn again in it at once.
+    constexpr auto display = [](CMainFrame& f, CommandId id) {
+        applyOptionCommand(f.m_app.settings, id);
+        for (QMdiSubWindow* w : f.m_mdi->subWindowList())
             if (auto* area = qobject_cast<QAbstractScrollArea*>(w->widget())) area->viewport()->update();
-        return true;
-    case C::NextPane:
-        m_mdi->activateNextSubWindow();
-        return true;
-    case C::PrevPane:
-        m_mdi->activatePreviousSubWindow();
-        return true;
-    case C::CloseChildWindow:
-        if (QMdiSubWindow* w = m_mdi->currentSubWindow()) w->close();
-        return true;
-    case C::ChildSystemMenu:
-        if (QMdiSubWindow* w = m_mdi->currentSubWindow()) w->showSystemMenu();
-        return true;
-    case C::ViewToolbar:
-        m_toolBar->setVisible(m_toolBar->isHidden());
-        return true;
-    case C::ViewStatusBar:
-        statusBar()->setVisible(statusBar()->isHidden());
-        return true;
-    case C::FileClose:
-        if (!view) return false;
-        for (AnalysisView* v : view->document().views())
-            if (QWidget* f = v->parentWidget()) f->close();
-        return true;
-    case C::FileSaveAs:
-    case C::FileSave: {
-        if (!view) return false;
-        CTamixDoc& document = view->document();
-        QString path = document.pathName();
-        QString filter = QString::fromLatin1(kTableFilter);
-        if (id == C::FileSaveAs || path.isEmpty()) {
-            const QString dir = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
-            if (saveFormatFor(QFile::encodeName(path).toStdString()) == SaveFormat::Csv)
-                filter = QString::fromLatin1(kCsvFilter);
-            path = uiServices().saveFileName(this, QStringLiteral("Save As"), dir,
-                                             QStringLiteral("%1;;%2").arg(QString::fromLatin1(kTableFilter),
-                                                                          QString::fromLatin1(kCsvFilter)),
-                                             &filter);
-            if (path.isEmpty()) return true;
-        } else if (samePath(path, QFile::decodeName(QByteArray::fromStdString(document.table().path)))) {
-            if (!uiServices().confirm(this, QString::fromLatin1(kReplaceTable), QString::fromLatin1(kAppTitle)))
-                return true;
-        }
-        // CSV when so named or chosen in the Save As dialog.
-        const SaveFormat format = filter == QString::fromLatin1(kCsvFilter) ||
-                                          saveFormatFor(QFile::encodeName(path).toStdString()) == SaveFormat::Csv
-                                      ? SaveFormat::Csv
-                                      : SaveFormat::Table;
-        Result<void> r = document.saveDocument(path, *view, format);
-        if (!r) {
-            uiServices().message(this, QString::fromStdString(r.error().message()), QString::fromLatin1(kAppTitle),
-                                 UiServices::Icon::Warning);
-            return true;
-        }
-        document.setPathName(QFileInfo(path).absoluteFilePath());
-        // A CSV written here reads back with these choices; a table file needs none.
-        m_app.addToRecentFileList(document.pathName(), format == SaveFormat::Csv
-                                                           ? std::optional(DelimitedChoices{',', '.', true})
-                                                           : std::nullopt);
-        return true;
-    }
-    case C::EditPaste:
-        m_app.pasteTable();
-        return true;
-    case C::AppExit:
-        close();
-        return true;
-    case C::Help:
-    case C::HelpIndex:
-    case C::DefaultHelp:
-        showHelp();
-        return true;
-    case C::HelpUsing:
-        showHelp(QStringLiteral("using-help"));
-        return true;
-    case C::ContextHelp:
-        QWhatsThis::enterWhatsThisMode();
-        return true;
-    default:
-        return false;
+    };
+    constexpr auto save = [](CMainFrame& f, CommandId id) { f.saveDocument(id); };
+    constexpr auto help = [](CMainFrame& f, CommandId) { f.showHelp(); };
+
+    static constexpr H kHandlers[] = {
+        // Graph: a window on the active document.
+        {C::SingleLinkage, window, strategy, fromSettings},
+        {C::CompleteLinkage, window, strategy, fromSettings},
+        {C::AverageLinkage, window, strategy, fromSettings},
+        {C::WeightedAverage, window, strategy, fromSettings},
+        {C::Centroid, window, strategy, fromSettings},
+        {C::Median, window, strategy, fromSettings},
+        {C::Ward, window, strategy, fromSettings},
+        {C::FlexibleStrategy, window, [](CMainFrame& f, CommandId) { f.flexibleStrategy(); }, fromSettings},
+        {C::PrincipalComponents, window, [](CMainFrame& f, CommandId) { f.openAnalysisView(f.m_app.scatterTemplate); },
+         fromSettings},
+        {C::TableGraphic, window, [](CMainFrame& f, CommandId) { f.openAnalysisView(f.m_app.tableTemplate); },
+         fromSettings},
+        // Window
+        // Another table window of the active document; it takes the document's source view.
+        {C::WindowNew, window,
+         [](CMainFrame& f, CommandId) { f.createFrame(f.m_app.tableTemplate, f.activeView()->document()); }, enabled},
+        {C::WindowCascade, nullptr, [](CMainFrame& f, CommandId) { f.cascadeWindows(); }, withWindows},
+        {C::WindowTileHorz, nullptr, [](CMainFrame& f, CommandId) { f.m_mdi->tileSubWindows(); }, withWindows},
+        {C::WindowArrange, nullptr, [](CMainFrame& f, CommandId) { f.arrangeIcons(); }, withWindows},
+        {C::NextPane, nullptr, [](CMainFrame& f, CommandId) { f.m_mdi->activateNextSubWindow(); }, withWindows},
+        {C::PrevPane, nullptr, [](CMainFrame& f, CommandId) { f.m_mdi->activatePreviousSubWindow(); }, withWindows},
+        {C::CloseChildWindow, nullptr,
+         [](CMainFrame& f, CommandId) {
+             if (QMdiSubWindow* w = f.m_mdi->currentSubWindow()) w->close();
+         },
+         withWindows},
+        {C::ChildSystemMenu, nullptr,
+         [](CMainFrame& f, CommandId) {
+             if (QMdiSubWindow* w = f.m_mdi->currentSubWindow()) w->showSystemMenu();
+         },
+         withWindows},
+        // Options: the two display settings.
+        {C::ClassicLayout, nullptr, display, fromSettings},
+        {C::ShowDescriptors, nullptr, display, fromSettings},
+        // View
+        {C::ViewToolbar, nullptr, [](CMainFrame& f, CommandId) { f.m_toolBar->setVisible(f.m_toolBar->isHidden()); },
+         [](const CMainFrame& f, CommandId) {
+             return CommandState{true, !f.m_toolBar->isHidden(), false};
+         }},
+        {C::ViewStatusBar, nullptr,
+         [](CMainFrame& f, CommandId) { f.statusBar()->setVisible(f.statusBar()->isHidden()); },
+         [](const CMainFrame& f, CommandId) {
+             return CommandState{true, !f.statusBar()->isHidden(), false};
+         }},
+        // File and Edit
+        {C::FileClose, window,
+         [](CMainFrame& f, CommandId) {
+             for (AnalysisView* v : f.activeView()->document().views())
+                 if (QWidget* frame = v->parentWidget()) frame->close();
+         },
+         enabled},
+        {C::FileSave, window, save, enabled},
+        {C::FileSaveAs, window, save, enabled},
+        {C::EditPaste, nullptr, [](CMainFrame& f, CommandId) { f.m_app.pasteTable(); },
+         [](const CMainFrame&, CommandId) {
+             const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+             return CommandState{clip && clip->hasText() && !clip->text().isEmpty(), false, false};
+         }},
+        {C::AppExit, nullptr, [](CMainFrame& f, CommandId) { f.close(); }, enabled},
+        // Help
+        {C::Help, nullptr, help, enabled},
+        {C::HelpIndex, nullptr, help, enabled},
+        {C::DefaultHelp, nullptr, help, enabled},
+        {C::HelpUsing, nullptr, [](CMainFrame& f, CommandId) { f.showHelp(QStringLiteral("using-help")); }, enabled},
+        {C::ContextHelp, nullptr, [](CMainFrame&, CommandId) { QWhatsThis::enterWhatsThisMode(); }, enabled},
+    };
+    return kHandlers;
+}
+
+bool CMainFrame::onCommand(CommandId id) { return runHandler(handlers(), *this, id); }
+
+bool CMainFrame::updateCommand(CommandId id, CommandState& state) { return handlerState(handlers(), *this, id, state); }
+
+void CMainFrame::arrangeIcons() {
+    // The minimised windows in a row along the bottom edge.
+    int x = 0;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->isMinimized()) continue;
+        w->move(x, m_mdi->viewport()->height() - w->height());
+        x += w->width();
     }
 }
 
-bool CMainFrame::updateCommand(CommandId id, CommandState& state) {
-    const bool window = activeView() != nullptr;
-    switch (id) {
-    case C::SingleLinkage:
-    case C::CompleteLinkage:
-    case C::AverageLinkage:
-    case C::WeightedAverage:
-    case C::Centroid:
-    case C::Median:
-    case C::Ward:
-    case C::FlexibleStrategy:
-    case C::PrincipalComponents:
-    case C::TableGraphic:
-        if (!window) return false;
-        state = commandState(m_app.settings, id);
-        return true;
-    case C::WindowNew:
-    case C::FileClose:
-    case C::FileSave:
-    case C::FileSaveAs:
-        if (!window) return false;
-        state = CommandState{};
-        return true;
-    case C::EditPaste: {
-        state = CommandState{};
-        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-        state.enabled = clip && clip->hasText() && !clip->text().isEmpty();
-        return true;
+void CMainFrame::saveDocument(CommandId id) {
+    AnalysisView* view = activeView();
+    if (!view) return;
+    CTamixDoc& document = view->document();
+    QString path = document.pathName();
+    QString filter = QString::fromLatin1(kTableFilter);
+    if (id == C::FileSaveAs || path.isEmpty()) {
+        const QString dir = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+        if (saveFormatFor(QFile::encodeName(path).toStdString()) == SaveFormat::Csv)
+            filter = QString::fromLatin1(kCsvFilter);
+        path = uiServices().saveFileName(this, QStringLiteral("Save As"), dir,
+                                         QStringLiteral("%1;;%2").arg(QString::fromLatin1(kTableFilter),
+                                                                      QString::fromLatin1(kCsvFilter)),
+                                         &filter);
+        if (path.isEmpty()) return;
+    } else if (samePath(path, QFile::decodeName(QByteArray::fromStdString(document.table().path)))) {
+        if (!uiServices().confirm(this, QString::fromLatin1(kReplaceTable), QString::fromLatin1(kAppTitle))) return;
     }
-    case C::WindowCascade:
-    case C::WindowTileHorz:
-    case C::WindowArrange:
-    case C::NextPane:
-    case C::PrevPane:
-    case C::CloseChildWindow:
-    case C::ChildSystemMenu:
-        state = CommandState{};
-        state.enabled = !m_mdi->subWindowList().isEmpty();
-        return true;
-    case C::ViewToolbar:
-        state = CommandState{};
-        state.checked = !m_toolBar->isHidden();
-        return true;
-    case C::ViewStatusBar:
-        state = CommandState{};
-        state.checked = !statusBar()->isHidden();
-        return true;
-    case C::AppExit:
-    case C::Help:
-    case C::HelpIndex:
-    case C::DefaultHelp:
-    case C::HelpUsing:
-    case C::ContextHelp:
-        state = CommandState{};
-        return true;
-    default:
-        return false;
+    // CSV when so named or chosen in the Save As dialog.
+    const SaveFormat format = filter == QString::fromLatin1(kCsvFilter) ||
+                                      saveFormatFor(QFile::encodeName(path).toStdString()) == SaveFormat::Csv
+                                  ? SaveFormat::Csv
+                                  : SaveFormat::Table;
+    Result<void> r = document.saveDocument(path, *view, format);
+    if (!r) {
+        uiServices().message(this, QString::fromStdString(r.error().message()), QString::fromLatin1(kAppTitle),
+                             UiServices::Icon::Warning);
+        return;
     }
+    document.setPathName(QFileInfo(path).absoluteFilePath());
+    // A CSV written here reads back with these choices; a table file needs none.
+    m_app.addToRecentFileList(document.pathName(), format == SaveFormat::Csv
+                                                       ? std::optional(DelimitedChoices{',', '.', true})
+                                                       : std::nullopt);
 }
 
 void CMainFrame::updateActions() {

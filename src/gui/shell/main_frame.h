@@ -4,17 +4,17 @@
 // the CAP, NUM and SCRL indicators, the Window menu, and the Graph commands that open
 // analysis windows on the active document.
 //
-// Every command id has one QAction. A triggered action is routed to the active view, then its
-// document, then this frame, then the application; the first that handles it runs it. The
-// states of all actions (enabled, check mark, radio mark) are asked the same way and applied
-// whenever a menu opens, a window is activated and after every command; an action nobody
-// handles is grey.
+// Every command id has one QAction. A triggered action is routed to the active view, then this
+// frame, then the application; the first that handles it runs it. The states of all actions
+// (enabled, check mark, radio mark) are asked the same way and applied whenever a menu opens, a
+// window is activated and after every command; an action nobody handles is grey.
 #include <map>
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include "core/app/option_commands.h"
+#include "gui/services/command_table.h"
 
 class QAction;
 class QActionGroup;
@@ -86,7 +86,12 @@ private:
     void createStatusBar();
     void updateRecentFileItems();
     void updateWindowList();
+    // The main window's own commands: one row per command with its action and state rule.
+    static std::span<const CommandHandler<CMainFrame>> handlers();
     void flexibleStrategy();
+    // "&Save" and "Save &As...": the data of the active window as a table or CSV file.
+    void saveDocument(CommandId id);
+    void arrangeIcons();
     // The geometry of the index-th window of a cascade in the workspace, which has
     // cascadePlaces() places cascadeStep() pixels apart.
     QRect cascadeSlot(int index) const;

@@ -35,6 +35,9 @@ namespace {
 
 using C = CommandId;
 
+// The place in the recent-file list of a recent-file command.
+int recentIndex(CommandId id) { return static_cast<int>(id) - static_cast<int>(C::FileMru1); }
+
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -321,84 +324,59 @@ void CTamixApp::aboutCommand() {
     uiServices().execDialog(dialog);
 }
 
-bool CTamixApp::onCommand(CommandId id) {
-    if (applyOptionCommand(settings, id)) return true;
-    switch (id) {
-    case C::Logaritmisize:
-    case C::PowerTransformation:
-        valueCommand(id);
-        return true;
-    case C::DataSeparator:
-        separatorCommand();
-        return true;
-    case C::PageSettings:
-        pageCommand();
-        return true;
-    case C::AppAbout:
-        aboutCommand();
-        return true;
-    case C::FileOpen:
-        fileOpen();
-        return true;
-    case C::FilePrintSetup:
-        uiServices().pageSetupDialog(printer(), m_mainFrame.get());
-        return true;
-    case C::FileMru1:
-    case C::FileMru2:
-    case C::FileMru3:
-    case C::FileMru4:
-        openRecentFile(static_cast<int>(id) - static_cast<int>(C::FileMru1));
-        return true;
-    default:
-        return false;
-    }
+std::span<const CommandHandler<CTamixApp>> CTamixApp::handlers() {
+    using H = CommandHandler<CTamixApp>;
+    constexpr auto fromSettings = [](const CTamixApp& a, CommandId id) { return commandState(a.settings, id); };
+    constexpr auto option = [](CTamixApp& a, CommandId id) { applyOptionCommand(a.settings, id); };
+    constexpr auto value = [](CTamixApp& a, CommandId id) { a.valueCommand(id); };
+    constexpr auto recent = [](CTamixApp& a, CommandId id) { a.openRecentFile(recentIndex(id)); };
+    constexpr auto recentState = [](const CTamixApp& a, CommandId id) {
+        return CommandState{recentIndex(id) < a.recentFiles.size(), false, false};
+    };
+    static constexpr H kHandlers[] = {
+        // Options: orientation, transformations, file and page settings.
+        {C::RowAnalysis, nullptr, option, fromSettings},
+        {C::ColumnAnalysis, nullptr, option, fromSettings},
+        {C::Logaritmisize, nullptr, value, fromSettings},
+        {C::PowerTransformation, nullptr, value, fromSettings},
+        {C::PresenceAbsence, nullptr, option, fromSettings},
+        {C::CenterRows, nullptr, option, fromSettings},
+        {C::CenterColumns, nullptr, option, fromSettings},
+        {C::NormalizeRows, nullptr, option, fromSettings},
+        {C::NormalizeColumns, nullptr, option, fromSettings},
+        {C::StandardizeRows, nullptr, option, fromSettings},
+        {C::StandardizeColumns, nullptr, option, fromSettings},
+        {C::DataSeparator, nullptr, [](CTamixApp& a, CommandId) { a.separatorCommand(); }, fromSettings},
+        {C::PageSettings, nullptr, [](CTamixApp& a, CommandId) { a.pageCommand(); }, fromSettings},
+        // Resemblance: the coefficient.
+        {C::Sneath, nullptr, option, fromSettings},
+        {C::Rogers, nullptr, option, fromSettings},
+        {C::Pirktl, nullptr, option, fromSettings},
+        {C::Jaccard, nullptr, option, fromSettings},
+        {C::Sokal, nullptr, option, fromSettings},
+        {C::Soerensen, nullptr, option, fromSettings},
+        {C::Euclidic, nullptr, option, fromSettings},
+        {C::SquaredEuclidic, nullptr, option, fromSettings},
+        {C::Covariance, nullptr, option, fromSettings},
+        {C::Correlation, nullptr, option, fromSettings},
+        {C::Chord, nullptr, option, fromSettings},
+        {C::Crossproduct, nullptr, option, fromSettings},
+        {C::PercentageSimilarity, nullptr, option, fromSettings},
+        // File and Help
+        {C::FileOpen, nullptr, [](CTamixApp& a, CommandId) { a.fileOpen(); }, fromSettings},
+        {C::FilePrintSetup, nullptr,
+         [](CTamixApp& a, CommandId) { uiServices().pageSetupDialog(a.printer(), a.m_mainFrame.get()); }, fromSettings},
+        {C::FileMru1, nullptr, recent, recentState},
+        {C::FileMru2, nullptr, recent, recentState},
+        {C::FileMru3, nullptr, recent, recentState},
+        {C::FileMru4, nullptr, recent, recentState},
+        {C::AppAbout, nullptr, [](CTamixApp& a, CommandId) { a.aboutCommand(); }, fromSettings},
+    };
+    return kHandlers;
 }
 
-bool CTamixApp::updateCommand(CommandId id, CommandState& state) {
-    switch (id) {
-    case C::RowAnalysis:
-    case C::ColumnAnalysis:
-    case C::Sneath:
-    case C::Rogers:
-    case C::Pirktl:
-    case C::Jaccard:
-    case C::Sokal:
-    case C::Soerensen:
-    case C::Euclidic:
-    case C::SquaredEuclidic:
-    case C::Covariance:
-    case C::Correlation:
-    case C::Chord:
-    case C::Crossproduct:
-    case C::PercentageSimilarity:
-    case C::CenterColumns:
-    case C::CenterRows:
-    case C::NormalizeColumns:
-    case C::NormalizeRows:
-    case C::StandardizeColumns:
-    case C::StandardizeRows:
-    case C::PresenceAbsence:
-    case C::Logaritmisize:
-    case C::PowerTransformation:
-    case C::DataSeparator:
-    case C::PageSettings:
-    case C::ClassicLayout:
-    case C::ShowDescriptors:
-    case C::AppAbout:
-    case C::FileOpen:
-    case C::FilePrintSetup:
-        state = commandState(settings, id);
-        return true;
-    case C::FileMru1:
-    case C::FileMru2:
-    case C::FileMru3:
-    case C::FileMru4:
-        state = CommandState{};
-        state.enabled = static_cast<int>(id) - static_cast<int>(C::FileMru1) < recentFiles.size();
-        return true;
-    default:
-        return false;
-    }
-}
+bool CTamixApp::onCommand(CommandId id) { return runHandler(handlers(), *this, id); }
+
+bool CTamixApp::updateCommand(CommandId id, CommandState& state) { return handlerState(handlers(), *this, id, state); }
 
 }  // namespace tamix

@@ -24,6 +24,7 @@
 #include "core/app/option_settings.h"
 #include "core/document/delimited_reader.h"
 #include "core/output/font_setting.h"
+#include "gui/services/command_table.h"
 #include "gui/services/view_host.h"
 
 class QPrinter;
@@ -100,7 +101,7 @@ public:
     // Import dialog.
     CTamixDoc* pasteTable();
 
-    // Command routing, after the view, the document and the main frame.
+    // Command routing, after the view and the main frame.
     bool onCommand(CommandId id);
     bool updateCommand(CommandId id, CommandState& state);
 
@@ -111,6 +112,8 @@ public:
     void aboutCommand();
 
 private:
+    // The application's commands: one row per command with its action and state rule.
+    static std::span<const CommandHandler<CTamixApp>> handlers();
     void fileOpen();
     void openRecentFile(int index);
 
