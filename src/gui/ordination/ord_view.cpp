@@ -228,11 +228,9 @@ void COrdView::mouseReleaseEvent(QMouseEvent* event) {
 std::vector<int> COrdView::objectsInRectangle(QPoint a, QPoint b) const {
     if (!built()) return {};
     // Client pixels to the logical units of the screen drawing, as the drawing maps them.
-    const QTransform toLogical = deviceTransform().inverted();
-    const QPointF la = toLogical.map(QPointF(a));
-    const QPointF lb = toLogical.map(QPointF(b));
-    const ZoomCorners corners{roundHalfAway(la.x()), roundHalfAway(la.y()), roundHalfAway(lb.x()),
-                              roundHalfAway(lb.y())};
+    const Point la = logicalPoint(QPointF(a));
+    const Point lb = logicalPoint(QPointF(b));
+    const ZoomCorners corners{la.x, la.y, lb.x, lb.y};
     return selectZoomedObjects(m_data.ordination, plotMapping(m_geometry), corners);
 }
 
