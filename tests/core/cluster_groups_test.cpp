@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/cluster/cluster_zoom.h"
+#include "core/output/group_colours.h"
 #include "support/test_support.h"
 
 namespace tamix {
@@ -159,4 +160,28 @@ TEST(ClusterGroups, ReportLinesInLeafOrder) {
 }
 
 }  // namespace
+// Lines and labels in a group's colour stand on white paper: no colour may be fainter there
+// than the palette's orange and sky blue (contrast about 2.3 : 1 by the relative luminance of
+// sRGB), where its original yellow had 1.3 : 1. Darkening must not make two colours alike.
+TEST(ClusterGroups, EveryGroupColourReadsOnWhite) {
+    const auto luminance = [](Rgb c) {
+        const auto channel = [](std::uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    for (int g = 1; g <= kGroupPaletteSize; ++g) {
+        SCOPED_TRACE(g);
+        const Rgb c = groupColour(g);
+        EXPECT_GE((1.0 + 0.05) / (luminance(c) + 0.05), 2.2);
+        for (int h = 1; h < g; ++h) {
+            const Rgb d = groupColour(h);
+            EXPECT_GT(std::abs(c.r - d.r) + std::abs(c.g - d.g) + std::abs(c.b - d.b), 60) << h;
+        }
+    }
+    EXPECT_EQ(groupColour(kGroupPaletteSize + 1), groupColour(1));
+    EXPECT_EQ(groupColour(0), kBlack);
+}
+
 }  // namespace tamix

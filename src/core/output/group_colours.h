@@ -2,7 +2,9 @@
 // The colours of groups: each group of a cut dendrogram, and the objects of a linked window,
 // drawn in a colour of its own. The palette is Okabe and Ito's, which readers with the common
 // colour vision deficiencies can tell apart, without its black: black is the colour of the
-// tree above the cut and of objects that belong to no group. More groups cycle through it.
+// tree above the cut and of objects that belong to no group. Its yellow is darkened to two
+// thirds of its value, the hue kept, since the thin lines and small labels of the original are
+// hard to see on white paper. More groups cycle through it.
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@ constexpr Rgb kGroupPalette[] = {
     {230, 159, 0},    // orange
     {86, 180, 233},   // sky blue
     {0, 158, 115},    // bluish green
-    {240, 228, 66},   // yellow
+    {158, 150, 44},   // yellow, darkened to read on white
     {0, 114, 178},    // blue
     {213, 94, 0},     // vermillion
     {204, 121, 167},  // reddish purple
