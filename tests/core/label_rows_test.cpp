@@ -219,6 +219,49 @@ TEST(ReadableDendrogram, ScreenScrollsAndPaintsTheRowsInView) {
     EXPECT_EQ(leafRowAt(h, rowY + static_cast<int>(h.leafStep * 0.4), n), k);
 }
 
+// The leaf lines start where the leaves stand: at height 0 of a distance tree whose first merge
+// lies near it (the axis then begins at its tick "0"), and a margin before the first merge
+// otherwise; a similarity tree keeps its margin beyond its closest merge.
+TEST(ReadableDendrogram, LeafLinesStartAtTheLeavesHeight) {
+    struct Case {
+        const char* name;
+        float first, last;  // heights of the first two merges and of the root
+        bool similarity;
+        double leaves;  // the height the leaf lines start at
+    };
+    const Case kCases[] = {
+        {"distance from 0", 0.0f, 10.0f, false, 0.0},
+        {"distance from near 0", 0.1f, 10.0f, false, 0.0},
+        {"distance far from 0", 5.0f, 10.0f, false, 5.0 - 0.03 * 5.0},
+        {"similarity", 0.9f, 0.1f, true, 0.9 + 0.03 * 0.8},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Tree t = balanced(4);
+        t.dendrogram.merges[0].height = t.dendrogram.merges[1].height = c.first;
+        t.dendrogram.merges[2].height = c.last;
+        t.selection.similarity = c.similarity ? 1 : 0;
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
+                                                    makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas, "");
+        EXPECT_NEAR(xToHeight(g, g.axisLeft), c.leaves, 1e-5);
+        // The brackets of the first two merges begin at the axis's left end, and nothing is
+        // drawn left of it but the labels.
+        const auto lines = canvas.calls(Op::Polyline);
+        ASSERT_GE(lines.size(), 3u);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            for (std::size_t i = 0; i + 1 < lines[k].args.size(); i += 2) EXPECT_GE(lines[k].args[i], g.axisLeft);
+        EXPECT_EQ(lines[0].args[0], g.axisLeft);
+        EXPECT_EQ(lines[1].args[0], g.axisLeft);
+        if (c.leaves == 0.0) {
+            const auto texts = canvas.calls(Op::Text);
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const CanvasCall& text) {
+                return text.args[0] == g.axisLeft && text.text.find_first_not_of("0.") == std::string::npos;
+            }));
+        }
+    }
+}
+
 TEST(ReadableTableGraphic, RowsByTheSameRules) {
     for (const int n : {3, 60, 400}) {
         SCOPED_TRACE(n);

@@ -44,7 +44,9 @@ struct DendrogramGeometry {
     Coord cutX = 0;               // x of the cut line as last drawn; 0 when none is shown
     float axisMax = 0.0f;         // largest height shown on the axis
     float axisMin = 0.0f;         // smallest height shown on the axis
-    float axisMargin = 0.0f;      // blank height added at both ends of the axis
+    float axisMargin = 0.0f;      // blank height added at the leaves' end of the axis (and at
+                                  // the other end too, but for the readable layout's, whose
+                                  // margin stops at a distance of 0)
     float leafStep = 0.0f;        // vertical distance between neighbouring leaves
     float axisScale = 0.0f;       // logical units per unit of height
     std::int16_t similarity = 0;  // 1: larger heights are closer and lie at the left

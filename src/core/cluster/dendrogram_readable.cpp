@@ -161,16 +161,21 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         axisEnds(merges, g.similarity == 1, g.axisMax, g.axisMin);
         const float spread = g.axisMax - g.axisMin;
         float range = 0.0f;
+        // axisMargin is the blank at the leaves' end of the axis; farMargin the one at the root's.
+        float farMargin = 0.0f;
         bool ranged = spread != 0.0f && std::isfinite(spread);
         if (ranged) {
-            g.axisMargin = spread * kAxisMarginShare;
-            range = spread + 2.0f * g.axisMargin;
+            g.axisMargin = farMargin = spread * kAxisMarginShare;
+            // The leaves of a distance tree stand at height 0: a margin that would reach below
+            // it ends there, so that no leaf line starts at a negative distance.
+            if (g.similarity != 1 && g.axisMin >= 0.0f && g.axisMin < g.axisMargin) g.axisMargin = g.axisMin;
+            range = spread + g.axisMargin + farMargin;
             ranged = std::isfinite(range) && range != 0.0f;
         }
         if (!ranged) {
             const float only = std::isfinite(g.axisMin) ? g.axisMin : g.axisMax;
             g.axisMax = g.axisMin = only;
-            g.axisMargin = 0.5f;
+            g.axisMargin = farMargin = 0.5f;
             range = 1.0f;
         }
 
@@ -178,8 +183,9 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         canvas.selectFont(base);
         std::vector<double> ticks;
         int decimals = 1;
-        const double low = std::min(g.axisMin, g.axisMax) - std::fabs(g.axisMargin);
-        const double high = std::max(g.axisMin, g.axisMax) + std::fabs(g.axisMargin);
+        const bool leavesHigh = g.similarity == 1;
+        const double low = std::min(g.axisMin, g.axisMax) - std::fabs(leavesHigh ? farMargin : g.axisMargin);
+        const double high = std::max(g.axisMin, g.axisMax) + std::fabs(leavesHigh ? g.axisMargin : farMargin);
         double step = 0.0;
         if (ranged) {
             if (const auto t = chooseAxisTicks(std::fabs(range))) {
