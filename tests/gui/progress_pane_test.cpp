@@ -30,45 +30,62 @@ private slots:
 };
 
 void ProgressPaneTest::cancelStopsALargeAnalysis() {
-    ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
-    const QString big = s.path(QStringLiteral("big.tab"));
-    ShellSession::writeFile(big, generatedTable(4000, 8));
-    QVERIFY(s.app->openDocumentFile(big));
-    ProgressPane* pane = s.frame().progressPane();
-    QVERIFY(pane && !pane->isVisible());
+    // The cluster and the scatter window stop alike.
+    struct Case {
+        const char* name;
+        C command;
+        const char* caption;  // the computation's captions that the Cancel click waits for
+    };
+    const Case kCases[] = {
+        {"cluster window", C::SingleLinkage, "TAMIX: Resemblance "},
+        {"scatter window", C::PrincipalComponents, "TAMIX: Iteration "},
+    };
+    for (const Case& c : kCases) {
+        qInfo() << c.name;
+        ShellSession s;
+        s.start();
+        s.frame().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+        const QString big = s.path(QStringLiteral("big.tab"));
+        ShellSession::writeFile(big, generatedTable(4000, 8));
+        QVERIFY(s.app->openDocumentFile(big));
+        ProgressPane* pane = s.frame().progressPane();
+        QVERIFY(pane && !pane->isVisible());
 
-    bool shown = false;
-    QString caption, paneText;
-    int value = -1;
-    CaptionScript script(&s.frame());
-    script.add(
-        [&] {
-            shown = pane->isVisible() && pane->cancelButton()->isVisible() && pane->cancelButton()->isEnabled();
-            caption = s.frame().windowTitle();
-            paneText = pane->captionLabel()->text();
-            value = pane->bar()->value();
-            QTest::mouseClick(pane->cancelButton(), Qt::LeftButton);
-        },
-        "TAMIX: Resemblance", 3);
-    s.run(C::SingleLinkage);
-    QVERIFY(script.finished());
-    QVERIFY(shown);
-    QVERIFY2(caption.startsWith(QStringLiteral("TAMIX: Resemblance ")) && caption.endsWith(QLatin1Char('%')),
-             qPrintable(caption));
-    QCOMPARE(paneText, caption);
-    QVERIFY(value >= 0 && value < 100);
+        bool shown = false, computing = false;
+        QString caption, paneText;
+        int value = -1;
+        CaptionScript script(&s.frame());
+        script.add(
+            [&] {
+                shown = pane->isVisible() && pane->cancelButton()->isVisible() && pane->cancelButton()->isEnabled();
+                computing = s.activeView()->computing();
+                caption = s.frame().windowTitle();
+                paneText = pane->captionLabel()->text();
+                value = pane->bar()->value();
+                QTest::mouseClick(pane->cancelButton(), Qt::LeftButton);
+            },
+            c.caption, 3);
+        s.run(c.command);
+        QVERIFY(script.finished());
+        QVERIFY(shown);
+        QVERIFY(computing);
+        QVERIFY2(caption.startsWith(QLatin1String(c.caption)), qPrintable(caption));
+        QCOMPARE(paneText, caption);
+        if (c.command == C::SingleLinkage) {
+            QVERIFY2(caption.endsWith(QLatin1Char('%')), qPrintable(caption));
+            QVERIFY(value >= 0 && value < 100);
+        }
 
-    // Stopped: the window stays, empty, with its note; the pane goes, the caption is back.
-    QCOMPARE(s.windows().size(), 2);
-    auto* view = qobject_cast<CClassView*>(s.activeView());
-    QVERIFY(view && !view->built() && !view->computing());
-    QCOMPARE(view->note(), QStringLiteral("Cancelled"));
-    QVERIFY(!pane->isVisible());
-    QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
-    QVERIFY(s.ui->messages.empty());
+        // Stopped: the window stays, empty, with its note; the pane goes, the caption is back.
+        QCOMPARE(s.windows().size(), 2);
+        AnalysisView* view = s.activeView();
+        QVERIFY(view && !view->built() && !view->computing());
+        QCOMPARE(view->note(), QStringLiteral("Cancelled"));
+        QVERIFY(!pane->isVisible());
+        QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
+        QVERIFY(s.ui->messages.empty());
+    }
 }
 
 void ProgressPaneTest::escapeInTheComputingWindowStopsIt() {
