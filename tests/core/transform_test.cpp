@@ -65,6 +65,45 @@ TEST(Transform, WorkingMatrixIsDescriptorsByObjectsInBothOrientations) {
     EXPECT_EQ(picked->At(1, 0), 4.0f);
 }
 
+// A selection large enough to be gathered on several threads, its objects and descriptors in a
+// shuffled order, picks every element through both index lists and steps it, in both
+// orientations.
+TEST(Transform, LargeSelectionsGatherEveryElement) {
+    const int rows = 2100, columns = 1500;
+    std::vector<float> values(static_cast<std::size_t>(rows) * columns);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<float>(k % 9973) * 0.25f;
+    const DataTable t = makeTable(rows, columns, values);
+    OptionSettings lg = withBits(TransformBit::kLg);
+    lg.logConstant = 0.5;
+    for (Orientation orientation : {kRows, kColumns}) {
+        SCOPED_TRACE(test::orientationName(orientation));
+        Selection sub = selectAll(t, orientation);
+        // Every object and every descriptor but each seventh, from the last one backwards.
+        std::vector<std::int16_t> objects, descriptors;
+        for (int o = sub.objectCount - 1; o >= 0; --o)
+            if (o % 7 != 3) objects.push_back(static_cast<std::int16_t>(o));
+        for (int d = sub.descriptorCount - 1; d >= 0; --d)
+            if (d % 7 != 5) descriptors.push_back(static_cast<std::int16_t>(d));
+        sub.objectCount = static_cast<int>(objects.size());
+        sub.objectIndex = objects;
+        sub.labels.resize(objects.size());
+        sub.descriptorCount = static_cast<int>(descriptors.size());
+        sub.descriptorIndex = descriptors;
+        auto w = Transform(sub, lg);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->rows(), sub.descriptorCount);
+        ASSERT_EQ(w->columns(), sub.objectCount);
+        int differing = 0;
+        for (int d = 0; d < sub.descriptorCount; ++d)
+            for (int o = 0; o < sub.objectCount; ++o) {
+                const int td = descriptors[d], to = objects[o];
+                const float x = orientation == kColumns ? t.values.At(td, to) : t.values.At(to, td);
+                differing += w->At(d, o) != static_cast<float>(std::log10(x + 0.5));
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(Transform, ElementSteps) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

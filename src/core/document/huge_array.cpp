@@ -39,6 +39,21 @@ Result<HugeArray> HugeArray::matrix(int rows, int columns) {
     return a;
 }
 
+Result<HugeArray> HugeArray::matrixToFill(int rows, int columns) {
+    if (rows < 0 || columns < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
+    HugeArray a;
+    try {
+        a.m_data.resize(static_cast<std::size_t>(static_cast<std::int64_t>(rows) * columns));
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+    a.m_rows = rows;
+    a.m_columns = columns;
+    return a;
+}
+
 Result<HugeArray> HugeArray::triangle(int n) {
     if (n < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
     HugeArray a;

@@ -62,6 +62,8 @@ public:
     // A triangle whose values are not set: for a caller that writes every element before any
     // is read. Its memory is first touched by that caller, on however many threads it uses.
     static Result<HugeArray> triangleToFill(int n);
+    // A matrix whose values are not set, likewise.
+    static Result<HugeArray> matrixToFill(int rows, int columns);
 
     static std::int64_t pairIndex(int j, int i) { return static_cast<std::int64_t>(i) * (i - 1) / 2 + j; }
 

@@ -1,7 +1,12 @@
 #include "core/document/transform.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+
+#include "core/base/parallel.h"
+#include "core/base/thread_pool.h"
 
 namespace tamix {
 namespace {
@@ -90,7 +95,7 @@ Result<HugeArray> Transform(const Selection& selection, const OptionSettings& se
     if (auto ok = checkSelection(selection); !ok) return ok.error();
     const int nd = selection.descriptorCount;
     const int no = selection.objectCount;
-    auto made = HugeArray::matrix(nd, no);
+    auto made = HugeArray::matrixToFill(nd, no);
     if (!made) return made.error();
     HugeArray& w = *made;
     const HugeArray& v = selection.document->values;
@@ -99,17 +104,56 @@ Result<HugeArray> Transform(const Selection& selection, const OptionSettings& se
     const bool lg = (f & TransformBit::kLg) != 0;
     const bool pa = (f & TransformBit::kPa) != 0;
     const bool po = (f & TransformBit::kPo) != 0;
-    for (int d = 0; d < nd; ++d) {
-        const int td = selection.descriptorIndex[d];
-        for (int o = 0; o < no; ++o) {
-            const int to = selection.objectIndex[o];
-            // Each element step stores a float before the next one reads it.
-            float x = columnAnalysis ? v.At(td, to) : v.At(to, td);
-            if (lg) x = static_cast<float>(std::log10(x + logConstant));
-            if (pa) x = x != 0.0f ? 1.0f : 0.0f;
-            if (po) x = static_cast<float>(std::pow(static_cast<double>(x), powerExponent));
-            w.At(d, o) = x;
+    // Each element step stores a float before the next one reads it.
+    const auto step = [&](float x) {
+        if (lg) x = static_cast<float>(std::log10(x + logConstant));
+        if (pa) x = x != 0.0f ? 1.0f : 0.0f;
+        if (po) x = static_cast<float>(std::pow(static_cast<double>(x), powerExponent));
+        return x;
+    };
+    // Element (d, o) comes from the table through both index lists. In column analysis a
+    // descriptor is a table row and is gathered along it; in row analysis a table row holds one
+    // object's descriptors side by side, so a block of descriptors is gathered object by object.
+    // The blocks of rows of w are shared out among threads; every element is its own.
+    constexpr int kGatherBlock = 16;
+    const int blocks = (nd + kGatherBlock - 1) / kGatherBlock;
+    std::atomic<int> next{0};
+    auto gather = [&](int) {
+        for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+            const int d0 = b * kGatherBlock;
+            const int d1 = std::min(nd, d0 + kGatherBlock);
+            if (columnAnalysis) {
+                for (int d = d0; d < d1; ++d) {
+                    const int td = selection.descriptorIndex[d];
+                    for (int o = 0; o < no; ++o) w.At(d, o) = step(v.At(td, selection.objectIndex[o]));
+                }
+            } else {
+                // The table rows come from memory one after the other far apart, which the
+                // processor does not foresee: ask for the rows some objects ahead.
+                constexpr int kAhead = 12;
+                const int first = selection.descriptorIndex[d0];
+                const int last = selection.descriptorIndex[d1 - 1];
+                for (int o = 0; o < no; ++o) {
+                    if (o + kAhead < no) {
+                        const int ahead = selection.objectIndex[o + kAhead];
+                        const float* row = v.data() + static_cast<std::int64_t>(ahead) * v.columns();
+                        __builtin_prefetch(row + first);
+                        __builtin_prefetch(row + last);
+                    }
+                    const int to = selection.objectIndex[o];
+                    for (int d = d0; d < d1; ++d) w.At(d, o) = step(v.At(to, selection.descriptorIndex[d]));
+                }
+            }
         }
+    };
+    // Threads pay off from about a million elements on.
+    const int threads = std::clamp(static_cast<int>(static_cast<double>(nd) * no / 1e6), 1,
+                                   std::max(1, std::min(blocks, threadCount(ParallelOptions{}))));
+    if (threads <= 1) {
+        gather(0);
+    } else {
+        ThreadPool pool(threads - 1);
+        pool.run(gather);
     }
 
     // The objects' direction goes first: row bits in row analysis, column bits in column analysis.
