@@ -6,6 +6,10 @@
 
 namespace tamix {
 
+// The most descriptors computePrincipalComponents gives to computeAxesFast, whose full copy of S
+// then takes at most 64 MB.
+constexpr int kFastAxesLimit = 4096;
+
 // As computeAxes: the same ordination fields, the same captions and pump points in the same
 // order; s itself is left as it is (the deflation works on a copy). The scores are made on
 // up to options' threads. Error Cancelled when the tracker cancels.
