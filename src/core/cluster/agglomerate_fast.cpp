@@ -79,10 +79,14 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
-using BlockScan = void (*)(const float*, const signed char*, int, int, int, int, bool, float*, int*);
+using BlockScan = void (*)(const float*, const int*, int, int, int, int, bool, float*, int*);
 
+// Ordered: the rows' names ascend with the rows, so that ties need not compare them.
 template <bool Similarity>
-BlockScan blockScanFor(SimdLevel level) {
+BlockScan blockScanFor(SimdLevel level, bool ordered) {
+    if (ordered)
+        return Similarity ? TAMIX_PICK_KERNEL(level, scanOrderedSimilarityBlock)
+                          : TAMIX_PICK_KERNEL(level, scanOrderedDistanceBlock);
     return Similarity ? TAMIX_PICK_KERNEL(level, scanSimilarityBlock) : TAMIX_PICK_KERNEL(level, scanDistanceBlock);
 }
 
@@ -158,13 +162,23 @@ struct RowBest {
     bool candidate() const { return stale || si >= 0; }
 };
 
+// The scan's rule between two pairs of equal value: the one it meets last, whose clusters' names
+// (larger, smaller) are the larger pair.
+inline bool laterPair(int a1, int a2, int b1, int b2) {
+    const int ahi = std::max(a1, a2);
+    const int bhi = std::max(b1, b2);
+    return ahi != bhi ? ahi > bhi : std::min(a1, a2) > std::min(b1, b2);
+}
+
 // A tournament over the rows: each node holds the row that wins its range, the closest value
-// and among equal values the largest di, which is the scan's rule for the rows. The root is the
+// and among equal values the pair the scan meets last. Where the names ascend with the rows
+// (Ordered), that is the later row. Else a stale row wins a tie, so that it is rescanned before
+// its bound is trusted to lose one, and fresh rows compare their pairs' names. The root is the
 // step's winner.
-template <bool Similarity>
+template <bool Similarity, bool Ordered>
 class RowTournament {
 public:
-    explicit RowTournament(const std::vector<RowBest>& rows) : m_rows(rows) {
+    RowTournament(const std::vector<RowBest>& rows, const std::vector<int>& name) : m_rows(rows), m_name(name) {
         m_leaves = 1;
         while (m_leaves < static_cast<int>(rows.size())) m_leaves *= 2;
         m_node.assign(static_cast<std::size_t>(2 * m_leaves), -1);
@@ -183,16 +197,31 @@ public:
     }
 
 private:
-    // left's rows all come before right's, so a tie goes to right.
     int wins(int left, int right) const {
         if (right < 0) return left;
         if (left < 0) return right;
-        return closer<Similarity>(m_rows[left].value, m_rows[right].value) ? left : right;
+        const RowBest& a = m_rows[left];
+        const RowBest& b = m_rows[right];
+        if (closer<Similarity>(a.value, b.value)) return left;
+        if (Ordered || closer<Similarity>(b.value, a.value)) return right;
+        if (b.stale) return right;
+        if (a.stale) return left;
+        return laterPair(m_name[left], m_name[a.si], m_name[right], m_name[b.si]) ? left : right;
     }
     const std::vector<RowBest>& m_rows;
+    const std::vector<int>& m_name;
     std::vector<int> m_node;
     int m_leaves = 1;
 };
+
+// Whether the merged cluster takes the later of its two rows (else the earlier, the one of the
+// smaller name, whose rows then keep the order of the names). A merge updates the rows past its
+// row through their entries a cache line apart each, and the rows before it in its own row. With
+// centroid and median linkage one cluster tends to absorb most others: kept in the earlier row,
+// nearly every row would come after it; in the later one, far fewer do. With the others the
+// earlier row measures faster.
+template <Strategy S>
+constexpr bool kKeepLaterFor = S == Strategy::Centroid || S == Strategy::Median;
 
 // The column updates are bound by memory; beyond a few threads they gain little. A thread
 // count the caller names is taken as it is.
@@ -205,11 +234,13 @@ constexpr int kAgglomerationThreads = 6;
 // cluster.
 template <Strategy S, bool Similarity>
 class Agglomeration {
+    static constexpr bool kKeepLater = kKeepLaterFor<S>;
+
 public:
     Agglomeration(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
                   std::vector<MergeStep>& merges, const AgglomerationOptions& options)
         : m_quads(matrix.data(), n), m_n(n), m_alpha(alpha), m_tracker(tracker), m_merges(merges),
-          m_scan(blockScanFor<Similarity>(options.parallel.simd)),
+          m_scan(blockScanFor<Similarity>(options.parallel.simd, !kKeepLater)),
           m_shared(std::max<std::size_t>(options.sharedRows, 1)),
           m_pool(static_cast<std::size_t>(n) > m_shared
                      ? (options.parallel.threads > 0 ? options.parallel.threads
@@ -225,7 +256,7 @@ public:
         }
         if (auto r = allocate(); !r) return r;
         if (!firstScan()) return cancelled();
-        RowTournament<Similarity> tournament(m_rows);
+        RowTournament<Similarity, !kKeepLater> tournament(m_rows, m_name);
         m_tournament = &tournament;
         int pumpCount = 0;
         for (int s = 0; s <= m_n - 2; ++s) {
@@ -236,11 +267,16 @@ public:
                 pumpCount %= 4096;
                 if (!m_tracker.pumpNow()) return cancelled();
             }
-            const auto [p, q] = closestPair();
-            const float dpq = m_quads.at(q, p);
+            // The rows of the pair's clusters: kept takes the merged cluster, gone is retired.
+            const auto [si, di] = closestPair();
+            const int kept = kKeepLater ? di : si;
+            const int gone = kKeepLater ? si : di;
+            const float dpq = m_quads.at(di, si);
+            const int p = std::min(m_name[gone], m_name[kept]);
+            const int q = std::max(m_name[gone], m_name[kept]);
             record(s, p, q, dpq);
-            updateStep(p, q, dpq);
-            retire(p, q);
+            updateStep(kept, gone, dpq);
+            retire(kept, gone);
         }
         return {};
     }
@@ -527,7 +563,7 @@ private:
     }
 
     Result<void> allocate() {
-        if (auto r = tryResize(m_alive, m_n); !r) return r;
+        if (auto r = tryResize(m_name, m_n); !r) return r;
         if (auto r = tryResize(m_size, m_n); !r) return r;
         if (auto r = tryResize(m_active, m_n); !r) return r;
         if (auto r = tryResize(m_rows, m_n); !r) return r;
@@ -541,7 +577,7 @@ private:
         for (int k = 0; k < m_n; ++k) {
             m_size[k] = 1;
             m_active[k] = k;
-            m_alive[k] = -1;
+            m_name[k] = k;
         }
         return {};
     }
@@ -551,16 +587,16 @@ private:
         float value[4];
         int si[4];
         const int h = m_quads.height(b);
-        m_scan(m_quads.block(b), m_alive.data(), 4 * b, h, 0, 4 * b, true, value, si);
+        m_scan(m_quads.block(b), m_name.data(), 4 * b, h, 0, 4 * b, true, value, si);
         for (int r = 0; r < h; ++r) {
             const int k = 4 * b + r;
-            if (m_alive[k]) m_rows[k] = RowBest{value[r], si[r], false};
+            if (m_name[k] >= 0) m_rows[k] = RowBest{value[r], si[r], false};
         }
     }
 
     // As scanBlock, for a block that wins a step while its bound is stale: from m_shared
     // columns on, its columns are shared out among the pool in chunks, and each row's best is
-    // the closest of the chunks' (among equal values the one of the larger si).
+    // the best of the chunks' under the same rule.
     void rescanBlock(int b) {
         const int start = 4 * b;
         if (m_pool.size() == 1 || static_cast<std::size_t>(start) < m_shared) {
@@ -580,18 +616,18 @@ private:
                 int si[4];
                 const int from = c * chunk;
                 const int to = std::min(start, from + chunk);
-                m_scan(m_quads.block(b), m_alive.data(), start, h, from, to, c == chunks - 1, value, si);
+                m_scan(m_quads.block(b), m_name.data(), start, h, from, to, c == chunks - 1, value, si);
                 for (int r = 0; r < h; ++r)
-                    best[static_cast<std::size_t>(r)] = closerOf(best[static_cast<std::size_t>(r)],
+                    best[static_cast<std::size_t>(r)] = betterOf(best[static_cast<std::size_t>(r)],
                                                                  RowBest{value[r], si[r], false});
             }
         };
         m_pool.run(share);
         for (int r = 0; r < h; ++r) {
             const int k = start + r;
-            if (!m_alive[k]) continue;
+            if (m_name[k] < 0) continue;
             RowBest best{kStart<Similarity>, -1, false};
-            for (const auto& part : m_partRows) best = closerOf(best, part[static_cast<std::size_t>(r)]);
+            for (const auto& part : m_partRows) best = betterOf(best, part[static_cast<std::size_t>(r)]);
             m_rows[k] = best;
         }
     }
@@ -622,19 +658,30 @@ private:
         return !stopped;
     }
 
-    // The step's pair (p, q), p < q: the best row's best pair; a stale winner is brought up to
-    // date and the contest held again. With no passing pair left, the first active pair.
+    // The rows (si, di), si < di, of the step's pair: the best row's best pair; a stale winner
+    // is brought up to date and the contest held again. With no passing pair left, the first
+    // pair the scan meets: the clusters of the two smallest names.
     std::pair<int, int> closestPair() {
         int q = m_tournament->winner();
         while (q >= 0 && m_rows[q].stale) {
             const int b = q >> 2;
             rescanBlock(b);
             for (int k = 4 * b; k < 4 * b + m_quads.height(b); ++k)
-                if (m_alive[k]) m_tournament->update(k);
+                if (m_name[k] >= 0) m_tournament->update(k);
             q = m_tournament->winner();
         }
-        if (q < 0) return {0, m_active[1]};
-        return {m_rows[q].si, q};
+        if (q >= 0) return {m_rows[q].si, q};
+        int first = -1;
+        int second = -1;
+        for (const int k : m_active) {
+            if (first < 0 || m_name[k] < m_name[first]) {
+                second = first;
+                first = k;
+            } else if (second < 0 || m_name[k] < m_name[second]) {
+                second = k;
+            }
+        }
+        return {std::min(first, second), std::max(first, second)};
     }
 
     void record(int s, int p, int q, float dpq) {
@@ -649,102 +696,144 @@ private:
                                                           height};
     }
 
+    // D(k, p+q) by the recurrence, with the sizes of the rows k, p and q from before the merge.
     float merged(float dkp, float dkq, float dpq, int k, int p, int q) const {
         return toFloat(recurrence<S, Similarity>(dkp, dkq, dpq, m_size[k], m_size[p], m_size[q], m_alpha));
     }
 
-    // The closer of two candidates for row p's best pair under the scan's rule: among equal
-    // values the larger si, the one a scan of the row meets last.
-    static RowBest closerOf(const RowBest& a, const RowBest& b) {
-        if (a.si < 0) return b;
+    // The value at rows a and b, a != b.
+    float& entry(int a, int b) const { return a > b ? m_quads.at(a, b) : m_quads.at(b, a); }
+
+    // Whether value v at column si of a row beats that row's best so far under the scan's rule
+    // (the name of the column decides among equal values). best.si -1 is nothing yet, which
+    // every passing value beats.
+    bool beats(float v, int si, const RowBest& best) const {
+        if (closer<Similarity>(v, best.value)) return true;
+        return v == best.value && m_name[si] > (best.si >= 0 ? m_name[best.si] : -1);
+    }
+    RowBest betterOf(const RowBest& a, const RowBest& b) const {
         if (b.si < 0) return a;
-        if (closer<Similarity>(a.value, b.value)) return a;
-        if (closer<Similarity>(b.value, a.value)) return b;
-        return a.si > b.si ? a : b;
+        return beats(b.value, b.si, a) ? b : a;
     }
 
-    // D(k, p+q) for the active k < p in m_active[begin, end), stored in p's place with the
-    // sizes from before the merge; the best passing pair among them goes to best, as a scan of
-    // those entries would find it. q's entries stay as they are; the row scans skip retired
-    // positions.
-    void updateRowRange(std::size_t begin, std::size_t end, int p, int q, float dpq, RowBest& best) {
+    // The merge of the clusters in rows kept and gone: every active row's value with the
+    // merged cluster is computed by the recurrence and stored in kept's place, its own row (k
+    // < kept) or its column (k > kept). The scan's p is the cluster of the smaller name.
+    struct Step {
+        int kept;
+        int gone;
+        int keptWasP;  // whether kept holds p, the cluster that names the merged one
+        int name;      // the merged cluster's name, p
+        int keptName;  // kept's name before the merge
+        float dpq;
+    };
+
+    float mergedAt(const Step& m, int k, float dkKept, float dkGone) const {
+        // Kept in the earlier row, the merged cluster keeps p's row.
+        return !kKeepLater || m.keptWasP ? merged(dkKept, dkGone, m.dpq, k, m.kept, m.gone)
+                                         : merged(dkGone, dkKept, m.dpq, k, m.gone, m.kept);
+    }
+
+    // The active rows k < kept in m_active[begin, end): their values with the merged cluster go
+    // into kept's own row, whose best pair among them goes to best. A row between gone and kept
+    // loses its value with gone: if that was its best, the best is a bound from now on.
+    void updateRowRange(std::size_t begin, std::size_t end, const Step m, RowBest& best, std::vector<int>& moved) {
+        constexpr std::size_t kAhead = 32;
         RowBest rp{kStart<Similarity>, -1, false};
         for (std::size_t i = begin; i < end; ++i) {
             const int k = m_active[i];
-            float& dkp = m_quads.at(p, k);
-            const float v = merged(dkp, m_quads.at(q, k), dpq, k, p, q);
-            dkp = v;
-            if (atLeastAsClose<Similarity>(v, rp.value)) {
-                rp.value = v;
-                rp.si = k;
+            if (k == m.gone) continue;
+            // Past gone (when it comes first), its entries lie in its column, one per block of
+            // rows: fetch ahead.
+            if (kKeepLater && i + kAhead < end && m_active[i + kAhead] > m.gone)
+                __builtin_prefetch(&m_quads.at(m_active[i + kAhead], m.gone), 0);
+            float& dkKept = m_quads.at(m.kept, k);
+            const float v = mergedAt(m, k, dkKept, entry(k, m.gone));
+            dkKept = v;
+            if (beats(v, k, rp)) rp = RowBest{v, k, false};
+            if (kKeepLater && k > m.gone) {
+                // Row k held its value with gone; if that was its best, the best is a bound now.
+                RowBest& r = m_rows[k];
+                if (!r.stale && r.si == m.gone) {
+                    r.stale = true;
+                    moved.push_back(k);
+                }
             }
         }
-        best = closerOf(best, rp);
+        best = betterOf(best, rp);
     }
 
-    // D(k, p+q) for the active rows k past p, and each row's best pair after the change of
-    // its entry at p and the loss of q; rows whose best moved are listed in moved.
-    void updateColumnRange(std::size_t begin, std::size_t end, int p, int q, float dpq, std::vector<int>& moved) {
+    // The active rows k > kept in m_active[begin, end): their value with the merged cluster in
+    // kept's column, and each row's best pair after that change and the loss of gone; rows
+    // whose best changed are listed in moved.
+    void updateColumnRange(std::size_t begin, std::size_t end, const Step m, std::vector<int>& moved) {
         constexpr std::size_t kAhead = 32;
         for (std::size_t b = begin; b < end; ++b) {
             const int k = m_active[b];
-            if (k == q) continue;
-            // The column entries of p and q lie one per block of rows, far apart: fetch ahead.
+            // The column entries lie one per block of rows, far apart: fetch ahead.
             if (b + kAhead < end) {
                 const int ahead = m_active[b + kAhead];
-                __builtin_prefetch(&m_quads.at(ahead, p), 1);
-                __builtin_prefetch(ahead < q ? &m_quads.at(q, ahead) : &m_quads.at(ahead, q), 0);
+                __builtin_prefetch(&m_quads.at(ahead, m.kept), 1);
+                __builtin_prefetch(&entry(ahead, m.gone), 0);
             }
-            float& dkp = m_quads.at(k, p);
-            const float dkq = k < q ? m_quads.at(q, k) : m_quads.at(k, q);
-            const float v = merged(dkp, dkq, dpq, k, p, q);
-            dkp = v;
+            if (k == m.gone) continue;
+            float& dkKept = m_quads.at(k, m.kept);
+            const float v = mergedAt(m, k, dkKept, entry(k, m.gone));
+            dkKept = v;
 
             RowBest& r = m_rows[k];
             const bool passes = atLeastAsClose<Similarity>(v, kStart<Similarity>);
             if (r.stale) {
                 // Nothing else in the row is closer than the bound, so a value beyond it wins.
                 if (passes && closer<Similarity>(v, r.value)) {
-                    r = RowBest{v, p, false};
+                    r = RowBest{v, m.kept, false};
                     moved.push_back(k);
                 }
-            } else if (r.si == q) {
+            } else if (r.si == m.gone) {
                 if (passes && closer<Similarity>(v, r.value)) {
-                    r = RowBest{v, p, false};
+                    r = RowBest{v, m.kept, false};
                     moved.push_back(k);
                 } else {
-                    r.stale = true;  // the lost value still bounds the rest of the row
+                    // The lost value still bounds the rest of the row. Only a contest that
+                    // compares names treats a stale row differently.
+                    r.stale = true;
+                    if (kKeepLater) moved.push_back(k);
                 }
-            } else if (r.si == p) {
-                if (passes && atLeastAsClose<Similarity>(v, r.value)) {
-                    const bool nearer = closer<Similarity>(v, r.value);
+            } else if (r.si == m.kept) {
+                // Still the best if closer, or as close under a name that did not change.
+                if (passes && (closer<Similarity>(v, r.value) || (v == r.value && m.name == m.keptName))) {
+                    if (v != r.value) moved.push_back(k);
                     r.value = v;
-                    if (nearer) moved.push_back(k);
                 } else {
                     r.stale = true;
+                    if (kKeepLater) moved.push_back(k);
                 }
-            } else if (passes && (r.si < 0 || closer<Similarity>(v, r.value) || (v == r.value && p > r.si))) {
-                r = RowBest{v, p, false};
+            } else if (passes &&
+                       (r.si < 0 || closer<Similarity>(v, r.value) || (v == r.value && m.name > m_name[r.si]))) {
+                r = RowBest{v, m.kept, false};
                 moved.push_back(k);
             }
         }
     }
 
-    // Every active row's entry for the new cluster: row p's own entries (k < p), from which its
-    // best pair is found, and p's entry in each later row (k > p). From m_shared rows on they
-    // are shared out among the pool in chunks handed out as the threads come for them, both
-    // kinds in one round.
-    void updateStep(int p, int q, float dpq) {
+    // Every active row's value with the merged cluster, which takes kept's place: kept's own
+    // row (k < kept), from which its best pair is found, and kept's entry in each later row.
+    // From m_shared rows on the rows are shared out among the pool in chunks handed out as the
+    // threads come for them, both kinds in one round.
+    void updateStep(int kept, int gone, float dpq) {
+        const int p = std::min(m_name[kept], m_name[gone]);
+        const Step m{kept, gone, m_name[kept] == p, p, m_name[kept], dpq};
         const std::size_t count = m_active.size();
-        const std::size_t at = static_cast<std::size_t>(std::lower_bound(m_active.begin(), m_active.end(), p) -
+        const std::size_t at = static_cast<std::size_t>(std::lower_bound(m_active.begin(), m_active.end(), kept) -
                                                         m_active.begin());
         const RowBest none{kStart<Similarity>, -1, false};
         if (count - 1 < m_shared || m_pool.size() == 1) {
             RowBest best = none;
-            updateRowRange(0, at, p, q, dpq, best);
-            m_rows[p] = best;
             m_changed[0].clear();
-            updateColumnRange(at + 1, count, p, q, dpq, m_changed[0]);
+            updateRowRange(0, at, m, best, m_changed[0]);
+            m_rows[kept] = best;
+            updateColumnRange(at + 1, count, m, m_changed[0]);
+            rename(m);
             for (int k : m_changed[0]) m_tournament->update(k);
             return;
         }
@@ -759,25 +848,31 @@ private:
                  c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
                 const std::size_t begin = c * chunk;
                 const std::size_t end = std::min(count, begin + chunk);
-                if (begin < at) updateRowRange(begin, std::min(end, at), p, q, dpq, best);
-                if (end > at + 1) updateColumnRange(std::max(begin, at + 1), end, p, q, dpq, moved);
+                if (begin < at) updateRowRange(begin, std::min(end, at), m, best, moved);
+                if (end > at + 1) updateColumnRange(std::max(begin, at + 1), end, m, moved);
             }
         };
         m_pool.run(share);
         RowBest best = none;
-        for (const RowBest& b : m_partBest) best = closerOf(best, b);
-        m_rows[p] = best;
+        for (const RowBest& b : m_partBest) best = betterOf(best, b);
+        m_rows[kept] = best;
+        rename(m);
         for (const auto& c : m_changed)
             for (int k : c) m_tournament->update(k);
     }
 
-    void retire(int p, int q) {
-        m_size[p] += m_size[q];
-        m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), q));
-        m_alive[q] = 0;
-        m_rows[q] = RowBest{};
-        m_tournament->update(q);
-        m_tournament->update(p);
+    // The merged cluster's name in kept, none in gone, before the contest looks at them again.
+    void rename(const Step& m) {
+        m_name[m.kept] = m.name;
+        m_name[m.gone] = -1;
+    }
+
+    void retire(int kept, int gone) {
+        m_size[kept] += m_size[gone];
+        m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), gone));
+        m_rows[gone] = RowBest{};
+        m_tournament->update(gone);
+        m_tournament->update(kept);
     }
 
     QuadRows m_quads;
@@ -790,12 +885,12 @@ private:
     std::vector<int> m_size;
     std::vector<int> m_active;  // the active positions in ascending order
     std::vector<RowBest> m_rows;
-    std::vector<signed char> m_alive;                // -1 active, 0 retired, as a lane mask
-    std::vector<std::vector<float>> m_buffers;       // one per part, for the first scan
-    std::vector<std::vector<int>> m_changed;         // one per part: rows whose best moved
-    std::vector<RowBest> m_partBest;                 // one per part: row p's best among its entries
+    std::vector<int> m_name;                    // the name (smallest position) of each row's cluster, -1 once retired
+    std::vector<std::vector<float>> m_buffers;  // one per part, for the first scan
+    std::vector<std::vector<int>> m_changed;    // one per part: rows whose best moved
+    std::vector<RowBest> m_partBest;            // one per part: row p's best among its entries
     std::vector<std::array<RowBest, 4>> m_partRows;  // one per part: a rescanned block's rows
-    RowTournament<Similarity>* m_tournament = nullptr;
+    RowTournament<Similarity, !kKeepLater>* m_tournament = nullptr;
     float m_total = 0.0f;
     ThreadPool m_pool;
 };
