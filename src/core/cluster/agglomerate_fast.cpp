@@ -206,6 +206,9 @@ private:
         if (Ordered || closer<Similarity>(b.value, a.value)) return right;
         if (b.stale) return right;
         if (a.stale) return left;
+        // A row whose best is gone awaits its own update (a rescanned block's rows are brought
+        // in one by one): it loses for now.
+        if (a.si < 0 || b.si < 0) return a.si < 0 ? right : left;
         return laterPair(m_name[left], m_name[a.si], m_name[right], m_name[b.si]) ? left : right;
     }
     const std::vector<RowBest>& m_rows;
@@ -861,18 +864,19 @@ private:
             for (int k : c) m_tournament->update(k);
     }
 
-    // The merged cluster's name in kept, none in gone, before the contest looks at them again.
+    // The merged cluster's name and best pair in kept, none in gone, before the contest looks
+    // at the rows whose best moved.
     void rename(const Step& m) {
         m_name[m.kept] = m.name;
         m_name[m.gone] = -1;
+        m_rows[m.gone] = RowBest{};
+        m_tournament->update(m.gone);
+        m_tournament->update(m.kept);
     }
 
     void retire(int kept, int gone) {
         m_size[kept] += m_size[gone];
         m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), gone));
-        m_rows[gone] = RowBest{};
-        m_tournament->update(gone);
-        m_tournament->update(kept);
     }
 
     QuadRows m_quads;
