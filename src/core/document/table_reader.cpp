@@ -202,7 +202,9 @@ bool TableScanner::readHeader() {
 bool TableScanner::prepareStorage(DataTable& table) {
     const std::int64_t fields = std::int64_t{m_columns} + m_rows + std::int64_t{m_rows} * m_columns;
     if (m_end - m_p < 2 * fields - 1) return true;
-    auto values = HugeArray::matrix(m_rows, m_columns);
+    // Not cleared first: every value is written before the table is handed out, and a table
+    // whose reading fails is never handed out.
+    auto values = HugeArray::matrixToFill(m_rows, m_columns);
     if (!values) {
         m_error = values.error();
         return false;
