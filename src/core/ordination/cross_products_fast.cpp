@@ -42,6 +42,7 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
+using PanelSquares = void (*)(const float*, int, double*);
 using FillTile = void (*)(const float*, const float*, int, int, int, int, int, int, int, double, float*, double*);
 
 // Objects per chunk: a chunk of a tile's rows and panels, widened to double, stays in the
@@ -85,7 +86,10 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     } catch (const std::length_error&) {
         return notEnoughMemory();
     }
+    const double divisor = static_cast<double>(p - 1);
     {
+        // The diagonal from each panel as it is made, the descriptors of a panel side by side.
+        const PanelSquares squares = TAMIX_PICK_KERNEL(options.simd, panelSquares);
         std::atomic<int> next{0};
         auto pack = [&](int) {
             for (int b = next.fetch_add(1); b < panelCount; b = next.fetch_add(1)) {
@@ -99,6 +103,10 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
                     const float* from = working.data() + static_cast<std::int64_t>(b * kPanelWidth + lane) * p;
                     for (int o = 0; o < p; ++o) to[static_cast<std::int64_t>(o) * kPanelWidth + lane] = from[o];
                 }
+                double sums[kPanelWidth];
+                squares(to, p, sums);
+                for (int lane = 0; lane < lanes; ++lane)
+                    s.diagonal[b * kPanelWidth + lane] = static_cast<float>(sums[lane] / divisor);
             }
         };
         // Below a few million values starting threads costs more than it saves.
@@ -111,7 +119,6 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
         }
     }
 
-    const double divisor = static_cast<double>(p - 1);
     const FillTile fill = TAMIX_PICK_KERNEL(options.simd, fillTile);
     const int size = tileSize(n, p);
     // Row group g holds e = 1 + g size .. ; its tiles are the descriptor ranges J size .. below.
@@ -139,12 +146,6 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     };
     if (!runPairTiles(n, tileCount, tile, threads, tracker, "TAMIX: Resemblance ")) return cancelled();
 
-    for (int d = 0; d < n; ++d) {
-        const float* xd = working.data() + static_cast<std::int64_t>(d) * p;
-        double sum = 0.0;
-        for (int o = 0; o < p; ++o) sum += static_cast<double>(xd[o]) * static_cast<double>(xd[o]);
-        s.diagonal[d] = static_cast<float>(sum / divisor);
-    }
     return s;
 }
 
