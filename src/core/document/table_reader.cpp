@@ -357,8 +357,12 @@ bool TableScanner::readRowsInParts() {
     auto countLines = [&](int) {
         for (int k = next.fetch_add(1); k < parts; k = next.fetch_add(1)) {
             std::int64_t count = 0;
-            for (const char* q = begin[static_cast<std::size_t>(k)]; q < begin[static_cast<std::size_t>(k) + 1]; ++q)
-                count += *q == '\n';
+            const char* const stop = begin[static_cast<std::size_t>(k) + 1];
+            for (const char* q = begin[static_cast<std::size_t>(k)]; q < stop; ++q) {
+                q = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(stop - q)));
+                if (!q) break;
+                ++count;
+            }
             part[static_cast<std::size_t>(k)].lineEnds = count;
         }
     };
