@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -31,6 +33,44 @@ void expectTable2x3(const DataTable& t, const std::vector<std::string>& rowLabel
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 }  // namespace
+
+// Random decimal numbers of every form the format allows, with and without an exponent, short
+// and long, read as the correctly rounded float that the standard conversion gives.
+TEST(TableReader, RandomValuesAreCorrectlyRounded) {
+    std::uint32_t state = 5;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    std::string text = "1\t4000\n\n\t";
+    for (int j = 0; j < 4000; ++j) text += "C\t";
+    text += "\nr";
+    std::vector<std::string> numbers;
+    for (int j = 0; j < 4000; ++j) {
+        std::string n = next(4) == 0 ? "-" : "";
+        const std::uint32_t whole = next(12), fraction = next(14);
+        for (std::uint32_t k = 0; k < whole; ++k) n += static_cast<char>('0' + next(10));
+        if (fraction > 0 || whole == 0) {
+            n += '.';
+            for (std::uint32_t k = 0; k < std::max<std::uint32_t>(fraction, whole == 0 ? 1 : 0); ++k)
+                n += static_cast<char>('0' + next(10));
+        }
+        if (next(5) == 0) n += "e" + std::to_string(static_cast<int>(next(41)) - 20);
+        numbers.push_back(n);
+        text += "\t" + n;
+    }
+    text += "\n";
+    auto t = readTableText(text, '\t');
+    ASSERT_TRUE(t) << t.error().message();
+    int differing = 0;
+    for (int j = 0; j < 4000; ++j) {
+        const std::string& n = numbers[static_cast<std::size_t>(j)];
+        float want = 0.0f;
+        std::from_chars(n.data(), n.data() + n.size(), want);
+        differing += bits(t->values.At(0, j)) != bits(want);
+    }
+    EXPECT_EQ(differing, 0);
+}
 
 // The layouts the format allows: the program's own (CR LF, a tab after everything), the loose
 // tab layout (no empty line, a row split over two lines, two-word row labels, a space between
@@ -249,6 +289,14 @@ TEST(TableReader, ValuesAreCorrectlyRoundedFloats) {
         {"-1e-50", -0.0f},
         {"-0", -0.0f},
         {"0e99999", 0.0f},
+        {"1234567890123456789", 1234567890123456789.0f},
+        {"12345678901234567890", 12345678901234567890.0f},
+        {"0.0000000001", 1e-10f},
+        {"0.00000000001", 1e-11f},
+        {"16777216.5", 16777216.0f},
+        {"1677721.7", 1677721.7f},
+        {"-0.0", -0.0f},
+        {"007.250", 7.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

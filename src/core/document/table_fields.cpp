@@ -34,6 +34,37 @@ std::string cutLabel(const char* begin, const char* end) {
 }
 
 NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop, float& value) {
+    // The common form first, in one tight pass: at most 19 digits with an optional point and no
+    // exponent, of at most 2^24 with at most 10 decimals. For these the general reading below
+    // finds the same digits, the same scale and so the same single rounding; anything else is
+    // left to it.
+    {
+        const char* q = p;
+        bool negative = false;
+        if (q != end && (*q == '+' || *q == '-')) {
+            negative = *q == '-';
+            ++q;
+        }
+        std::uint64_t digits = 0;
+        int count = 0;
+        int decimals = 0;
+        for (; q != end && isDigit(*q) && count < 19; ++q, ++count)
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        if (q != end && *q == '.') {
+            ++q;
+            for (; q != end && isDigit(*q) && count < 19; ++q, ++count, ++decimals)
+                digits = digits * 10 + static_cast<unsigned>(*q - '0');
+        }
+        const bool ends = q == end || (!isDigit(*q) && *q != 'e' && *q != 'E');
+        if (count > 0 && ends && digits <= (1u << 24) && decimals <= 10) {
+            float v = static_cast<float>(digits);
+            if (decimals > 0) v /= kPow10[decimals];
+            value = negative ? -v : v;
+            stop = q;
+            return NumberStatus::Ok;
+        }
+    }
+
     const char* const start = p;
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) {
