@@ -87,11 +87,12 @@ TEST(PrincipalAxesFast, MatchThePlainLoops) {
         int descriptors, objects;
         Kind kind;
     };
-    // 37 descriptors: two whole blocks and a part; 1300 objects: the scores in three shares.
-    const Shape shapes[] = {{1, 3, Kind::Spread},         {2, 2, Kind::Spread},      {5, 9, Kind::NonFinite},
-                            {16, 40, Kind::Spread},       {37, 1300, Kind::Spread},  {37, 1300, Kind::Extreme},
-                            {23, 60, Kind::Flat},         {70, 15, Kind::Extreme},   {3, 4, Kind::NonFinite},
-                            {37, 1300, Kind::Cancelling}, {50, 40, Kind::Cancelling}};
+    // 37 descriptors: two whole blocks and a part; 1300 objects: the scores in three shares;
+    // 300 descriptors: the matrix-vector products shared out among threads.
+    const Shape shapes[] = {{1, 3, Kind::Spread},         {2, 2, Kind::Spread},       {5, 9, Kind::NonFinite},
+                            {16, 40, Kind::Spread},       {37, 1300, Kind::Spread},   {37, 1300, Kind::Extreme},
+                            {23, 60, Kind::Flat},         {70, 15, Kind::Extreme},    {3, 4, Kind::NonFinite},
+                            {37, 1300, Kind::Cancelling}, {50, 40, Kind::Cancelling}, {300, 50, Kind::Spread}};
     unsigned seed = 900;
     for (const Shape& shape : shapes) {
         std::mt19937 gen(++seed);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,38 @@ private:
     Buffer<float> m_f;
 };
 
+// symmetricProducts of one matrix, again and again, its blocks of descriptors shared out among
+// threads that stay for the whole computation once the matrix is large enough to pay for them.
+class SharedProducts {
+public:
+    SharedProducts(const float* f, int stride, int n, const ParallelOptions& options)
+        : m_f(f), m_stride(stride), m_n(n), m_blocks((n + kAxisBlock - 1) / kAxisBlock),
+          m_products(TAMIX_PICK_KERNEL(options.simd, rowProducts)) {
+        // From some 2^16 terms a product on several threads is faster than on one.
+        const int threads = static_cast<std::int64_t>(n) * n < (1 << 16) ? 1 : std::min(threadCount(options), m_blocks);
+        if (threads > 1) m_pool = std::make_unique<ThreadPool>(threads - 1);
+    }
+
+    // w = S v, or the row sums when v is null.
+    void operator()(const double* v, double* w) {
+        std::atomic<int> next{0};
+        auto work = [&](int) {
+            for (int b = next.fetch_add(1); b < m_blocks; b = next.fetch_add(1))
+                m_products(m_f, m_stride, m_n, v, b * kAxisBlock, w);
+        };
+        if (m_pool) m_pool->run(work);
+        else work(0);
+    }
+
+private:
+    const float* m_f;
+    int m_stride;
+    int m_n;
+    int m_blocks;
+    RowProducts m_products;
+    std::unique_ptr<ThreadPool> m_pool;
+};
+
 }  // namespace
 
 void symmetricProducts(const float* f, int stride, int n, const double* v, double* w, SimdLevel simd) {
@@ -111,6 +144,7 @@ Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& worki
     const int p = working.columns();
     FullMatrix f(s);
     const int stride = f.stride();
+    SharedProducts products(f.data(), stride, n, options);
     // The iterates, padded like the rows: the kernels write whole blocks.
     Buffer<double> v(static_cast<std::size_t>(stride)), w(static_cast<std::size_t>(stride));
     Buffer<double> unit[2] = {Buffer<double>(static_cast<std::size_t>(n)), Buffer<double>(static_cast<std::size_t>(n))};
@@ -123,7 +157,7 @@ Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& worki
 
     for (int axis = 0; axis < 2; ++axis) {
         // Start from the row sums, diagonal included.
-        symmetricProducts(f.data(), stride, n, nullptr, v.data(), options.simd);
+        products(nullptr, v.data());
         RunningMax m;
         for (int d = 0; d < n; ++d) m.offer(v[d]);
         for (int d = 0; d < n; ++d) v[d] /= m.value;
@@ -137,7 +171,7 @@ Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& worki
             // under a millisecond, so they all come first.
             for (int d = 0; d < n; ++d)
                 if (!tracker.pump()) return cancelled();
-            symmetricProducts(f.data(), stride, n, v.data(), w.data(), options.simd);
+            products(v.data(), w.data());
             RunningMax next;
             for (int d = 0; d < n; ++d) next.offer(w[d]);
             changed = false;
@@ -149,7 +183,7 @@ Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& worki
         }
 
         // Eigenvalue estimate and q = |v|^2.
-        symmetricProducts(f.data(), stride, n, v.data(), w.data(), options.simd);
+        products(v.data(), w.data());
         RunningMax lambda;
         double q = 0.0;
         for (int d = 0; d < n; ++d) {
