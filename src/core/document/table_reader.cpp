@@ -388,11 +388,17 @@ bool TableScanner::readRowsInParts() {
             scanner.m_out = values + static_cast<std::int64_t>(p.firstRow) * m_columns;
             int i = p.firstRow;
             p.ok = true;
-            for (; i < limit && scanner.m_p < stop; ++i)
-                if (!scanner.readRowLabel(i) || !scanner.readValues()) {
-                    p.ok = false;
-                    break;
-                }
+            // A thread of the pool cannot report a failed allocation: the part then fails and
+            // the rows are read in order, which reports it.
+            try {
+                for (; i < limit && scanner.m_p < stop; ++i)
+                    if (!scanner.readRowLabel(i) || !scanner.readValues()) {
+                        p.ok = false;
+                        break;
+                    }
+            } catch (const std::exception&) {
+                p.ok = false;
+            }
             // Rows left in the part's text once its rows are read belong to no part.
             if (p.ok && i == limit && limit < m_rows && scanner.m_p < stop) p.ok = false;
             p.rowsRead = i - p.firstRow;

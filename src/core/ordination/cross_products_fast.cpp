@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -127,6 +128,15 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     const std::size_t workSize = static_cast<std::size_t>(size) * size + 2 * static_cast<std::size_t>(size) * kChunk;
     float* out = s.offDiagonal.data();
     const float* x = working.data();
+    // A tile's working memory, one for each tile that may run at once, all had here: a thread
+    // of the pool has no way to report a failed allocation.
+    std::vector<std::unique_ptr<double[]>> buffers;
+    std::vector<double*> freeBuffers;
+    for (int k = 0; k < threads; ++k) {
+        buffers.emplace_back(new double[workSize]);
+        freeBuffers.push_back(buffers.back().get());
+    }
+    std::mutex bufferLock;
     // The largest row groups (the last rows) first, so the threads finish together.
     const auto tile = [&](int t) -> std::int64_t {
         int g = groups - 1;
@@ -138,8 +148,17 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
         const int eEnd = std::min(n, eBegin + size);
         const int dBegin = t * size;
         const int dEnd = std::min(eEnd - 1, dBegin + size);
-        const std::unique_ptr<double[]> buffer(new double[workSize]);
-        fill(x, packed.data(), p, eBegin, eEnd, dBegin, dEnd, size, kChunk, divisor, out, buffer.get());
+        double* buffer = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(bufferLock);
+            buffer = freeBuffers.back();
+            freeBuffers.pop_back();
+        }
+        fill(x, packed.data(), p, eBegin, eEnd, dBegin, dEnd, size, kChunk, divisor, out, buffer);
+        {
+            const std::lock_guard<std::mutex> lock(bufferLock);
+            freeBuffers.push_back(buffer);
+        }
         std::int64_t pairs = 0;
         for (int e = eBegin; e < eEnd; ++e) pairs += std::max(0, std::min(dEnd, e) - dBegin);
         return pairs;
