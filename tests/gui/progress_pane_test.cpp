@@ -135,11 +135,14 @@ void ProgressPaneTest::barFollowsTheCaptions() {
     };
     const Case cases[] = {
         {&outer, "TAMIX: Resemblance 25%", "TAMIX: Resemblance 25%", 0, 100, 25},
-        {&outer, "TAMIX: Iteration 3/40", "TAMIX: Iteration 3/40", 0, 40, 3},
+        // The iterations on axis 1: how many there will be is not known, so the bar is busy.
+        {&outer, "TAMIX: Iteration 3/1", "TAMIX: Iteration 3/1", 0, 0, -1},
+        // The third of eight agglomerations of a comparison, at 50%: 2.5 of 8 done.
+        {&outer, "TAMIX: Agglomeration 50% (Av, 3 of 8)", "TAMIX: Agglomeration 50% (Av, 3 of 8)", 0, 100, 31},
         // An analysis opened while the first computes shows over it ...
         {&inner, "TAMIX: Agglomeration 7%", "TAMIX: Agglomeration 7%", 0, 100, 7},
         // ... and the first one's captions wait until it has ended.
-        {&outer, "TAMIX: Iteration 4/40", "TAMIX: Agglomeration 7%", 0, 100, 7},
+        {&outer, "TAMIX: Iteration 4/1", "TAMIX: Agglomeration 7%", 0, 100, 7},
         {&inner, "TAMIX: Sorting", "TAMIX: Sorting", 0, 0, -1},
     };
     for (const Case& c : cases) {
@@ -150,7 +153,7 @@ void ProgressPaneTest::barFollowsTheCaptions() {
         if (c.value >= 0) QCOMPARE(pane.bar()->value(), c.value);
     }
     pane.remove(&inner);
-    QCOMPARE(pane.captionLabel()->text(), QStringLiteral("TAMIX: Iteration 4/40"));
+    QCOMPARE(pane.captionLabel()->text(), QStringLiteral("TAMIX: Iteration 4/1"));
     QVERIFY(!pane.isHidden());
     pane.remove(&outer);
     QVERIFY(pane.isHidden());

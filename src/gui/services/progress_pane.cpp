@@ -14,18 +14,19 @@ namespace tamix {
 
 namespace {
 
-// How far the caption says the work is: "... 25%" out of 100, "... 3/50" out of 50; a caption
-// that says neither shows a busy bar.
+// How far the caption says the work is: "... 25%" out of 100; in a strategy comparison,
+// "... 40% (Av, 3 of 8)", the share of all eight agglomerations done. A caption that says
+// neither shows a busy bar: "TAMIX: Iteration 3/1" counts the iterations on axis 1, whose
+// number is not known in advance.
 void setBar(QProgressBar& bar, const QString& caption) {
-    static const QRegularExpression percent(QStringLiteral("(\\d+)%$"));
-    static const QRegularExpression count(QStringLiteral("(\\d+)/(\\d+)$"));
+    static const QRegularExpression percent(QStringLiteral("(\\d+)%(?: \\(\\w+, (\\d+) of (\\d+)\\))?$"));
     if (const auto m = percent.match(caption); m.hasMatch()) {
+        const int done = std::min(100, m.captured(1).toInt());
+        const int part = m.captured(2).toInt();
+        const int parts = m.captured(3).toInt();
         bar.setRange(0, 100);
-        bar.setValue(std::min(100, m.captured(1).toInt()));
-    } else if (const auto c = count.match(caption); c.hasMatch() && c.captured(2).toInt() > 0) {
-        const int total = c.captured(2).toInt();
-        bar.setRange(0, total);
-        bar.setValue(std::min(total, c.captured(1).toInt()));
+        if (parts > 0 && part >= 1 && part <= parts) bar.setValue(((part - 1) * 100 + done) / parts);
+        else bar.setValue(done);
     } else {
         bar.setRange(0, 0);
     }
