@@ -100,6 +100,13 @@ TEST(DelimitedReader, FixturesReadAsTheirTableFiles) {
          {',', '.', true, MissingPolicy::DropDescriptors, false},
          {"3 descriptors with missing values were dropped"}},
         {"no_labels.csv", "no_labels.tab", MissingPolicy::Refuse, {',', '.', false, MissingPolicy::Refuse, false}, {}},
+        // A spreadsheet's columns and rows beside and below the table that were once touched
+        // are written as empty fields: they are no data.
+        {"spreadsheet_empty_cells.csv",
+         "spreadsheet_empty_cells.tab",
+         MissingPolicy::Refuse,
+         {';', ',', true, MissingPolicy::Refuse, false},
+         {"column 5 is empty and was left out", "column 6 is empty and was left out"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.csv) + " / " + c.tab);
@@ -140,6 +147,18 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
         {"blank lines only", "\r\n  \n\n", {}, 1, "line 1: the file is empty"},
         {"header only", "\"\",\"a\",\"b\"\n\n", {}, 1, "line 1: the header is not followed by any rows"},
         {"header after blank lines", "\n\n,a,b\n", {}, 3, "line 3: the header is not followed by any rows"},
+        {"header and rows of delimiters",
+         "id;a;b\r\n;;\r\n;;\r\n",
+         {},
+         1,
+         "line 1: the header is not followed by any rows"},
+        // Only a column without a name and without anything in it is no data.
+        {"named column without values",
+         "id,a,b\nr1,1,\nr2,2,\n",
+         {},
+         2,
+         "line 2, row 'r1', column 'b': the value is missing"},
+        {"unnamed column of NA", "id,a,\nr1,1,NA\nr2,2,\n", {}, 2, "line 2, row 'r1', column 3: the value is missing"},
         {"ragged row", "id,a,b\nr1,1,2\nr2,3\nr3,4,5\n", {}, 3, "line 3: 2 fields where the rows above have 3"},
         {"first row against the header",
          "id,a,b,c\nr1,1,2\n",

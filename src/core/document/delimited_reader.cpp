@@ -298,8 +298,9 @@ std::string labelText(const char* s, std::size_t n) {
 }
 
 struct ColumnCells {
-    bool text = false;  // a cell that is neither a number nor missing
-    bool missing = false;
+    bool text = false;            // a cell that is neither a number nor missing
+    std::size_t missing = 0;      // cells that are missing
+    std::size_t empty = 0;        // of them, those with nothing in them
     std::size_t tooLargeRow = 0;  // first row + 1 with a value beyond single precision
     std::string tooLargeText;
 };
@@ -322,6 +323,7 @@ struct GridSink : RecordSink {
     std::vector<std::vector<bool>> cellMissing;
     std::optional<Error> error;
     std::string scratch;
+    bool recordEmpty = true;  // every field of the record so far empty and unquoted
 
     std::size_t rowCount() const { return lines.size(); }
 
@@ -333,6 +335,8 @@ struct GridSink : RecordSink {
         }
         const std::size_t c = fieldIndex;
         const std::size_t row = lines.size();
+        if (c == 0) recordEmpty = true;
+        recordEmpty = recordEmpty && null;
         if (c >= columns.size()) columns.resize(c + 1);
         if (c == 0) firstCells.push_back(labelText(s ? s : "", n));
         bool missing = null || isMissingText(s, n);
@@ -360,7 +364,8 @@ struct GridSink : RecordSink {
                 v = kMissing;
             }
         } else {
-            columns[c].missing = true;
+            ++columns[c].missing;
+            columns[c].empty += null;
         }
         values.push_back(v);
         if (row < keepCells) {
@@ -380,9 +385,15 @@ struct GridSink : RecordSink {
             return;
         }
         const std::size_t n = fieldIndex;
-        // A line of one empty unquoted field is a blank line (white space only).
-        if (n == 1 && std::isnan(values.back()) && firstCells.back().empty()) {
-            values.pop_back();
+        // A line of empty unquoted fields is a blank line: white space only, or only the
+        // delimiters a spreadsheet writes for the rows below a table that were once touched.
+        const bool quotedBlank = n == 1 && std::isnan(values.back()) && firstCells.back().empty();
+        if (recordEmpty || quotedBlank) {
+            for (std::size_t c = 0; c < n; ++c) {
+                --columns[c].missing;
+                if (recordEmpty) --columns[c].empty;
+            }
+            values.resize(values.size() - n);
             firstCells.pop_back();
             if (lines.size() < keepCells) {
                 cells.pop_back();
@@ -453,6 +464,11 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
     for (std::size_t c = 0; c < width; ++c) {
         if (c == 0 && labels) {
             plan.roles.push_back(ColumnRole::Label);
+        } else if (plan.names[c].empty() && g.columns[c].empty == g.rowCount()) {
+            // Nothing in it, not even a name: a spreadsheet's column beside the table that was
+            // once touched.
+            plan.roles.push_back(ColumnRole::LeftOut);
+            plan.notices.push_back("column " + columnName(plan, c) + " is empty and was left out");
         } else if (g.columns[c].text) {
             plan.roles.push_back(ColumnRole::LeftOut);
             plan.notices.push_back("column " + columnName(plan, c) + " is not numeric and was left out");

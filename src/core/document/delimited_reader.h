@@ -6,7 +6,8 @@
 //   first lines unless given. Quoting is RFC 4180's: a field in double quotes may hold the
 //   delimiter, doubled quotes and line ends; a line end inside a label becomes a space.
 //   Unquoted fields are trimmed of spaces (and of tabs unless the tab is the delimiter).
-//   LF, CR LF and CR line ends all read; blank lines are skipped.
+//   LF, CR LF and CR line ends all read; blank lines are skipped, and so are lines of empty
+//   unquoted fields only (the rows a spreadsheet writes below a table).
 // - The decimal mark is "." or ","; "," is taken when the delimiter is not a comma and the
 //   numbers of the first lines use commas, unless it is given.
 // - The first row names the descriptors. The first column holds the object labels when its
@@ -14,7 +15,8 @@
 //   names), or any of its cells is neither a number nor missing; otherwise the objects are
 //   labelled 1, 2, ... by their row. The choice may also be given.
 // - Every other column whose cells are all numbers or missing is a descriptor; a column with
-//   any other cell is left out with a notice that names it.
+//   any other cell is left out with a notice that names it, and so is a column without a name
+//   whose every cell is empty (the columns a spreadsheet writes beside a table).
 // - Missing values are empty cells and NA, NaN, N/A and ? in any case. The policy refuses
 //   them (naming the line, the row label and the column), or drops the objects or the
 //   descriptors that have one, with a notice saying how many.
