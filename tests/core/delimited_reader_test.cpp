@@ -180,7 +180,14 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
          "name,kind\nx,a\ny,b\n",
          {},
          1,
-         "line 1: no column holds only numbers and missing values"},
+         "line 1: no column holds only numbers and missing values; line 2, row 'x', column 'kind': 'a' is not a "
+         "number"},
+        {"no numeric column, R's infinite values",
+         "\"\",\"a\",\"b\"\n\"x\",1,2\n\"y\",2,Inf\n\"z\",-Inf,4\n",
+         {},
+         1,
+         "line 1: no column holds only numbers and missing values; line 3, row 'y', column 'b': 'Inf' is not a "
+         "number"},
         {"missing value refused",
          "id,a,b\nr1,1,2\nr2,NA,3\n",
          {},

@@ -303,6 +303,8 @@ struct ColumnCells {
     std::size_t empty = 0;        // of them, those with nothing in them
     std::size_t tooLargeRow = 0;  // first row + 1 with a value beyond single precision
     std::string tooLargeText;
+    std::size_t textRow = 0;  // first row + 1 with a cell that is not a number
+    std::string textText;
 };
 
 // Every cell of the text: the header's fields, each row's values (NaN where missing or not a
@@ -358,6 +360,10 @@ struct GridSink : RecordSink {
             if (status == NumberStatus::TooLarge && columns[c].tooLargeRow == 0) {
                 columns[c].tooLargeRow = row + 1;
                 columns[c].tooLargeText = cutLabel(std::string_view(s, n));
+            }
+            if (status == NumberStatus::NotANumber && columns[c].textRow == 0) {
+                columns[c].textRow = row + 1;
+                columns[c].textText = cutLabel(std::string_view(s, n));
             }
             if (status != NumberStatus::Ok) {
                 columns[c].text |= status == NumberStatus::NotANumber;
@@ -483,7 +489,21 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         if (!plan.error) plan.error = std::move(e);
         return plan;
     };
-    if (plan.descriptors.empty()) return fail(refusal(g.headerLine, "no column holds only numbers and missing values"));
+    if (plan.descriptors.empty()) {
+        // The first cell that kept a column out is named, so that a stray word or an infinite
+        // value ("Inf", as R writes one) can be found.
+        std::string first;
+        std::size_t firstRow = 0;
+        for (std::size_t c = 0; c < width; ++c) {
+            const ColumnCells& col = g.columns[c];
+            if (plan.roles[c] != ColumnRole::LeftOut || col.textRow == 0) continue;
+            if (firstRow != 0 && col.textRow >= firstRow) continue;
+            firstRow = col.textRow;
+            first = "; line " + std::to_string(g.lines[firstRow - 1]) + ", row '" + objectLabel(g, plan, firstRow - 1) +
+                    "', column " + columnName(plan, c) + ": '" + col.textText + "' is not a number";
+        }
+        return fail(refusal(g.headerLine, "no column holds only numbers and missing values" + first));
+    }
 
     // A value beyond single precision in a descriptor: the first in the file is named.
     std::size_t tooLarge = 0;
