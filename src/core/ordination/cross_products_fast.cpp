@@ -51,7 +51,7 @@ using FillTile = void (*)(const float*, const float*, int, int, int, int, int, i
 constexpr int kChunk = 128;
 
 // Rows and descriptors of a square tile. The tiles read every value about 2n / size times in
-// all, so they are large; yet a tile stays within some 2^26 products (a few milliseconds), as
+// all, so they are large; yet a tile stays within some 2^27 products (a few milliseconds), as
 // the calling thread reports and pumps only between its tiles, and a small matrix is one tile.
 int tileSize(int n, int p) {
     const int bySpeed = static_cast<int>(std::sqrt(134217728.0 / std::max(p, 1)));
