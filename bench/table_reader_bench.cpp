@@ -47,6 +47,18 @@ void BM_ReadTableText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTableText)->Unit(benchmark::kMillisecond);
 
+// The rows in order on one thread, against which the reading in parts above is measured.
+void BM_ReadTableTextInOrder(benchmark::State& state) {
+    const std::string& text = tableText();
+    for (auto _ : state) {
+        auto t = tamix::readTableText(text, '\t', tamix::ParallelOptions{1});
+        if (!t) state.SkipWithError(t.error().message().c_str());
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadTableTextInOrder)->Unit(benchmark::kMillisecond);
+
 // Through the stream interface, which first copies the stream into memory.
 void BM_ReadTableStream(benchmark::State& state) {
     const std::string& text = tableText();
