@@ -222,9 +222,11 @@ std::vector<std::vector<std::string>> sampleRecords(std::string_view text, char 
 char detectDelimiter(std::string_view text) {
     char best = ',';
     std::size_t bestAgreeing = 0;
+    bool parted = false;  // a candidate parts the header
     for (const char c : kCandidates) {
         const auto records = sampleRecords(text, c);
         if (records.empty() || records[0].size() < 2) continue;
+        parted = true;
         const std::size_t width = records.size() > 1 ? records[1].size() : records[0].size();
         std::size_t agreeing = 0;
         for (std::size_t r = 1; r < records.size(); ++r) agreeing += records[r].size() == width;
@@ -233,6 +235,18 @@ char detectDelimiter(std::string_view text) {
         if (agreeing > bestAgreeing) {
             bestAgreeing = agreeing;
             best = c;
+        }
+    }
+    // R's write.table parts its fields by single spaces, quoting the names and labels. Spaces
+    // are taken only where no other candidate parts the header and they part every sampled
+    // record alike, since unquoted labels of other files hold spaces too.
+    if (!parted) {
+        const auto records = sampleRecords(text, ' ');
+        if (records.size() > 1 && records[0].size() >= 2) {
+            const std::size_t width = records[1].size();
+            bool alike = records[0].size() == width || records[0].size() + 1 == width;
+            for (std::size_t r = 1; r < records.size(); ++r) alike = alike && records[r].size() == width;
+            if (alike) return ' ';
         }
     }
     return best;

@@ -3,7 +3,8 @@
 // pandas write them, read into the same DataTable as a table file.
 //
 // - Fields are parted by one delimiter: comma, semicolon, tab or vertical bar, found from the
-//   first lines unless given. Quoting is RFC 4180's: a field in double quotes may hold the
+//   first lines unless given; a single space where none of those parts the header (R's
+//   write.table). Quoting is RFC 4180's: a field in double quotes may hold the
 //   delimiter, doubled quotes and line ends; a line end inside a label becomes a space.
 //   Unquoted fields are trimmed of spaces (and of tabs unless the tab is the delimiter).
 //   LF, CR LF and CR line ends all read; blank lines are skipped, and so are lines of empty
