@@ -51,18 +51,19 @@ QImage paint(const TableGraphic& g, QSize size, std::int16_t mode, bool screenPa
 }
 
 // Labels of many kinds: plain, accented, Greek and Cyrillic, spaces at the ends, kerned pairs,
-// ligatures, and a Hebrew one that only drawText lays out.
-std::string labelOf(int i) {
+// ligatures, and (the seventh of 7 kinds) a Hebrew one that only drawText lays out. Without it,
+// thousands of labels are drawn in one go, in bands.
+std::string labelOf(int i, int kinds) {
     static const char* const kKinds[] = {"object ",          "\xC3\xA9lan ", "\xCE\xA9\xCE\xBC ",
                                          " AVATAR To ",      "office fi ",   "\xD0\x96\xD1\x83\xD0\xBA ",
                                          "\xD7\xA9\xD7\x9C "};
-    return kKinds[i % 7] + std::to_string(i + 1) + (i % 5 == 0 ? "  " : "");
+    return kKinds[i % kinds] + std::to_string(i + 1) + (i % 5 == 0 ? "  " : "");
 }
 
-Selection labelled(int n) {
+Selection labelled(int n, int kinds) {
     Selection s;
     s.objectCount = n;
-    for (int i = 0; i < n; ++i) s.labels.push_back(labelOf(i));
+    for (int i = 0; i < n; ++i) s.labels.push_back(labelOf(i, kinds));
     s.maxLabelLength = 16;
     return s;
 }
@@ -78,9 +79,9 @@ Dendrogram treeOf(int n) {
     return d;
 }
 
-ScatterViewData scatterOf(int n) {
+ScatterViewData scatterOf(int n, int kinds) {
     ScatterViewData v;
-    v.selection = labelled(n);
+    v.selection = labelled(n, kinds);
     v.ordination = *allocateOrdination(2, n);
     std::mt19937 random(7);
     std::normal_distribution<float> first(0.0f, 2.0f), second(0.0f, 0.8f);
@@ -181,20 +182,25 @@ void ScreenPaintTest::joinedBarsShowTheSamePixels() {
 void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
     const QSize sizes[] = {{1000, 700}, {333, 517}, {1600, 1100}};
     const View views[] = {View::Table, View::Dendrogram, View::Scatter};
-    for (const int n : {40, 3000}) {
+    struct Case {
+        int n;
+        int kinds;
+    };
+    for (const Case& c : {Case{40, 7}, Case{3000, 7}, Case{3000, 6}}) {
         Views v;
-        v.table = makeTable(n, 12);
+        v.table = makeTable(c.n, 12);
         v.table.selection.labels.clear();
-        for (int i = 0; i < n; ++i) v.table.selection.labels.push_back(labelOf(i));
-        v.tree = treeOf(n);
-        v.treeLabels = labelled(n);
-        v.scatter = scatterOf(n);
+        for (int i = 0; i < c.n; ++i) v.table.selection.labels.push_back(labelOf(i, c.kinds));
+        v.tree = treeOf(c.n);
+        v.treeLabels = labelled(c.n, c.kinds);
+        v.scatter = scatterOf(c.n, c.kinds);
         for (const View view : views)
             for (const Layout layout : {Layout::Classic, Layout::Readable})
                 for (const QSize& size : sizes) {
-                    const QString where = QStringLiteral("view %1, %2 objects, %3, %4x%5")
+                    const QString where = QStringLiteral("view %1, %2 objects of %3 kinds, %4, %5x%6")
                                               .arg(static_cast<int>(view))
-                                              .arg(n)
+                                              .arg(c.n)
+                                              .arg(c.kinds)
                                               .arg(layout == Layout::Classic ? "classic" : "readable")
                                               .arg(size.width())
                                               .arg(size.height());
@@ -209,8 +215,11 @@ void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
                         paintView(cached, v, view, layout, &cache, clip);
                         QVERIFY2(cached == plain, qPrintable(where + (clip.isEmpty() ? "" : ", a part")));
                     }
-                    // The second whole paint drew from glyphs laid out by the first.
+                    // The second whole paint drew from glyphs laid out by the first; the classic
+                    // layout's thousands of labels of the kinds a line lays out went in bands.
                     QVERIFY2(cache.size() > 0, qPrintable(where));
+                    if (layout == Layout::Classic && c.n >= 3000 && c.kinds < 7)
+                        QVERIFY2(cache.bandedTexts() >= 2 * static_cast<std::size_t>(c.n), qPrintable(where));
                 }
     }
 }

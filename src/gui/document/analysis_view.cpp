@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QPrinter>
@@ -208,16 +209,57 @@ void AnalysisView::setContentHeight(double logical) {
     updateScrollBars();
 }
 
+bool AnalysisView::s_paintThroughPicture = true;
+
+void AnalysisView::setPaintThroughPicture(bool on) { s_paintThroughPicture = on; }
+
+QImage* AnalysisView::pictureFor(const QPainter& painter, const QRect& painted) {
+    // A whole repaint of a window painted into an image (the raster backing store) goes through
+    // an image of the same kind, filled as the window's background is: there thousands of
+    // labels are drawn on several threads, and the copy gives the window the very pixels.
+    const QPaintDevice* store = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!store || store->devType() != QInternal::Image || painted != viewport()->rect()) return nullptr;
+    const auto* storeImage = static_cast<const QImage*>(store);
+    const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+    // The window may sit at a whole-pixel offset in the store, which moves every pixel alike.
+    const QTransform toStore = painter.deviceTransform();
+    const bool wholeOffset = toStore.type() <= QTransform::TxTranslate && toStore.dx() == std::round(toStore.dx()) &&
+                             toStore.dy() == std::round(toStore.dy());
+    if (!s_paintThroughPicture || storeImage->devicePixelRatio() != 1.0 || !viewport()->autoFillBackground() ||
+        background.style() != Qt::SolidPattern || !wholeOffset)
+        return nullptr;
+    if (m_picture.size() != viewport()->size() || m_picture.format() != storeImage->format())
+        m_picture = QImage(viewport()->size(), storeImage->format());
+    if (m_picture.isNull()) return nullptr;
+    // Fonts and hairlines are sized for the window's resolution.
+    m_picture.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+    m_picture.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+    m_picture.fill(background.color());
+    return &m_picture;
+}
+
 void AnalysisView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
-    canvas.useTextRuns(&m_textRuns, event ? event->rect() : QRect());
-    DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
-    request.scrollY = scrollY();
-    request.screenPaint = true;
-    m_paintingScreen = true;
-    drawView(canvas, request);
-    m_paintingScreen = false;
+    const QRect painted = event ? event->rect() : viewport()->rect();
+    QImage* picture = pictureFor(painter, painted);
+    {
+        QPainter pictureFiller;
+        if (picture) pictureFiller.begin(picture);
+        QPainter& target = picture ? pictureFiller : painter;
+        QPainterCanvas canvas(target, deviceTransform(), windowForMapping(m_mapping));
+        canvas.useTextRuns(&m_textRuns, painted);
+        DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
+        request.scrollY = scrollY();
+        request.screenPaint = true;
+        m_paintingScreen = true;
+        drawView(canvas, request);
+        m_paintingScreen = false;
+    }
+    if (picture) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), *picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     if (!m_note.isEmpty()) {
         QPainter note(viewport());
         note.setPen(palette().color(QPalette::WindowText));

@@ -21,6 +21,7 @@
 #include <string>
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QTransform>
 
 #include "core/app/option_commands.h"
@@ -79,6 +80,12 @@ public:
     PixelSize clientPixels() const override;
     void beginPrinting() override;
     void endPrinting() override;
+
+    // Whole repaints go through an image of the window's own (on by default); the tests that
+    // compare the two ways turn it off.
+    static void setPaintThroughPicture(bool on);
+    // How many labels the window's paints have drawn on several threads so far.
+    std::size_t labelsDrawnInBands() const { return m_textRuns.bandedTexts(); }
 
     // The shared commands.
     void printView();
@@ -176,6 +183,11 @@ private:
     double m_contentHeight = 0.0;
     // The glyphs of the labels the window's paints draw, laid out once.
     TextRunCache m_textRuns;
+    // The image a whole repaint is drawn in before it is copied to the window; null where the
+    // window cannot be painted that way with the same pixels.
+    QImage* pictureFor(const QPainter& painter, const QRect& painted);
+    QImage m_picture;
+    static bool s_paintThroughPicture;
 };
 
 }  // namespace tamix

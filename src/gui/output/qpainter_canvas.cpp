@@ -159,7 +159,10 @@ QPainterCanvas::QPainterCanvas(QPainter& painter, const QTransform& toDevice, Lo
     m_state.qfont = qfontFor(FontSetting{}, kDefaultFontPoints * dpi / 72.0);
 }
 
-QPainterCanvas::~QPainterCanvas() { m_painter.restore(); }
+QPainterCanvas::~QPainterCanvas() {
+    flushTexts();
+    m_painter.restore();
+}
 
 QPointF QPainterCanvas::map(Coord x, Coord y) const { return m_toDevice.map(QPointF(x, y)); }
 
@@ -257,6 +260,7 @@ void QPainterCanvas::applyFillState() {
 
 void QPainterCanvas::lines(const std::vector<QPointF>& points) {
     if (points.size() < 2) return;
+    flushTexts();
     applyLineState();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPolyline(points.data(), static_cast<int>(points.size()));
@@ -287,6 +291,8 @@ void QPainterCanvas::applyTextState() {
 bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
     // An opaque background is a box drawText fills behind the glyphs.
     if (!m_textRuns || m_state.background == BackgroundMode::Opaque) return false;
+    // The labels kept are of one font: another one may take the place of theirs in the cache.
+    if (!m_pendingTexts.empty() && !(m_pendingFont == m_state.qfont)) flushTexts();
     const TextRunCache::Run& run = m_textRuns->find(m_state.qfont, m_painter.device(), text);
     if (!run.glyphs) return false;
     double left = at.x();
@@ -308,9 +314,40 @@ bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
     // adds their advances to that; the run's positions are whole 64ths, so the sums match.
     const QPointF origin(std::trunc(left * 64.0) / 64.0, std::trunc(baseline * 64.0) / 64.0);
     if (!run.ink.translated(origin).intersects(m_visible)) return true;
-    applyTextState();
-    m_painter.drawGlyphRun(origin, run.run);
+    if (m_pendingTexts.empty()) m_pendingFont = m_state.qfont;
+    m_pendingTexts.push_back(TextRunCache::Placed{origin, &run, toQColor(m_state.textColor).rgb()});
     return true;
+}
+
+void QPainterCanvas::flushTexts() {
+    if (m_pendingTexts.empty()) return;
+    std::vector<TextRunCache::Placed> texts;
+    texts.swap(m_pendingTexts);
+    QPaintDevice* device = m_painter.device();
+    // Bands need the image's own rows: no transform, no clip, and glyphs every thread can load.
+    const bool banded = texts.size() >= TextRunCache::kBandedTexts && device && device->devType() == QInternal::Image &&
+                        m_base.isIdentity() && m_painter.deviceTransform().isIdentity() && !m_painter.hasClipping() &&
+                        std::all_of(texts.begin(), texts.end(),
+                                    [](const TextRunCache::Placed& t) { return t.run->primaryFont; });
+    if (banded) {
+        m_textRuns->drawInBands(*static_cast<QImage*>(device), texts, m_pendingFont, m_painter.renderHints());
+        return;
+    }
+    // The state the labels were kept in, whatever the canvas's state is now (the end of a
+    // drawing has brought back the fresh canvas's opaque background): only labels over a
+    // transparent background are kept.
+    m_painter.setWorldTransform(m_base);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    QRgb pen = texts.front().colour;
+    m_painter.setPen(QColor::fromRgb(pen));
+    for (const TextRunCache::Placed& t : texts) {
+        if (t.colour != pen) {
+            pen = t.colour;
+            m_painter.setPen(QColor::fromRgb(pen));
+        }
+        m_painter.drawGlyphRun(t.origin, t.run->run);
+    }
 }
 
 void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
@@ -318,6 +355,7 @@ void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
     // Text stays upright: the reference point is mapped, the glyphs are drawn in device space.
     const QPointF p = map(x, y);
     if (drawCachedText(p, text)) return;
+    flushTexts();
     const QString s = labelText(text);
     applyTextState();
     m_painter.setFont(m_state.qfont);
@@ -363,6 +401,7 @@ void QPainterCanvas::lineTo(Coord x, Coord y) {
 
 void QPainterCanvas::rectangles(std::span<const Rect> rects) {
     if (rects.empty()) return;
+    flushTexts();
     applyFillState();
     std::vector<QRectF> mapped;
     mapped.reserve(rects.size());
@@ -371,6 +410,7 @@ void QPainterCanvas::rectangles(std::span<const Rect> rects) {
 }
 
 void QPainterCanvas::rectangle(Coord left, Coord top, Coord right, Coord bottom) {
+    flushTexts();
     applyFillState();
     const QRectF r = QRectF(map(left, top), map(right, bottom)).normalized();
     m_painter.drawRect(r);

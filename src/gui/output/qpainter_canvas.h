@@ -92,8 +92,12 @@ private:
     void applyFillState();
     void lines(const std::vector<QPointF>& points);
     void applyTextState();
-    // True when the label was drawn (or needs no drawing) from the cache.
+    // True when the label was drawn, kept for drawing, or needs no drawing, from the cache.
     bool drawCachedText(const QPointF& at, std::string_view text);
+    // Draws the labels kept so far: every other drawing call, a label in another font and the
+    // end of the canvas call it first, so that everything is drawn in the order it was asked
+    // for.
+    void flushTexts();
 
     QPainter& m_painter;
     QTransform m_base;      // the painter's transform when the canvas was made
@@ -106,7 +110,9 @@ private:
     State m_state;
     std::vector<State> m_stack;
     TextRunCache* m_textRuns = nullptr;
-    QRectF m_visible;  // what is painted of the device, in the coordinates of m_base
+    std::vector<TextRunCache::Placed> m_pendingTexts;
+    QFont m_pendingFont;  // the font of the labels kept
+    QRectF m_visible;     // what is painted of the device, in the coordinates of m_base
 };
 
 // Logical -> device transforms.

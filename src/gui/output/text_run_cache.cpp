@@ -5,6 +5,10 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include <atomic>
+
+#include "core/base/parallel.h"
+#include "core/base/thread_pool.h"
 #include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
@@ -21,7 +25,18 @@ bool layoutMatchesDrawText(const QString& text) {
     return true;
 }
 
+// A font of its own for another thread: a QFont shares its loaded glyphs with its copies, which
+// only one thread may use.
+QFont unsharedCopy(const QFont& font) {
+    QFont copy = font;
+    copy.setKerning(font.kerning());  // any setter gives the copy data of its own
+    return copy;
+}
+
 }  // namespace
+
+TextRunCache::TextRunCache() = default;
+TextRunCache::~TextRunCache() = default;
 
 std::size_t TextRunCache::size() const {
     std::size_t n = 0;
@@ -42,14 +57,15 @@ TextRunCache::FontRuns& TextRunCache::runsOf(const QFont& font, const QPaintDevi
                            [&](const FontRuns& f) { return f.font == font && f.dpiX == dpiX && f.dpiY == dpiY; });
     if (it == m_fonts.end()) {
         if (m_fonts.size() >= kFonts) m_fonts.pop_back();
-        m_fonts.insert(m_fonts.begin(), FontRuns{font, dpiX, dpiY, {}});
+        m_fonts.insert(m_fonts.begin(), FontRuns{font, dpiX, dpiY, {}, QRawFont::fromFont(font)});
     } else {
         std::rotate(m_fonts.begin(), it, it + 1);
     }
     return m_fonts.front();
 }
 
-TextRunCache::Run TextRunCache::layOut(const QFont& font, const QPaintDevice* device, const QString& text) {
+TextRunCache::Run TextRunCache::layOut(const FontRuns& fontRuns, const QPaintDevice* device, const QString& text) {
+    const QFont& font = fontRuns.font;
     Run r;
     // Underlines and strike-outs are drawn by drawText around its glyphs, not by the glyphs.
     if (font.underline() || font.strikeOut() || font.overline() || !layoutMatchesDrawText(text)) return r;
@@ -74,14 +90,67 @@ TextRunCache::Run TextRunCache::layOut(const QFont& font, const QPaintDevice* de
     // Antialiasing may darken a pixel beyond the outline's bounds.
     r.ink.adjust(-2, -2, 2, 2);
     r.glyphs = true;
+    r.primaryFont = raw == fontRuns.primary;
     return r;
 }
 
 const TextRunCache::Run& TextRunCache::find(const QFont& font, const QPaintDevice* device, std::string_view bytes) {
-    auto& runs = runsOf(font, device).runs;
-    auto it = runs.find(bytes);
-    if (it == runs.end()) it = runs.emplace(std::string(bytes), layOut(font, device, labelText(bytes))).first;
+    FontRuns& f = runsOf(font, device);
+    auto it = f.runs.find(bytes);
+    if (it == f.runs.end()) it = f.runs.emplace(std::string(bytes), layOut(f, device, labelText(bytes))).first;
     return it->second;
+}
+
+void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font,
+                               QPainter::RenderHints hints) {
+    const int height = image.height();
+    const int threads = std::clamp(threadCount(ParallelOptions{}), 1, 8);
+    if (!m_pool && threads > 1) m_pool = std::make_unique<ThreadPool>(threads - 1);
+    const int parts = m_pool ? m_pool->size() : 1;
+    // Several bands a thread, so that one crowded band does not hold the others up.
+    const int bands = std::max(1, std::min(height, parts * 4));
+    // The image's memory, written band by band through images of their own; constBits, since
+    // bits() could copy an image shared with another.
+    uchar* const memory = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
+    // Each thread's font, copied here on the calling thread.
+    std::vector<QFont> partFonts;
+    for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
+    std::atomic<int> next{0};
+    auto work = [&](int part) {
+        QRawFont raw;
+        bool made = false;
+        for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
+            const int top = static_cast<int>(static_cast<long long>(height) * b / bands);
+            const int bottom = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
+            if (bottom <= top) continue;
+            QImage band(memory + stride * top, image.width(), bottom - top, stride, image.format());
+            QPainter painter(&band);
+            painter.setRenderHints(hints);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            bool penSet = false;
+            QRgb pen = 0;
+            for (const Placed& t : texts) {
+                const QRectF ink = t.run->ink.translated(t.origin);
+                if (ink.bottom() < top || ink.top() >= bottom) continue;
+                if (!made) {
+                    raw = QRawFont::fromFont(partFonts[static_cast<std::size_t>(part)]);
+                    made = true;
+                }
+                if (!penSet || pen != t.colour) {
+                    pen = t.colour;
+                    penSet = true;
+                    painter.setPen(QColor::fromRgb(pen));
+                }
+                QGlyphRun glyphs = t.run->run;
+                glyphs.setRawFont(raw);
+                painter.drawGlyphRun(t.origin - QPointF(0, top), glyphs);
+            }
+        }
+    };
+    if (m_pool) m_pool->run(work);
+    else work(0);
+    m_bandedTexts += texts.size();
 }
 
 }  // namespace tamix

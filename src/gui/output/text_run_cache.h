@@ -11,9 +11,17 @@
 //   canvas.useTextRuns(&m_textRuns);
 // The cache holds the texts of the few fonts a window's drawing uses (labels, axis numbers,
 // titles); a font beyond those takes the place of the one used longest ago.
+//
+// Many labels drawn one after the other onto an image (a window's picture) are drawn by several
+// threads, each in a band of the image's rows of its own: every pixel still takes the same
+// glyphs in the same order, so the pixels are those of drawing them one by one.
 #include <QFont>
 #include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QRectF>
+#include <memory>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +32,8 @@ class QPaintDevice;
 
 namespace tamix {
 
+class ThreadPool;
+
 class TextRunCache {
 public:
     struct Run {
@@ -33,14 +43,36 @@ public:
         QGlyphRun run;         // positions relative to the start of the baseline
         double advance = 0.0;  // what QFontMetricsF::horizontalAdvance gives
         QRectF ink;            // the glyphs' bounds relative to the start of the baseline
+        // The glyphs are the font's own (no fallback font), so another thread may draw them
+        // from its own copy of the font.
+        bool primaryFont = false;
     };
+
+    // A run to draw at a place (its origin already in the 64ths drawText uses) in a colour.
+    struct Placed {
+        QPointF origin;
+        const Run* run = nullptr;
+        QRgb colour = 0;
+    };
+    // Below this many texts, bands are not worth their threads.
+    static constexpr std::size_t kBandedTexts = 2000;
+
+    // Draws the texts, runs of font, in order onto the image as a QPainter on it with hints
+    // and no transform or clip draws them, on several threads each filling bands of whole rows.
+    // Every run must be of the font's primary glyphs.
+    void drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font, QPainter::RenderHints hints);
 
     // The run of a label's bytes (as labelText reads them) in font on device, laid out now
     // when it is not yet known.
     const Run& find(const QFont& font, const QPaintDevice* device, std::string_view bytes);
 
-    // How many texts are kept, in all fonts.
+    // How many texts are kept, in all fonts, and how many were drawn in bands so far.
     std::size_t size() const;
+    std::size_t bandedTexts() const { return m_bandedTexts; }
+    TextRunCache();
+    ~TextRunCache();
+    TextRunCache(const TextRunCache&) = delete;
+    TextRunCache& operator=(const TextRunCache&) = delete;
     void clear() {
         m_fonts.clear();
         m_device = nullptr;
@@ -57,16 +89,20 @@ private:
         int dpiX = 0;
         int dpiY = 0;
         std::unordered_map<std::string, Run, Hash, std::equal_to<>> runs;
+        QRawFont primary;  // the font's own glyphs, as QRawFont::fromFont gives them
     };
     static constexpr std::size_t kFonts = 4;
 
     FontRuns& runsOf(const QFont& font, const QPaintDevice* device);
-    static Run layOut(const QFont& font, const QPaintDevice* device, const QString& text);
+    static Run layOut(const FontRuns& font, const QPaintDevice* device, const QString& text);
 
     std::vector<FontRuns> m_fonts;  // the font used most recently first
     const QPaintDevice* m_device = nullptr;
     int m_dpiX = 0;
     int m_dpiY = 0;
+    // The banding threads: kept while the cache lives, so that their fonts stay loaded.
+    std::unique_ptr<ThreadPool> m_pool;
+    std::size_t m_bandedTexts = 0;
 };
 
 }  // namespace tamix

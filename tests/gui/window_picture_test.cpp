@@ -1,0 +1,92 @@
+// A window's whole repaint is drawn in an image of its own, where thousands of labels are drawn
+// on several threads, and then copied to the window. What the window shows must be the pixels
+// of painting it directly: the table graphic, the dendrogram and the scatter plot of a few
+// thousand objects, in both layouts, at two window sizes.
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QtTest>
+
+#include "support/caption_script.h"
+#include "support/shell_session.h"
+
+using namespace tamix;
+using C = CommandId;
+
+namespace {
+
+AnalysisView* viewOf(QMdiSubWindow* w) {
+    auto* f = qobject_cast<CTamixFrame*>(w);
+    return f ? f->view() : nullptr;
+}
+
+// What the screen shows of the view's area after a repaint made one way or the other.
+QImage shown(AnalysisView* view, bool throughPicture) {
+    AnalysisView::setPaintThroughPicture(throughPicture);
+    view->viewport()->repaint();
+    AnalysisView::setPaintThroughPicture(true);
+    QWidget* top = view->window();
+    const QPoint at = view->viewport()->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+        .toImage();
+}
+
+}  // namespace
+
+class WindowPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureShowsTheDirectPixels();
+};
+
+void WindowPictureTest::pictureShowsTheDirectPixels() {
+    constexpr int kObjects = 3000;
+    ShellSession s;
+    s.start(QByteArray("[Display]\nClassicLayout=1\n"));
+    const QString path = s.path(QStringLiteral("big.tab"));
+    ShellSession::writeFile(path, test::generatedTable(kObjects, 6, 7));
+    QVERIFY(s.app->openDocumentFile(path));
+    QMdiSubWindow* table = s.frame().activeFrame();
+    s.run(C::Euclidic);
+    s.run(C::SingleLinkage);
+    QMdiSubWindow* cluster = s.frame().activeFrame();
+    s.frame().mdiArea()->setActiveSubWindow(table);
+    s.run(C::PrincipalComponents);
+    QMdiSubWindow* scatter = s.frame().activeFrame();
+    QVERIFY(cluster != table && scatter != table && scatter != cluster);
+    QCoreApplication::processEvents();
+
+    for (const std::int16_t classic : {1, 0}) {
+        s.settings().classicLayout = classic;
+        for (QMdiSubWindow* w : {table, cluster, scatter}) {
+            AnalysisView* view = viewOf(w);
+            QVERIFY(view);
+            // In front, so that the whole of it is repainted.
+            s.frame().mdiArea()->setActiveSubWindow(w);
+            for (const bool maximised : {false, true}) {
+                if (maximised) w->showMaximized();
+                else w->showNormal();
+                // The workspace lays its windows out over several events.
+                QTest::qWait(50);
+                const QString where = QStringLiteral("%1, %2 layout, %3")
+                                          .arg(w->windowTitle())
+                                          .arg(classic ? "classic" : "readable")
+                                          .arg(maximised ? "maximised" : "normal");
+                const std::size_t banded = view->labelsDrawnInBands();
+                const QImage direct = shown(view, false);
+                const QImage picture = shown(view, true);
+                QVERIFY2(!direct.isNull() && direct.size() == view->viewport()->size(), qPrintable(where));
+                QVERIFY2(picture == direct, qPrintable(where));
+                // The classic layout draws every label: thousands of them went in bands.
+                if (classic) QVERIFY2(view->labelsDrawnInBands() >= banded + kObjects, qPrintable(where));
+            }
+        }
+    }
+    s.quit();
+}
+
+QTEST_MAIN(WindowPictureTest)
+#include "window_picture_test.moc"
