@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tamix::OptionSettings settings;
     settings.resemblance = tamix::kAllCoefficients[data[0] % std::size(tamix::kAllCoefficients)];
-    settings.transformation = static_cast<std::int16_t>(data[2] | data[3] << 8);
+    settings.transformation = tamix::TransformFlags::fromBits(static_cast<std::uint16_t>(data[2] | data[3] << 8));
     settings.orientation = data[4] & 1 ? tamix::Orientation::Columns : tamix::Orientation::Rows;
     settings.logConstant = kConstants[(data[4] >> 1) % 5];
     settings.powerExponent = kExponents[(data[4] >> 4) % 5];

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // New values derived from the input, so that both replacing and appending keys are tried.
     const std::uint32_t h = static_cast<std::uint32_t>(size) * 2654435761u ^ (size ? data[0] * 40503u : 7u);
     tamix::OptionSettings wanted = read;
-    wanted.transformation = static_cast<std::int16_t>(h);
+    wanted.transformation = tamix::TransformFlags::fromBits(static_cast<std::uint16_t>(h));
     // Any 16-bit number, as a settings file may hold it.
     wanted.orientation = static_cast<tamix::Orientation>(static_cast<std::int16_t>(h >> 3));
     wanted.resemblance = static_cast<tamix::Coefficient>(static_cast<std::int16_t>(-static_cast<int>(h >> 17)));

@@ -42,28 +42,28 @@ std::optional<Strategy> methodFromCode(std::string_view code) {
     return std::nullopt;
 }
 
-Result<std::int16_t> transformationFromCodes(std::string_view list) {
-    using namespace TransformBit;
-    static constexpr std::uint16_t kBits[] = {kCr, kCc, kNr, kNc, kSr, kSc, kLg, kPa, kPo};
-    std::uint16_t bits = 0;
+Result<TransformFlags> transformationFromCodes(std::string_view list) {
+    TransformFlags flags;
     std::size_t start = 0;
     while (start <= list.size() && !list.empty()) {
         auto comma = list.find(',', start);
         if (comma == std::string_view::npos) comma = list.size();
         const std::string_view code = list.substr(start, comma - start);
-        std::uint16_t bit = 0;
-        for (const std::uint16_t b : kBits)
-            if (sameCode(TransformationCode(static_cast<std::int16_t>(b)).substr(1), code)) bit = b;
-        if (bit == 0)
+        std::optional<TransformFlag> flag;
+        for (const TransformFlag f : kAllTransformFlags)
+            if (sameCode(transformFlagCode(f), code)) flag = f;
+        if (!flag)
             return usage("--transform: unknown code '" + std::string(code) +
                          "' (Cr Cc Nr Nc Sr Sc Lg Pa Po, separated by commas)");
-        bits |= bit;
+        flags.set(*flag);
         start = comma + 1;
     }
     // Centring and normalising of one direction exclude each other in the Options menu too.
-    if ((bits & kCr) && (bits & kNr)) return usage("--transform: Cr and Nr cannot be combined");
-    if ((bits & kCc) && (bits & kNc)) return usage("--transform: Cc and Nc cannot be combined");
-    return static_cast<std::int16_t>(bits);
+    if (flags.has(TransformFlag::CenterRows) && flags.has(TransformFlag::NormalizeRows))
+        return usage("--transform: Cr and Nr cannot be combined");
+    if (flags.has(TransformFlag::CenterColumns) && flags.has(TransformFlag::NormalizeColumns))
+        return usage("--transform: Cc and Nc cannot be combined");
+    return flags;
 }
 
 Result<double> number(const std::string& option, const std::string& text) {

@@ -35,7 +35,7 @@ struct BatchOptions {
     std::optional<Orientation> orientation;
     std::optional<Coefficient> coefficient;
     std::optional<Strategy> method;
-    std::optional<std::int16_t> transformation;
+    std::optional<TransformFlags> transformation;
     std::optional<double> alpha;
     std::optional<double> logConstant;
     std::optional<double> power;

@@ -117,7 +117,7 @@ TEST(BatchCli, PcaWritesTheScatterReport) {
 
     // The same analysis through the core, as a scatter view opened on the whole table does it.
     tamix::OptionSettings settings;
-    settings.transformation = tamix::TransformBit::kSc;
+    settings.transformation = tamix::TransformFlag::StandardizeColumns;
     auto table = tamix::readTableFile(kTable, '\t');
     ASSERT_TRUE(table);
     tamix::ScatterViewData view;

@@ -27,7 +27,7 @@ TEST(BatchOptions, DefaultsAreTheBuiltInSettings) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->orientation, Orientation::Rows);
     EXPECT_EQ(s->resemblance, Coefficient::SquaredEuclidic);
-    EXPECT_EQ(s->transformation, 0);
+    EXPECT_EQ(s->transformation, TransformFlags{});
     EXPECT_EQ(s->clusterMethod, Strategy::Single);
     EXPECT_EQ(s->clusterCode, "Si");
     EXPECT_EQ(s->alpha, 0.7);
@@ -47,7 +47,8 @@ TEST(BatchOptions, EveryOptionReachesTheSettings) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->orientation, Orientation::Columns);
     EXPECT_EQ(s->resemblance, Coefficient::Euclidic);
-    EXPECT_EQ(s->transformation, 0x0200 | 0x0001 | 0x0020 | 0x0002);
+    EXPECT_EQ(s->transformation, TransformFlag::StandardizeColumns | TransformFlag::Logarithm | TransformFlag::Power |
+                                     TransformFlag::NormalizeRows);
     EXPECT_EQ(s->clusterMethod, Strategy::Flexible);
     EXPECT_EQ(s->clusterCode, "Fl");
     EXPECT_EQ(s->alpha, -0.25);
@@ -60,7 +61,7 @@ TEST(BatchOptions, EveryOptionReachesTheSettings) {
     EXPECT_EQ(tab->output, "out.tab");
     EXPECT_EQ(tab->table, "-odd name.tab");
     EXPECT_EQ(*tab->separator, '\t');
-    EXPECT_EQ(parse({"save", "t", "--transform", ""})->transformation, 0);
+    EXPECT_EQ(parse({"save", "t", "--transform", ""})->transformation, TransformFlags{});
     EXPECT_TRUE(parse({"--help"})->help);
     EXPECT_TRUE(parse({"save", "--bogus", "--help"}).has_value() == false);  // read left to right
 }
@@ -162,8 +163,8 @@ TEST(BatchOptions, IniFileGivesTheDefaults) {
     const auto s = batchSettings(*parse({"save", "t", "--ini", ini.string(), "--coefficient", "Ch"}));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->orientation, Orientation::Columns);
-    EXPECT_EQ(s->resemblance, Coefficient::Chord);  // given on the command line
-    EXPECT_EQ(s->transformation, 0x0200);
+    EXPECT_EQ(s->resemblance, Coefficient::Chord);                    // given on the command line
+    EXPECT_EQ(s->transformation, TransformFlag::StandardizeColumns);  // 512
     EXPECT_EQ(s->alpha, 0.25);
     EXPECT_EQ(s->logConstant, 10.0);
     EXPECT_EQ(s->separator, "\t");

@@ -52,15 +52,18 @@ TEST(ClusterPipeline, TitlesFollowTheSettings) {
     struct Case {
         const char* name;
         OptionSettings settings;
-        std::int16_t transformation;
+        TransformFlags transformation;
         const char* title;
         std::int16_t similarity;
     };
     const Case kCases[] = {
-        {"column analysis", settingsFor(Strategy::Single, "Si", Coefficient::Euclidic, Orientation::Columns), 0,
-         "BIRDS:cSiEu", 0},
+        {"column analysis",
+         settingsFor(Strategy::Single, "Si", Coefficient::Euclidic, Orientation::Columns),
+         {},
+         "BIRDS:cSiEu",
+         0},
         {"similarity with transformations", settingsFor(Strategy::Average, "Av", Coefficient::Correlation),
-         0x0001 | 0x0200, "BIRDS:rAvCo-ScLg", 1},
+         TransformFlag::Logarithm | TransformFlag::StandardizeColumns, "BIRDS:rAvCo-ScLg", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -318,21 +318,21 @@ const char* kTable =
 // strategy, the principal components, the drawings, the reports and a saved table: nothing
 // hangs or crashes, the outputs spell such values one way, and the reader refuses them.
 TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
-    using namespace TransformBit;
+    using F = TransformFlag;
     struct Case {
         const char* name;
-        std::uint16_t bits;
+        TransformFlags flags;
         double logConstant;
         double power;
     };
     const Case kCases[] = {
-        {"no transformation (sums overflow)", 0, 1.0, 2.0},
-        {"logarithm of zero and negatives", kLg, 0.0, 2.0},
-        {"square root of negatives", kPo, 1.0, 0.5},
-        {"power overflowing", kPo, 1.0, 1e6},
-        {"standardised constant column", kSc | kSr, 1.0, 2.0},
-        {"normalised zero column", kNr | kNc, 1.0, 2.0},
-        {"presence/absence after a logarithm", kLg | kPa, -1.0, 2.0},
+        {"no transformation (sums overflow)", {}, 1.0, 2.0},
+        {"logarithm of zero and negatives", F::Logarithm, 0.0, 2.0},
+        {"square root of negatives", F::Power, 1.0, 0.5},
+        {"power overflowing", F::Power, 1.0, 1e6},
+        {"standardised constant column", F::StandardizeColumns | F::StandardizeRows, 1.0, 2.0},
+        {"normalised zero column", F::NormalizeRows | F::NormalizeColumns, 1.0, 2.0},
+        {"presence/absence after a logarithm", F::Logarithm | F::PresenceAbsence, -1.0, 2.0},
     };
     auto table = readTableText(kTable, '\t');
     ASSERT_TRUE(table) << table.error().message();
@@ -346,7 +346,7 @@ TEST(HostileInput, ValuesThatAreNotNumbersFlowThroughEveryAnalysis) {
         for (const Orientation orientation : {Orientation::Rows, Orientation::Columns}) {
             SCOPED_TRACE(std::string(c.name) + (orientation == Orientation::Rows ? ", rows" : ", columns"));
             OptionSettings settings;
-            settings.transformation = static_cast<std::int16_t>(c.bits);
+            settings.transformation = c.flags;
             settings.logConstant = c.logConstant;
             settings.powerExponent = c.power;
             settings.orientation = orientation;
@@ -462,9 +462,9 @@ TEST(HostileInput, DrawingsSurviveFramesPagesAndFontsNoWindowWouldGive) {
     tall.height = 32767;
     const FontSetting kFonts[] = {FontSetting{}, tiny, huge, tall};
 
-    for (const std::uint16_t bits : {std::uint16_t{0}, TransformBit::kLg}) {
+    for (const TransformFlags flags : {TransformFlags{}, TransformFlags{TransformFlag::Logarithm}}) {
         OptionSettings settings;
-        settings.transformation = static_cast<std::int16_t>(bits);
+        settings.transformation = flags;
         settings.logConstant = 0.0;  // log10(0) = -inf, log10 of a negative value NaN
         auto selection = makeFullSelection(*table, settings);
         ASSERT_TRUE(selection);
@@ -480,7 +480,7 @@ TEST(HostileInput, DrawingsSurviveFramesPagesAndFontsNoWindowWouldGive) {
         for (const Frame& f : kFrames) {
             for (const FontSetting& font : kFonts) {
                 SCOPED_TRACE(std::string(f.name) + ", font height " + std::to_string(font.height) +
-                             (bits ? ", logarithm of zero" : ""));
+                             (flags.empty() ? "" : ", logarithm of zero"));
                 RecordingCanvas canvas(f.window);
                 const FontSetting label = makeLabelFont(font);
                 drawTableGraphic(*graphic, f.request, label, font, canvas);

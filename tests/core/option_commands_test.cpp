@@ -10,6 +10,7 @@
 
 using namespace tamix;
 using C = CommandId;
+using F = TransformFlag;
 
 namespace {
 
@@ -59,7 +60,7 @@ const std::vector<CommandId> kGraphIds = {
     C::Ward,          C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic,
 };
 
-std::int16_t bitsAfter(std::int16_t start, std::initializer_list<CommandId> commands) {
+TransformFlags flagsAfter(TransformFlags start, std::initializer_list<CommandId> commands) {
     OptionSettings s;
     s.transformation = start;
     for (const CommandId id : commands) EXPECT_TRUE(applyOptionCommand(s, id));
@@ -71,40 +72,47 @@ std::int16_t bitsAfter(std::int16_t start, std::initializer_list<CommandId> comm
 TEST(OptionCommands, TransformationFlags) {
     struct Case {
         const char* name;
-        std::int16_t start;
+        TransformFlags start;
         std::initializer_list<CommandId> commands;
-        std::int16_t want;
+        TransformFlags want;
     };
+    // Bits that stand for no flag can only be written as numbers; the commands must keep them.
     const Case cases[] = {
-        {"centre rows switches normalise rows off", 0x0002, {C::CenterRows}, 0x0008},
-        {"centre rows twice leaves both off", 0x0002, {C::CenterRows, C::CenterRows}, 0x0000},
-        {"normalise rows switches centre rows off", 0x0008, {C::NormalizeRows}, 0x0002},
-        {"centre columns switches normalise columns off", 0x0004, {C::CenterColumns}, 0x0010},
-        {"normalise columns switches centre columns off", 0x0010, {C::NormalizeColumns}, 0x0004},
-        {"rows and columns are independent", 0x0002, {C::CenterColumns}, 0x0012},
-        {"centre and standardise rows together", 0, {C::CenterRows, C::StandardizeRows}, 0x0108},
-        {"standardise columns flips", 0x0200, {C::StandardizeColumns}, 0x0000},
-        {"presence/absence flips alone", 0x0008, {C::PresenceAbsence}, 0x0088},
-        {"meaningless bits survive", 0x0440, {C::CenterRows}, 0x0448},
+        {"centre rows switches normalise rows off", F::NormalizeRows, {C::CenterRows}, F::CenterRows},
+        {"centre rows twice leaves both off", F::NormalizeRows, {C::CenterRows, C::CenterRows}, {}},
+        {"normalise rows switches centre rows off", F::CenterRows, {C::NormalizeRows}, F::NormalizeRows},
+        {"centre columns switches normalise columns off", F::NormalizeColumns, {C::CenterColumns}, F::CenterColumns},
+        {"normalise columns switches centre columns off", F::CenterColumns, {C::NormalizeColumns}, F::NormalizeColumns},
+        {"rows and columns are independent", F::NormalizeRows, {C::CenterColumns}, F::NormalizeRows | F::CenterColumns},
+        {"centre and standardise rows together",
+         {},
+         {C::CenterRows, C::StandardizeRows},
+         F::CenterRows | F::StandardizeRows},
+        {"standardise columns flips", F::StandardizeColumns, {C::StandardizeColumns}, {}},
+        {"presence/absence flips alone", F::CenterRows, {C::PresenceAbsence}, F::CenterRows | F::PresenceAbsence},
+        {"meaningless bits survive",
+         TransformFlags::fromBits(0x0440),
+         {C::CenterRows},
+         TransformFlags::fromBits(0x0440) | F::CenterRows},
         {"sign bit survives",
-         static_cast<std::int16_t>(0x8000),
+         TransformFlags::fromBits(0x8000),
          {C::StandardizeRows},
-         static_cast<std::int16_t>(0x8100)},
+         TransformFlags::fromBits(0x8000) | F::StandardizeRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(bitsAfter(c.start, c.commands), c.want);
+        EXPECT_EQ(flagsAfter(c.start, c.commands), c.want);
     }
 }
 
 TEST(OptionCommands, OrientationAndCoefficientChangeNothingElse) {
     OptionSettings s;
-    s.transformation = 0x0041;
+    s.transformation = TransformFlags::fromBits(0x0040) | F::Logarithm;  // with a bit of no meaning
     ASSERT_TRUE(applyOptionCommand(s, C::ColumnAnalysis));
     ASSERT_TRUE(applyOptionCommand(s, C::Jaccard));  // allowed even while greyed
     EXPECT_EQ(s.orientation, Orientation::Columns);
     EXPECT_EQ(s.resemblance, Coefficient::Jaccard);
-    EXPECT_EQ(s.transformation, 0x0041);
+    EXPECT_EQ(s.transformation, TransformFlags::fromBits(0x0040) | F::Logarithm);
 
     for (const CommandId id : {C::Logaritmisize, C::PowerTransformation, C::SingleLinkage, C::DataSeparator,
                                C::PageSettings, C::AppAbout, C::FileOpen}) {
@@ -121,7 +129,7 @@ const CommandId kPresenceAbsenceIds[] = {C::Sneath, C::Rogers, C::Pirktl, C::Jac
 
 TEST(OptionCommands, MenuStates) {
     OptionSettings s;
-    s.transformation = 0x0041;             // Lg plus a bit without meaning: only Logaritmisize shows checked
+    s.transformation = TransformFlags::fromBits(0x0040) | F::Logarithm;  // only Logaritmisize shows checked
     s.resemblance = Coefficient::Jaccard;  // a presence/absence coefficient from the INI file
     for (const CommandId id : kMenuIds) {
         SCOPED_TRACE(static_cast<int>(id));
@@ -142,7 +150,7 @@ TEST(OptionCommands, MenuStates) {
         }
     }
 
-    s.transformation = 0x0080;
+    s.transformation = F::PresenceAbsence;
     for (const CommandId id : kPresenceAbsenceIds) EXPECT_TRUE(commandState(s, id).enabled) << static_cast<int>(id);
     EXPECT_TRUE(commandState(s, C::PresenceAbsence).checked);
     EXPECT_TRUE(commandState(s, C::Jaccard).radio);
@@ -183,19 +191,19 @@ TEST(OptionCommands, GraphItemsFollowTheCoefficient) {
 TEST(OptionCommands, ValueCommands) {
     // A checked item is unchecked without the dialog; the value stays.
     OptionSettings s;
-    s.transformation = 0x0021;
+    s.transformation = F::Power | F::Logarithm;
     s.logConstant = 5.0;
     EXPECT_TRUE(valueCommandClears(s, C::Logaritmisize));
-    EXPECT_EQ(s.transformation, 0x0020);
+    EXPECT_EQ(s.transformation, F::Power);
     EXPECT_EQ(s.logConstant, 5.0);
     EXPECT_TRUE(valueCommandClears(s, C::PowerTransformation));
-    EXPECT_EQ(s.transformation, 0);
+    EXPECT_EQ(s.transformation, TransformFlags{});
     // Unchecked: the dialog opens (and a Cancel then changes nothing).
     EXPECT_FALSE(valueCommandClears(s, C::Logaritmisize));
-    EXPECT_EQ(s.transformation, 0);
+    EXPECT_EQ(s.transformation, TransformFlags{});
     EXPECT_FALSE(valueCommandClears(s, C::FlexibleStrategy));
     EXPECT_FALSE(valueCommandClears(s, C::CenterRows));
-    EXPECT_EQ(s.transformation, 0);
+    EXPECT_EQ(s.transformation, TransformFlags{});
 
     // The dialog opens on the float of the setting and OK stores the float widened.
     OptionSettings d;
@@ -204,18 +212,18 @@ TEST(OptionCommands, ValueCommands) {
     EXPECT_EQ(valueDialogStart(d, C::FlexibleStrategy), 0.7f);
     applyValueCommand(d, C::PowerTransformation, valueDialogStart(d, C::PowerTransformation));
     EXPECT_EQ(d.powerExponent, 2.0);
-    EXPECT_EQ(d.transformation, 0x0020);
+    EXPECT_EQ(d.transformation, F::Power);
     applyValueCommand(d, C::Logaritmisize, 0.7f);
     EXPECT_EQ(d.logConstant, 0.699999988079071);
-    EXPECT_EQ(d.transformation, 0x0021);
+    EXPECT_EQ(d.transformation, F::Power | F::Logarithm);
     EXPECT_EQ(d.clusterMethod, Strategy{});
 
-    // Flexible strategy: alpha, then the strategy; no transformation bit.
+    // Flexible strategy: alpha, then the strategy; no transformation flag.
     applyValueCommand(d, C::FlexibleStrategy, 0.3f);
     EXPECT_EQ(d.alpha, 0.30000001192092896);
     EXPECT_EQ(d.clusterMethod, Strategy::Flexible);
     EXPECT_EQ(d.clusterCode, "Fl");
-    EXPECT_EQ(d.transformation, 0x0021);
+    EXPECT_EQ(d.transformation, F::Power | F::Logarithm);
 
     OptionSettings big;
     big.logConstant = 1e300;  // from the INI file

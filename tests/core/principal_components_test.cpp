@@ -461,7 +461,7 @@ TEST(PrincipalComponents, AxesReportMatchesTheEigenDecomposition) {
     for (int d = 0; d < descriptors; ++d) table.columnLabels[d] = "D" + std::to_string(d);
     table.path = "/tmp/axes.tab";
     OptionSettings settings;
-    settings.transformation = TransformBit::kSc;
+    settings.transformation = TransformFlag::StandardizeColumns;
     ScatterViewData view;
     view.selection = *makeFullSelection(table, settings);
     const Selection unsorted = view.selection;

@@ -89,13 +89,13 @@ TEST(Reports, ResemblanceLeavesTheSelectionAndResetsTheCaption) {
     Selection sel = selectAll(t, Orientation::Rows);
     sel.similarity = 0;                                        // a distance view ...
     OptionSettings s = coefficient(Coefficient::Correlation);  // ... reported with a similarity
-    s.transformation = TransformBit::kLg;
+    s.transformation = TransformFlag::Logarithm;
     RecordingProgress progress;
     std::ostringstream os;
     auto out = TextWriter::forStream(os);
     ASSERT_TRUE(writeResemblanceReport(sel, s, *out, &progress));
     EXPECT_EQ(sel.similarity, 0);
-    EXPECT_EQ(s.transformation, TransformBit::kLg);
+    EXPECT_EQ(s.transformation, TransformFlag::Logarithm);
     EXPECT_EQ(progress.captions,
               (std::vector<std::string>{"TAMIX: Resemblance 0%", "TAMIX: Resemblance 33%", "TAMIX"}));
 }
@@ -112,7 +112,7 @@ TEST(Reports, Frequency) {
     sel.objectCount = 2;
     sel.labels = {"all", "half"};
     OptionSettings centred;
-    centred.transformation = TransformBit::kCr;
+    centred.transformation = TransformFlag::CenterRows;
     EXPECT_EQ(frequencyText(sel, centred), "all\t100.00000\r\nhalf\t100.00000\r\n");
 
     Selection none = selectAll(t, Orientation::Rows);

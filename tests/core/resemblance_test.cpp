@@ -28,7 +28,7 @@ DataTable objectsAsRows(const std::vector<std::vector<float>>& objects) {
     return makeTable(static_cast<int>(objects.size()), static_cast<int>(objects.front().size()), values);
 }
 
-OptionSettings coefficient(Coefficient id, std::int16_t transformation = 0) {
+OptionSettings coefficient(Coefficient id, TransformFlags transformation = {}) {
     OptionSettings s;
     s.resemblance = id;
     s.transformation = transformation;
@@ -66,7 +66,7 @@ TEST(Resemblance, PresenceAbsenceCoefficients) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        OptionSettings s = coefficient(c.id, TransformBit::kPa);
+        OptionSettings s = coefficient(c.id, TransformFlag::PresenceAbsence);
         Selection sel;
         Resemblance used;
         EXPECT_EQ(pairValue({1, 1, 0, 0}, {1, 0, 1, 0}, s, &sel, &used), static_cast<float>(c.want));
@@ -78,7 +78,7 @@ TEST(Resemblance, PresenceAbsenceCoefficients) {
         // identical 0/1 vectors with a 1 are at distance 0
         EXPECT_EQ(pairValue({0, 1, 1}, {0, 1, 1}, s), 0.0f);
         // without presence/absence different non-zero values are a mismatch: b+c = 1, a = d = 0
-        s.transformation = 0;
+        s.transformation = {};
         EXPECT_EQ(pairValue({3}, {5}, s), 1.0f);
     }
 }
@@ -110,13 +110,14 @@ TEST(Resemblance, QuantitativeCoefficients) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        OptionSettings s = coefficient(c.id, 0x0040);  // a bit without meaning survives
+        const TransformFlags meaningless = TransformFlags::fromBits(0x0040);
+        OptionSettings s = coefficient(c.id, meaningless);  // a bit without meaning survives
         Selection sel;
         Resemblance used;
         EXPECT_FLOAT_EQ(pairValue(c.a, c.b, s, &sel, &used), c.want);
         EXPECT_EQ(used.coefficient, c.id);
         EXPECT_EQ(used.code, std::string(c.code).substr(0, 2));
-        EXPECT_EQ(s.transformation, 0x0040);  // the added transformation acts on the computation only
+        EXPECT_EQ(s.transformation, meaningless);  // the added transformation acts on the computation only
         EXPECT_EQ(sel.similarity, c.similarity);
         // Only presence/absence coefficients have weights.
         EXPECT_EQ(used.firstParameter, 0.0);
@@ -144,13 +145,13 @@ TEST(Resemblance, AddedTransformationRunsAlongTheObjects) {
     // (-.5,-1,-1.5), (.5,1,1.5) and 3.5 over 2.
     const DataTable t = makeTable(3, 2, {1, 2, 2, 4, 3, 6});
     Selection sel = selectAll(t, Orientation::Columns);
-    OptionSettings s = coefficient(Coefficient::Covariance, TransformBit::kPo);
+    OptionSettings s = coefficient(Coefficient::Covariance, TransformFlag::Power);
     s.orientation = Orientation::Columns;
     s.powerExponent = 1.0;
     auto r = computeResemblance(sel, s, nullptr);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->matrix.AtPair(0, 1), 2.0f);
-    EXPECT_EQ(s.transformation, TransformBit::kPo);
+    EXPECT_EQ(s.transformation, TransformFlag::Power);
     EXPECT_EQ(r->code, "Cv");
 }
 
@@ -194,13 +195,13 @@ TEST(Resemblance, CancelLeavesNoResult) {
         SCOPED_TRACE(c.name);
         Selection sel = selectAll(t, Orientation::Rows);
         sel.similarity = 7;
-        OptionSettings s = coefficient(Coefficient::Correlation, TransformBit::kLg);
+        OptionSettings s = coefficient(Coefficient::Correlation, TransformFlag::Logarithm);
         RecordingProgress progress(c.atCaption, c.atPump);
         auto r = computeResemblance(sel, s, &progress);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().code, ErrorCode::Cancelled);
         EXPECT_EQ(sel.similarity, 7);
-        EXPECT_EQ(s.transformation, TransformBit::kLg);
+        EXPECT_EQ(s.transformation, TransformFlag::Logarithm);
         // promptly: nothing reaches the progress after the call that cancelled
         if (c.atCaption) {
             EXPECT_EQ(static_cast<int>(progress.captions.size()), c.atCaption);
@@ -215,24 +216,24 @@ TEST(Resemblance, UndefinedValuesFlowThrough) {
     struct Case {
         const char* name;
         Coefficient id;
-        std::int16_t bits;
+        TransformFlags flags;
         std::vector<float> a, b;
         float want;  // NaN means: any NaN
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"Ps of zeros: T = 0", Coefficient::PercentageSimilarity, 0, {0, 0}, {0, 0}, nan},
-        {"Ja of zeros: 0 / 0", Coefficient::Jaccard, 0, {0, 0}, {0, 0}, nan},
-        {"Sn of zeros: only absences", Coefficient::Sneath, 0, {0, 0}, {0, 0}, 0.0f},
-        {"Cp with m = 1", Coefficient::Crossproduct, 0, {2}, {3}, inf},
-        {"Co with m = 1", Coefficient::Correlation, 0, {2}, {3}, nan},  // 0 / 0
-        {"Sq of a log of a negative", Coefficient::SquaredEuclidic, TransformBit::kLg, {-5, 1}, {1, 1}, nan},
-        {"Ja counts NaN as mismatch", Coefficient::Jaccard, TransformBit::kLg, {-5, 0}, {-5, 0}, 1.0f},
-        {"Ch of a zero vector", Coefficient::Chord, 0, {0, 0}, {1, 1}, nan},
+        {"Ps of zeros: T = 0", Coefficient::PercentageSimilarity, {}, {0, 0}, {0, 0}, nan},
+        {"Ja of zeros: 0 / 0", Coefficient::Jaccard, {}, {0, 0}, {0, 0}, nan},
+        {"Sn of zeros: only absences", Coefficient::Sneath, {}, {0, 0}, {0, 0}, 0.0f},
+        {"Cp with m = 1", Coefficient::Crossproduct, {}, {2}, {3}, inf},
+        {"Co with m = 1", Coefficient::Correlation, {}, {2}, {3}, nan},  // 0 / 0
+        {"Sq of a log of a negative", Coefficient::SquaredEuclidic, TransformFlag::Logarithm, {-5, 1}, {1, 1}, nan},
+        {"Ja counts NaN as mismatch", Coefficient::Jaccard, TransformFlag::Logarithm, {-5, 0}, {-5, 0}, 1.0f},
+        {"Ch of a zero vector", Coefficient::Chord, {}, {0, 0}, {1, 1}, nan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OptionSettings s = coefficient(c.id, c.bits);
+        OptionSettings s = coefficient(c.id, c.flags);
         const float got = pairValue(c.a, c.b, s);
         if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got)) << got;
         else EXPECT_EQ(got, c.want);

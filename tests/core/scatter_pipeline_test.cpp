@@ -34,7 +34,7 @@ DataTable soil() {
 TEST(ScatterPipeline, SortsBothOrdersFillsLabelsAndTitles) {
     const DataTable table = soil();
     OptionSettings settings;
-    settings.transformation = TransformBit::kCc;  // centre the descriptors
+    settings.transformation = TransformFlag::CenterColumns;  // centre the descriptors
     ScatterViewData view;
     view.selection = *CopySelection(test::selectAll(table, Orientation::Rows), settings);
 

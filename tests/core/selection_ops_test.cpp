@@ -177,16 +177,24 @@ TEST(SelectionOps, TitleTexts) {
         EXPECT_EQ(BaseName(c.path), c.want);
     }
 
+    using F = TransformFlag;
+    TransformFlags every;
+    for (const F f : kAllTransformFlags) every.set(f);
     struct CodeCase {
-        std::int16_t bits;
+        TransformFlags flags;
         const char* want;
     };
+    // The bits that stand for no flag can only be given as numbers.
     const CodeCase codes[] = {
-        {0, ""},         {0x0009, "-CrLg"}, {0x03BF, "-CrCcNrNcSrScLgPaPo"},
-        {0x0041, "-Lg"}, {0x0040, "-"},     {static_cast<std::int16_t>(0x8000), "-"},
+        {{}, ""},
+        {F::Logarithm | F::CenterRows, "-CrLg"},
+        {every, "-CrCcNrNcSrScLgPaPo"},
+        {TransformFlags::fromBits(0x0040) | F::Logarithm, "-Lg"},
+        {TransformFlags::fromBits(0x0040), "-"},
+        {TransformFlags::fromBits(0x8000), "-"},
     };
     for (const CodeCase& c : codes) {
-        SCOPED_TRACE(c.bits);
-        EXPECT_EQ(TransformationCode(c.bits), c.want);
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(TransformationCode(c.flags), c.want);
     }
 }

@@ -22,7 +22,7 @@ OptionSettings dirtySettings() {
     s.scrolling = 7;
     s.pageRect = {1, 2, 3, 4};
     s.resemblance = Coefficient::Sneath;
-    s.transformation = 0x0300;
+    s.transformation = TransformFlag::StandardizeRows | TransformFlag::StandardizeColumns;
     s.orientation = Orientation::Columns;
     s.logConstant = 5.0;
     s.powerExponent = 0.5;
@@ -34,7 +34,7 @@ OptionSettings dirtySettings() {
 void expectDefaults(const OptionSettings& s) {
     EXPECT_EQ(s.orientation, Orientation::Rows);
     EXPECT_EQ(s.resemblance, Coefficient::SquaredEuclidic);
-    EXPECT_EQ(s.transformation, 0);
+    EXPECT_EQ(s.transformation, TransformFlags{});
     EXPECT_EQ(s.scrolling, 0);
     EXPECT_EQ(s.pageRect, (PageRect{0, 0, 1800, 1000}));
     EXPECT_EQ(s.alpha, 0.7);
@@ -73,9 +73,36 @@ TEST(MenuSettings, ReadsEveryKey) {
     EXPECT_EQ(s.separator, "\t");
     EXPECT_EQ(s.scrolling, 1);
     EXPECT_EQ(s.pageRect, (PageRect{100, 200, 1100, 800}));
-    EXPECT_EQ(s.transformation, 0x0041);
+    EXPECT_EQ(s.transformation.bits(), 0x0041);
     EXPECT_EQ(s.orientation, Orientation::Columns);
     EXPECT_EQ(s.resemblance, Coefficient::Jaccard);
+}
+
+TEST(MenuSettings, EachTransformationKeepsItsBit) {
+    struct Case {
+        const char* value;
+        TransformFlag flag;
+    };
+    const Case cases[] = {
+        {"1", TransformFlag::Logarithm},
+        {"2", TransformFlag::NormalizeRows},
+        {"4", TransformFlag::NormalizeColumns},
+        {"8", TransformFlag::CenterRows},
+        {"16", TransformFlag::CenterColumns},
+        {"32", TransformFlag::Power},
+        {"128", TransformFlag::PresenceAbsence},
+        {"256", TransformFlag::StandardizeRows},
+        {"512", TransformFlag::StandardizeColumns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        OptionSettings s;
+        readMenuSettings(IniFile::parse(std::string("[MenuSettings]\nTransformation=") + c.value + "\n"), s);
+        EXPECT_EQ(s.transformation, TransformFlags(c.flag));
+        IniFile written;
+        writeMenuSettings(written, s);
+        EXPECT_EQ(written.get(kMenuSettings, "Transformation"), std::optional<std::string>(c.value));
+    }
 }
 
 TEST(MenuSettings, AtofSemantics) {
@@ -123,7 +150,7 @@ TEST(MenuSettings, ExitWriteKeepsEverythingElse) {
     IniFile ini = IniFile::load(file.string(), &warning);
     OptionSettings s;
     readMenuSettings(ini, s);
-    EXPECT_EQ(s.transformation, 0x0041);  // the meaningless bit 0x0040 survives
+    EXPECT_EQ(s.transformation.bits(), 0x0041);  // the meaningless bit 0x0040 survives
     s.orientation = Orientation::Columns;
     s.logConstant = 5.0;  // typed in a dialog: lasts for this run only
     s.alpha = 0.9;
@@ -163,7 +190,7 @@ TEST(MenuSettings, ExitWriteKeepsEverythingElse) {
 TEST(MenuSettings, WritesOnlyTheSevenKeysInOrder) {
     IniFile ini;
     OptionSettings s;
-    s.transformation = static_cast<std::int16_t>(0x8041);  // every bit survives, also the sign bit
+    s.transformation = TransformFlags::fromBits(0x8041);  // every bit survives, also the sign bit
     s.pageRect = {-5, 10, 2000, 1500};
     s.scrolling = 3;
     writeMenuSettings(ini, s);

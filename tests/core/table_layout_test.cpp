@@ -219,7 +219,7 @@ TEST(TableGraphicData, ColumnAnalysisCaptionAndRange) {
     // Every element but the minimum (row 0, column 0) has a bar.
     EXPECT_EQ(canvas.calls(Op::Rectangle).size(), 20u);
 
-    settings.transformation = TransformBit::kCr | TransformBit::kLg;
+    settings.transformation = TransformFlag::CenterRows | TransformFlag::Logarithm;
     settings.orientation = Orientation::Rows;
     EXPECT_EQ(tableCaption("DATA.TAB", settings), "DATA:rTb-CrLg");
     EXPECT_EQ(tableCaption("dir/LONGBASENAME.TAB", OptionSettings{}), "LONGBASENAME:rTb");

@@ -25,7 +25,7 @@ namespace {
 constexpr Orientation kRowAnalysis = Orientation::Rows;
 constexpr Orientation kColumnAnalysis = Orientation::Columns;
 
-OptionSettings settingsFor(Orientation orientation, std::int16_t transformation = 0) {
+OptionSettings settingsFor(Orientation orientation, TransformFlags transformation = {}) {
     OptionSettings s;
     s.orientation = orientation;
     s.transformation = transformation;
@@ -131,7 +131,7 @@ TEST(TableWriter, SaveThenReadGivesTheSameTable) {
 TEST(TableWriter, SavesTheTransformedValues) {
     TempDir dir;
     const DataTable& t = table2x3();
-    const OptionSettings centred = settingsFor(kRowAnalysis, TransformBit::kCc);
+    const OptionSettings centred = settingsFor(kRowAnalysis, TransformFlag::CenterColumns);
     auto s = makeFullSelection(t, centred);
     ASSERT_TRUE(s);
     const std::string path = dir.file("centred.tab");
@@ -182,7 +182,8 @@ TEST(TableWriter, UndefinedValuesAreRefusedBeforeAnythingIsWritten) {
     // undefined: Save As refuses it and leaves an existing file as it was.
     TempDir dir;
     const DataTable constant = makeTable(2, 3, {1, 2, 3, 5, 5, 5}, {"r1", "r2"}, {"A", "B", "C"});
-    const OptionSettings standardised = settingsFor(kRowAnalysis, TransformBit::kCr | TransformBit::kNc);
+    const OptionSettings standardised = settingsFor(kRowAnalysis,
+                                                    TransformFlag::CenterRows | TransformFlag::NormalizeColumns);
     auto cs = makeFullSelection(constant, standardised);
     ASSERT_TRUE(cs);
     const std::string path = dir.file("kept.tab");

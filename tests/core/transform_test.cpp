@@ -18,9 +18,9 @@ namespace {
 constexpr Orientation kRows = Orientation::Rows;
 constexpr Orientation kColumns = Orientation::Columns;
 
-OptionSettings withBits(std::int16_t bits) {
+OptionSettings withFlags(TransformFlags flags) {
     OptionSettings s;
-    s.transformation = bits;
+    s.transformation = flags;
     return s;
 }
 
@@ -73,7 +73,7 @@ TEST(Transform, LargeSelectionsGatherEveryElement) {
     std::vector<float> values(static_cast<std::size_t>(rows) * columns);
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<float>(k % 9973) * 0.25f;
     const DataTable t = makeTable(rows, columns, values);
-    OptionSettings lg = withBits(TransformBit::kLg);
+    OptionSettings lg = withFlags(TransformFlag::Logarithm);
     lg.logConstant = 0.5;
     for (Orientation orientation : {kRows, kColumns}) {
         SCOPED_TRACE(test::orientationName(orientation));
@@ -109,32 +109,32 @@ TEST(Transform, ElementSteps) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
-        std::int16_t bits;
+        TransformFlags flags;
         double logConstant;
         double exponent;
         float in;
         float want;  // NaN means: any NaN
     };
     const Case cases[] = {
-        {"Lg of 9 with 1", TransformBit::kLg, 1.0, 2.0, 9.0f, 1.0f},
+        {"Lg of 9 with 1", TransformFlag::Logarithm, 1.0, 2.0, 9.0f, 1.0f},
         // the float is widened and logConstant added in double before the logarithm
-        {"Lg precision", TransformBit::kLg, 0.1, 2.0, 0.2f, static_cast<float>(std::log10(double(0.2f) + 0.1))},
-        {"Lg+Pa of 0", TransformBit::kLg | TransformBit::kPa, 1.0, 2.0, 0.0f, 0.0f},
-        {"Lg+Pa of 9", TransformBit::kLg | TransformBit::kPa, 1.0, 2.0, 9.0f, 1.0f},
-        {"Pa of negative", TransformBit::kPa, 1.0, 2.0, -0.5f, 1.0f},
-        {"Po of -3", TransformBit::kPo, 1.0, 2.0, -3.0f, 9.0f},
-        {"Pa before Po", TransformBit::kPa | TransformBit::kPo, 1.0, 2.0, -3.0f, 1.0f},
-        {"Lg before Po", TransformBit::kLg | TransformBit::kPo, 1.0, 3.0, 9.0f, 1.0f},
-        {"meaningless bit", 0x0040, 1.0, 2.0, 7.5f, 7.5f},
+        {"Lg precision", TransformFlag::Logarithm, 0.1, 2.0, 0.2f, static_cast<float>(std::log10(double(0.2f) + 0.1))},
+        {"Lg+Pa of 0", TransformFlag::Logarithm | TransformFlag::PresenceAbsence, 1.0, 2.0, 0.0f, 0.0f},
+        {"Lg+Pa of 9", TransformFlag::Logarithm | TransformFlag::PresenceAbsence, 1.0, 2.0, 9.0f, 1.0f},
+        {"Pa of negative", TransformFlag::PresenceAbsence, 1.0, 2.0, -0.5f, 1.0f},
+        {"Po of -3", TransformFlag::Power, 1.0, 2.0, -3.0f, 9.0f},
+        {"Pa before Po", TransformFlag::PresenceAbsence | TransformFlag::Power, 1.0, 2.0, -3.0f, 1.0f},
+        {"Lg before Po", TransformFlag::Logarithm | TransformFlag::Power, 1.0, 3.0, 9.0f, 1.0f},
+        {"meaningless bit", TransformFlags::fromBits(0x0040), 1.0, 2.0, 7.5f, 7.5f},
         // values without a logarithm or a real power flow on as IEEE results
-        {"Lg of -1 with 1", TransformBit::kLg, 1.0, 2.0, -1.0f, -inf},
-        {"Lg of -5 with 1", TransformBit::kLg, 1.0, 2.0, -5.0f, nan},
-        {"Po 0.5 of -4", TransformBit::kPo, 1.0, 0.5, -4.0f, nan},
-        {"Pa of NaN", TransformBit::kLg | TransformBit::kPa, 1.0, 2.0, -5.0f, 1.0f},
+        {"Lg of -1 with 1", TransformFlag::Logarithm, 1.0, 2.0, -1.0f, -inf},
+        {"Lg of -5 with 1", TransformFlag::Logarithm, 1.0, 2.0, -5.0f, nan},
+        {"Po 0.5 of -4", TransformFlag::Power, 1.0, 0.5, -4.0f, nan},
+        {"Pa of NaN", TransformFlag::Logarithm | TransformFlag::PresenceAbsence, 1.0, 2.0, -5.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OptionSettings s = withBits(c.bits);
+        OptionSettings s = withFlags(c.flags);
         s.logConstant = c.logConstant;
         s.powerExponent = c.exponent;
         const std::vector<float> got = transformRow({c.in}, s);
@@ -149,30 +149,30 @@ TEST(Transform, VectorStepsAlongOneObject) {
     const float r = static_cast<float>(1.0 / std::sqrt(2.0));
     struct Case {
         const char* name;
-        std::int16_t bits;
+        TransformFlags flags;
         std::vector<float> in;
         std::vector<float> want;  // NaN means: any NaN
     };
     const Case cases[] = {
-        {"Cr", TransformBit::kCr, {1, 2, 3}, {-1, 0, 1}},
+        {"Cr", TransformFlag::CenterRows, {1, 2, 3}, {-1, 0, 1}},
         // mean 2, Q = 2, divisor sqrt(2 / 2) = 1
-        {"Sr", TransformBit::kSr, {1, 2, 3}, {-1, 0, 1}},
-        {"Cr+Sr ends standardised", TransformBit::kCr | TransformBit::kSr, {2, 4, 6}, {-1, 0, 1}},
-        {"Sr of equal values", TransformBit::kSr, {5, 5, 5}, {0, 0, 0}},
-        {"Sr of one descriptor", TransformBit::kSr, {5}, {0}},
-        {"Nr", TransformBit::kNr, {3, 4}, {0.6f, 0.8f}},
+        {"Sr", TransformFlag::StandardizeRows, {1, 2, 3}, {-1, 0, 1}},
+        {"Cr+Sr ends standardised", TransformFlag::CenterRows | TransformFlag::StandardizeRows, {2, 4, 6}, {-1, 0, 1}},
+        {"Sr of equal values", TransformFlag::StandardizeRows, {5, 5, 5}, {0, 0, 0}},
+        {"Sr of one descriptor", TransformFlag::StandardizeRows, {5}, {0}},
+        {"Nr", TransformFlag::NormalizeRows, {3, 4}, {0.6f, 0.8f}},
         // centring comes before normalising: (-1, 0, 1) / sqrt(2)
-        {"Cr then Nr", TransformBit::kCr | TransformBit::kNr, {1, 2, 3}, {-r, 0, r}},
+        {"Cr then Nr", TransformFlag::CenterRows | TransformFlag::NormalizeRows, {1, 2, 3}, {-r, 0, r}},
         // the mean is summed in double: in float 2^24 + 1 + 1 stays 2^24
-        {"Cr double sum", TransformBit::kCr, {16777216.0f, 1, 1}, {11184810.0f, -5592405.0f, -5592405.0f}},
-        {"Nr of zeros", TransformBit::kNr, {0, 0}, {nan, nan}},
-        {"Sr with NaN", TransformBit::kLg | TransformBit::kSr, {-5, 1, 2}, {nan, nan, nan}},
+        {"Cr double sum", TransformFlag::CenterRows, {16777216.0f, 1, 1}, {11184810.0f, -5592405.0f, -5592405.0f}},
+        {"Nr of zeros", TransformFlag::NormalizeRows, {0, 0}, {nan, nan}},
+        {"Sr with NaN", TransformFlag::Logarithm | TransformFlag::StandardizeRows, {-5, 1, 2}, {nan, nan, nan}},
         // column bits act along descriptors: with one object each descriptor is a single value
-        {"Sc on one object", TransformBit::kSc, {1, 2, 3}, {0, 0, 0}},
+        {"Sc on one object", TransformFlag::StandardizeColumns, {1, 2, 3}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<float> got = transformRow(c.in, withBits(c.bits));
+        const std::vector<float> got = transformRow(c.in, withFlags(c.flags));
         ASSERT_EQ(got.size(), c.want.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             if (std::isnan(c.want[i])) EXPECT_TRUE(std::isnan(got[i])) << i << ": " << got[i];
@@ -188,7 +188,7 @@ TEST(Transform, DirectionOrderFollowsTheOrientation) {
     // Column analysis normalises columns first: (1/sqrt2, 1/sqrt2), (0, 1); then rows:
     //   row 0 (1/sqrt2, 0) -> (1, 0), row 1 (1/sqrt2, 1) / sqrt(3/2).
     const DataTable t = makeTable(2, 2, {1, 0, 1, 1});
-    const OptionSettings s = withBits(TransformBit::kNr | TransformBit::kNc);
+    const OptionSettings s = withFlags(TransformFlag::NormalizeRows | TransformFlag::NormalizeColumns);
     const double a = std::sqrt(2.0 / 3.0);  // 1 / sqrt(3/2)
     const double b = std::sqrt(1.0 / 3.0);  // (1/sqrt2) / sqrt(3/2)
 
@@ -211,7 +211,7 @@ TEST(Transform, StandardisingUsesTheSampleDivisor) {
     // Column analysis, Sc: each table column is an object; column (2, 4, 9) has mean 5,
     // Q = 9 + 1 + 16 = 26, divisor sqrt(13).
     const DataTable t = makeTable(3, 1, {2, 4, 9});
-    auto w = Transform(selectAll(t, kColumns), withBits(TransformBit::kSc));
+    auto w = Transform(selectAll(t, kColumns), withFlags(TransformFlag::StandardizeColumns));
     ASSERT_TRUE(w);
     const double sd = std::sqrt(13.0);
     EXPECT_EQ(w->At(0, 0), static_cast<float>(-3.0 / sd));
@@ -240,7 +240,7 @@ TEST(Transform, CountsTheValuesTheLogarithmLeavesUndefined) {
     // Values 1..6 with the constant -3: 1, 2 and 3 give log10 of -2, -1 and 0.
     const DataTable t = tamix::test::makeTable(2, 3, {1, 2, 3, 4, 5, 6}, {"r1", "r2"}, {"A", "B", "C"});
     OptionSettings s;
-    s.transformation = TransformBit::kLg;
+    s.transformation = TransformFlag::Logarithm;
     s.logConstant = -3.0;
     auto selection = makeFullSelection(t, s);
     ASSERT_TRUE(selection);
@@ -253,7 +253,7 @@ TEST(Transform, CountsTheValuesTheLogarithmLeavesUndefined) {
     s.logConstant = 1.0;
     EXPECT_EQ(countUndefinedLogarithms(*selection, s), 0);
     s.logConstant = -3.0;
-    s.transformation = 0;
+    s.transformation = {};
     EXPECT_EQ(countUndefinedLogarithms(*selection, s), 0);
     EXPECT_EQ(undefinedLogarithmsMessage(1),
               "The logarithm leaves 1 value undefined: a value plus the constant must be above 0.");

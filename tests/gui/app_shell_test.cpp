@@ -81,7 +81,7 @@ void AppShellTest::startsWithTheDefaultsWithoutAnIniFile() {
     const OptionSettings& o = s.settings();
     QCOMPARE(o.orientation, Orientation::Rows);
     QCOMPARE(o.resemblance, Coefficient::SquaredEuclidic);
-    QCOMPARE(o.transformation, 0);
+    QVERIFY(o.transformation.empty());
     QVERIFY(o.pageRect == (PageRect{0, 0, 1800, 1000}));
     QCOMPARE(o.alpha, 0.7);
     QCOMPARE(o.logConstant, 1.0);
@@ -380,7 +380,7 @@ void AppShellTest::writesTheSettingsBackAtExit() {
     next.start(ini);
     QCOMPARE(next.settings().orientation, Orientation::Columns);
     QCOMPARE(next.settings().resemblance, Coefficient::Correlation);
-    QCOMPARE(next.settings().transformation, 65);
+    QCOMPARE(next.settings().transformation.bits(), std::uint16_t{65});
     QVERIFY(next.settings().pageRect == (PageRect{100, 200, 1100, 800}));
     QCOMPARE(next.settings().powerExponent, 2.0);
     QCOMPARE(next.app->recentFiles, QStringList({testData("example_2x3.tab")}));

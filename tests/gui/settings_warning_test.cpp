@@ -22,7 +22,7 @@ void SettingsWarningTest::unusableValuesGiveTheDefaultsAndOneWarning() {
     QCOMPARE(s.settings().resemblance, Coefficient::SquaredEuclidic);
     QCOMPARE(s.settings().alpha, 0.7);
     QCOMPARE(s.settings().logConstant, 5.0);  // what could be used is kept
-    QCOMPARE(s.settings().transformation, 65);
+    QCOMPARE(s.settings().transformation.bits(), std::uint16_t{65});
     QCOMPARE(s.ui->messages.size(), std::size_t{1});
     QCOMPARE(s.ui->messages[0].icon, UiServices::Icon::Warning);
     QCOMPARE(s.ui->messages[0].text,

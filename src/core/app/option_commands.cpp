@@ -8,60 +8,55 @@
 namespace tamix {
 namespace {
 
-using namespace TransformBit;
-
 bool isCoefficient(CommandId id) { return coefficientOf(id).has_value(); }
 bool isOrientation(CommandId id) { return orientationOf(id).has_value(); }
 
-// The transformation bit a flag or value command stands for, 0 when it has none.
-std::uint16_t transformationBit(CommandId id) {
+// The transformation a flag or value command stands for, nullopt when it has none.
+std::optional<TransformFlag> transformationOf(CommandId id) {
     switch (id) {
     case CommandId::Logaritmisize:
-        return kLg;
+        return TransformFlag::Logarithm;
     case CommandId::NormalizeRows:
-        return kNr;
+        return TransformFlag::NormalizeRows;
     case CommandId::NormalizeColumns:
-        return kNc;
+        return TransformFlag::NormalizeColumns;
     case CommandId::CenterRows:
-        return kCr;
+        return TransformFlag::CenterRows;
     case CommandId::CenterColumns:
-        return kCc;
+        return TransformFlag::CenterColumns;
     case CommandId::PowerTransformation:
-        return kPo;
+        return TransformFlag::Power;
     case CommandId::PresenceAbsence:
-        return kPa;
+        return TransformFlag::PresenceAbsence;
     case CommandId::StandardizeRows:
-        return kSr;
+        return TransformFlag::StandardizeRows;
     case CommandId::StandardizeColumns:
-        return kSc;
+        return TransformFlag::StandardizeColumns;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
-// The bit a flag command clears after flipping its own: centring and normalising of one
+// The flag a flag command clears after flipping its own: centring and normalising of one
 // direction cannot both be on.
-std::uint16_t excludedBit(CommandId id) {
+std::optional<TransformFlag> excludedFlag(CommandId id) {
     switch (id) {
     case CommandId::CenterColumns:
-        return kNc;
+        return TransformFlag::NormalizeColumns;
     case CommandId::CenterRows:
-        return kNr;
+        return TransformFlag::NormalizeRows;
     case CommandId::NormalizeColumns:
-        return kCc;
+        return TransformFlag::CenterColumns;
     case CommandId::NormalizeRows:
-        return kCr;
+        return TransformFlag::CenterRows;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
 bool isFlagCommand(CommandId id) {
-    return transformationBit(id) != 0 && id != CommandId::Logaritmisize && id != CommandId::PowerTransformation;
+    return transformationOf(id) && id != CommandId::Logaritmisize && id != CommandId::PowerTransformation;
 }
-
-std::uint16_t bits(const OptionSettings& s) { return static_cast<std::uint16_t>(s.transformation); }
-void setBits(OptionSettings& s, std::uint16_t b) { s.transformation = static_cast<std::int16_t>(b); }
 
 // The typed id a command's number stands for, when it is one of kind T.
 template <typename T>
@@ -81,7 +76,7 @@ std::optional<Strategy> strategyOf(CommandId id) { return typedId<Strategy>(id);
 
 CommandMark commandMark(CommandId id) {
     if (isCoefficient(id) || isOrientation(id)) return CommandMark::Radio;
-    if (transformationBit(id) != 0 || id == CommandId::ClassicLayout || id == CommandId::ShowDescriptors)
+    if (transformationOf(id) || id == CommandId::ClassicLayout || id == CommandId::ShowDescriptors)
         return CommandMark::Check;
     return CommandMark::None;
 }
@@ -93,9 +88,9 @@ CommandState commandState(const OptionSettings& s, CommandId id) {
     } else if (const auto coefficient = coefficientOf(id)) {
         // A presence/absence coefficient stays the chosen one (and keeps its mark) while greyed.
         state.radio = s.resemblance == *coefficient;
-        if (isPresenceAbsence(*coefficient)) state.enabled = s.has(kPa);
-    } else if (const std::uint16_t bit = transformationBit(id); bit != 0) {
-        state.checked = s.has(bit);
+        if (isPresenceAbsence(*coefficient)) state.enabled = s.has(TransformFlag::PresenceAbsence);
+    } else if (const auto flag = transformationOf(id)) {
+        state.checked = s.has(*flag);
     } else if (id == CommandId::ClassicLayout) {
         state.checked = s.classicLayout != 0;
     } else if (id == CommandId::ShowDescriptors) {
@@ -136,9 +131,8 @@ bool applyOptionCommand(OptionSettings& s, CommandId id) {
         return true;
     }
     if (isFlagCommand(id)) {
-        std::uint16_t b = bits(s) ^ transformationBit(id);
-        b &= static_cast<std::uint16_t>(~excludedBit(id));
-        setBits(s, b);
+        s.transformation.flip(*transformationOf(id));
+        if (const auto excluded = excludedFlag(id)) s.transformation.clear(*excluded);
         return true;
     }
     return false;
@@ -150,9 +144,9 @@ bool isValueCommand(CommandId id) {
 
 bool valueCommandClears(OptionSettings& s, CommandId id) {
     if (id == CommandId::FlexibleStrategy || !isValueCommand(id)) return false;
-    const std::uint16_t bit = transformationBit(id);
-    if (!s.has(bit)) return false;
-    setBits(s, bits(s) & static_cast<std::uint16_t>(~bit));
+    const TransformFlag flag = *transformationOf(id);
+    if (!s.has(flag)) return false;
+    s.transformation.clear(flag);
     return true;
 }
 
@@ -173,11 +167,11 @@ void applyValueCommand(OptionSettings& s, CommandId id, float value) {
     switch (id) {
     case CommandId::Logaritmisize:
         s.logConstant = value;
-        setBits(s, bits(s) | kLg);
+        s.transformation.set(TransformFlag::Logarithm);
         break;
     case CommandId::PowerTransformation:
         s.powerExponent = value;
-        setBits(s, bits(s) | kPo);
+        s.transformation.set(TransformFlag::Power);
         break;
     case CommandId::FlexibleStrategy:
         s.alpha = value;

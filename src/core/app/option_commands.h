@@ -141,15 +141,16 @@ CommandState commandState(const OptionSettings& settings, CommandId id);
 // only, which is the one that draws them). Returns false, changing nothing, for any other id.
 bool applyOptionCommand(OptionSettings& settings, CommandId id);
 
-// The value commands: Logaritmisize (bit 0x0001, logConstant), Power Transformation (bit
-// 0x0020, powerExponent) and Flexible Strategy (alpha, no bit). isValueCommand tells them apart.
+// The value commands: Logaritmisize (the Logarithm flag, logConstant), Power Transformation
+// (the Power flag, powerExponent) and Flexible Strategy (alpha, no flag). isValueCommand tells
+// them apart.
 bool isValueCommand(CommandId id);
-// Step 1: when the command's bit is set, clears it and returns true; no dialog is shown then.
-// Always false for Flexible Strategy, which has no bit.
+// Step 1: when the command's flag is set, clears it and returns true; no dialog is shown then.
+// Always false for Flexible Strategy, which has no flag.
 bool valueCommandClears(OptionSettings& settings, CommandId id);
 // The value the dialog opens with: the setting converted to a 32-bit float.
 float valueDialogStart(const OptionSettings& settings, CommandId id);
-// OK in the dialog: the float goes into the setting (widened to double) and sets the bit; for
+// OK in the dialog: the float goes into the setting (widened to double) and sets the flag; for
 // Flexible Strategy it sets alpha and chooses the flexible strategy. Cancel calls nothing.
 void applyValueCommand(OptionSettings& settings, CommandId id, float value);
 

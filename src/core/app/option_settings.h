@@ -2,8 +2,9 @@
 // The option settings that steer every analysis. The program owns one OptionSettings for the
 // whole run; core functions take what they need as parameters. The orientation, coefficient
 // and strategy enumerators carry the numbers the settings file and the menus' command ids use
-// for them, so that a settings file written by earlier versions reads unchanged; only the
-// settings-file codec (settings_io) and the command-id codec (option_commands) convert them.
+// for them, and the transformation flags their bits of the settings file's mask, so that a
+// settings file written by earlier versions reads unchanged; only the settings-file codec
+// (settings_io) and the command-id codec (option_commands) convert them.
 #include <cstdint>
 #include <string>
 
@@ -104,26 +105,74 @@ constexpr bool needsDistances(Strategy s) {
     return s == Strategy::Centroid || s == Strategy::Median || s == Strategy::Ward || s == Strategy::Flexible;
 }
 
-// Bits of OptionSettings::transformation. 0x0040 and the bits above 0x0200 have no meaning
-// but survive from the INI file and are written back.
-namespace TransformBit {
-constexpr std::uint16_t kLg = 0x0001;  // logarithm with logConstant
-constexpr std::uint16_t kNr = 0x0002;  // normalise rows
-constexpr std::uint16_t kNc = 0x0004;  // normalise columns
-constexpr std::uint16_t kCr = 0x0008;  // centre rows
-constexpr std::uint16_t kCc = 0x0010;  // centre columns
-constexpr std::uint16_t kPo = 0x0020;  // power with powerExponent
-constexpr std::uint16_t kPa = 0x0080;  // presence/absence
-constexpr std::uint16_t kSr = 0x0100;  // standardise rows
-constexpr std::uint16_t kSc = 0x0200;  // standardise columns
-}  // namespace TransformBit
+// The transformations of the Options menu, each with the bit it has in the settings file's
+// Transformation mask (the values must stay, or existing files would read differently).
+enum class TransformFlag : std::uint16_t {
+    Logarithm = 0x0001,           // "Lg": base-10 logarithm after adding logConstant
+    NormalizeRows = 0x0002,       // "Nr"
+    NormalizeColumns = 0x0004,    // "Nc"
+    CenterRows = 0x0008,          // "Cr"
+    CenterColumns = 0x0010,       // "Cc"
+    Power = 0x0020,               // "Po": raised to powerExponent
+    PresenceAbsence = 0x0080,     // "Pa"
+    StandardizeRows = 0x0100,     // "Sr"
+    StandardizeColumns = 0x0200,  // "Sc"
+};
+
+// The flags in the order their codes appear in titles.
+inline constexpr TransformFlag kAllTransformFlags[] = {
+    TransformFlag::CenterRows,       TransformFlag::CenterColumns,   TransformFlag::NormalizeRows,
+    TransformFlag::NormalizeColumns, TransformFlag::StandardizeRows, TransformFlag::StandardizeColumns,
+    TransformFlag::Logarithm,        TransformFlag::PresenceAbsence, TransformFlag::Power,
+};
+
+// A set of transformation flags. It also keeps the bits that stand for no flag (0x0040 and
+// those above 0x0200): a settings file may hold them, and they are written back unchanged.
+// Only the settings-file codec turns a set into its mask and back (fromBits, bits).
+class TransformFlags {
+public:
+    constexpr TransformFlags() = default;
+    constexpr TransformFlags(TransformFlag flag) : m_bits(static_cast<std::uint16_t>(flag)) {}
+    static constexpr TransformFlags fromBits(std::uint16_t bits) {
+        TransformFlags f;
+        f.m_bits = bits;
+        return f;
+    }
+    constexpr std::uint16_t bits() const { return m_bits; }
+
+    constexpr bool empty() const { return m_bits == 0; }
+    constexpr bool has(TransformFlag flag) const { return (m_bits & static_cast<std::uint16_t>(flag)) != 0; }
+    constexpr TransformFlags& set(TransformFlag flag) {
+        m_bits = static_cast<std::uint16_t>(m_bits | static_cast<std::uint16_t>(flag));
+        return *this;
+    }
+    constexpr TransformFlags& clear(TransformFlag flag) {
+        m_bits = static_cast<std::uint16_t>(m_bits & ~static_cast<std::uint16_t>(flag));
+        return *this;
+    }
+    constexpr TransformFlags& flip(TransformFlag flag) {
+        m_bits = static_cast<std::uint16_t>(m_bits ^ static_cast<std::uint16_t>(flag));
+        return *this;
+    }
+    constexpr TransformFlags& operator|=(TransformFlags other) {
+        m_bits = static_cast<std::uint16_t>(m_bits | other.m_bits);
+        return *this;
+    }
+    friend constexpr TransformFlags operator|(TransformFlags a, TransformFlags b) { return a |= b; }
+    friend constexpr bool operator==(TransformFlags, TransformFlags) = default;
+
+private:
+    std::uint16_t m_bits = 0;
+};
+
+constexpr TransformFlags operator|(TransformFlag a, TransformFlag b) { return TransformFlags(a) | b; }
 
 struct OptionSettings {
     std::int16_t scrolling = 0;                              // INI Scrolling: initial display mode of table views
     PageRect pageRect;                                       // INI PageX, PageY, PageRight, PageBottom
     Strategy clusterMethod{};                                // no strategy until a Graph command chose one
     Coefficient resemblance = Coefficient::SquaredEuclidic;  // INI Resemblance
-    std::int16_t transformation = 0;                         // INI Transformation: TransformBit mask
+    TransformFlags transformation;                           // INI Transformation
     Orientation orientation = Orientation::Rows;             // INI Plot
     double logConstant = 1.0;                                // INI log_trans (read, never written)
     double powerExponent = 2.0;
@@ -133,7 +182,7 @@ struct OptionSettings {
     std::int16_t classicLayout = 0;    // INI [Display] ClassicLayout: 1 draws the classic layout
     std::int16_t showDescriptors = 0;  // INI [Display] ShowDescriptors: 1 draws the biplot arrows
 
-    bool has(std::uint16_t bit) const { return (static_cast<std::uint16_t>(transformation) & bit) != 0; }
+    bool has(TransformFlag flag) const { return transformation.has(flag); }
     bool columnAnalysis() const { return orientation == Orientation::Columns; }
 };
 

@@ -91,7 +91,9 @@ std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
     s.pageRect.top = profileInt(ini, kMenuSettings, "PageY", 0);
     s.pageRect.bottom = profileInt(ini, kMenuSettings, "PageBottom", 1000);
     s.pageRect.right = profileInt(ini, kMenuSettings, "PageRight", 1800);
-    s.transformation = profileInt(ini, kMenuSettings, "Transformation", 0);
+    // The mask as a signed 16-bit number: every bit survives, the sign bit too.
+    s.transformation = TransformFlags::fromBits(
+        static_cast<std::uint16_t>(profileInt(ini, kMenuSettings, "Transformation", 0)));
     const OptionSettings defaults;
     const auto orientation = typedValue<Orientation>(
         profileInt(ini, kMenuSettings, "Plot", numberOf(defaults.orientation)));
@@ -120,7 +122,7 @@ std::string readMenuSettings(const IniFile& ini, OptionSettings& s) {
 }
 
 void writeMenuSettings(IniFile& ini, const OptionSettings& s) {
-    ini.set(kMenuSettings, "Transformation", formatInt(s.transformation));
+    ini.set(kMenuSettings, "Transformation", formatInt(static_cast<std::int16_t>(s.transformation.bits())));
     ini.set(kMenuSettings, "Plot", formatInt(numberOf(s.orientation)));
     ini.set(kMenuSettings, "Resemblance", formatInt(numberOf(s.resemblance)));
     ini.set(kMenuSettings, "PageX", formatInt(s.pageRect.left));

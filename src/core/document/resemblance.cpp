@@ -18,26 +18,29 @@ struct CoefficientInfo {
     const char* code;
     Family family;
     bool similarity;
-    double w;                 // weight of mismatches (presence/absence only)
-    double v;                 // weight of joint absences (presence/absence only)
-    std::uint16_t rowBit;     // the transformation added in row analysis, 0 for none
-    std::uint16_t columnBit;  // the transformation added in column analysis
+    double w;                   // weight of mismatches (presence/absence only)
+    double v;                   // weight of joint absences (presence/absence only)
+    TransformFlags rowFlag;     // the transformation added in row analysis, if any
+    TransformFlags columnFlag;  // the transformation added in column analysis
 };
 
 constexpr CoefficientInfo kCoefficients[] = {
-    {Coefficient::Sneath, "Sn", Family::PresenceAbsence, false, 1.0, 1.0, 0, 0},
-    {Coefficient::Rogers, "Ro", Family::PresenceAbsence, false, 2.0, 1.0, 0, 0},
-    {Coefficient::Pirktl, "Pi", Family::PresenceAbsence, false, 0.5, 1.0, 0, 0},
-    {Coefficient::Jaccard, "Ja", Family::PresenceAbsence, false, 1.0, 0.0, 0, 0},
-    {Coefficient::Sokal, "So", Family::PresenceAbsence, false, 2.0, 0.0, 0, 0},
-    {Coefficient::Soerensen, "No", Family::PresenceAbsence, false, 0.5, 0.0, 0, 0},
-    {Coefficient::Euclidic, "Eu", Family::Euclidean, false, 0, 0, 0, 0},
-    {Coefficient::SquaredEuclidic, "Sq", Family::SquaredEuclidean, false, 0, 0, 0, 0},
-    {Coefficient::Covariance, "Cv", Family::CrossProduct, true, 0, 0, TransformBit::kCr, TransformBit::kCc},
-    {Coefficient::Correlation, "Co", Family::CrossProduct, true, 0, 0, TransformBit::kSr, TransformBit::kSc},
-    {Coefficient::Chord, "Ch", Family::CrossProduct, true, 0, 0, TransformBit::kNr, TransformBit::kNc},
-    {Coefficient::Crossproduct, "Cp", Family::CrossProduct, true, 0, 0, 0, 0},
-    {Coefficient::PercentageSimilarity, "Ps", Family::PercentageSimilarity, true, 0, 0, 0, 0},
+    {Coefficient::Sneath, "Sn", Family::PresenceAbsence, false, 1.0, 1.0, {}, {}},
+    {Coefficient::Rogers, "Ro", Family::PresenceAbsence, false, 2.0, 1.0, {}, {}},
+    {Coefficient::Pirktl, "Pi", Family::PresenceAbsence, false, 0.5, 1.0, {}, {}},
+    {Coefficient::Jaccard, "Ja", Family::PresenceAbsence, false, 1.0, 0.0, {}, {}},
+    {Coefficient::Sokal, "So", Family::PresenceAbsence, false, 2.0, 0.0, {}, {}},
+    {Coefficient::Soerensen, "No", Family::PresenceAbsence, false, 0.5, 0.0, {}, {}},
+    {Coefficient::Euclidic, "Eu", Family::Euclidean, false, 0, 0, {}, {}},
+    {Coefficient::SquaredEuclidic, "Sq", Family::SquaredEuclidean, false, 0, 0, {}, {}},
+    {Coefficient::Covariance, "Cv", Family::CrossProduct, true, 0, 0, TransformFlag::CenterRows,
+     TransformFlag::CenterColumns},
+    {Coefficient::Correlation, "Co", Family::CrossProduct, true, 0, 0, TransformFlag::StandardizeRows,
+     TransformFlag::StandardizeColumns},
+    {Coefficient::Chord, "Ch", Family::CrossProduct, true, 0, 0, TransformFlag::NormalizeRows,
+     TransformFlag::NormalizeColumns},
+    {Coefficient::Crossproduct, "Cp", Family::CrossProduct, true, 0, 0, {}, {}},
+    {Coefficient::PercentageSimilarity, "Ps", Family::PercentageSimilarity, true, 0, 0, {}, {}},
 };
 
 const CoefficientInfo* findCoefficient(Coefficient id) {
@@ -156,8 +159,7 @@ Result<Prepared> prepare(const Selection& selection, const OptionSettings& setti
     p.result.matrix = std::move(*made);
 
     OptionSettings prepared = settings;
-    prepared.transformation = static_cast<std::int16_t>(static_cast<std::uint16_t>(prepared.transformation) |
-                                                        (selection.columnAnalysis() ? c->columnBit : c->rowBit));
+    prepared.transformation |= selection.columnAnalysis() ? c->columnFlag : c->rowFlag;
     auto transformed = Transform(selection, prepared);
     if (!transformed) return transformed.error();
     p.working = std::move(*transformed);

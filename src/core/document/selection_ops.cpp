@@ -100,21 +100,35 @@ std::string BaseName(const std::string& path) {
     return name;
 }
 
-std::string TransformationCode(std::int16_t transformation) {
-    if (transformation == 0) return {};
-    struct Code {
-        std::uint16_t bit;
-        const char* text;
-    };
-    static constexpr Code kCodes[] = {
-        {TransformBit::kCr, "Cr"}, {TransformBit::kCc, "Cc"}, {TransformBit::kNr, "Nr"},
-        {TransformBit::kNc, "Nc"}, {TransformBit::kSr, "Sr"}, {TransformBit::kSc, "Sc"},
-        {TransformBit::kLg, "Lg"}, {TransformBit::kPa, "Pa"}, {TransformBit::kPo, "Po"},
-    };
+std::string transformFlagCode(TransformFlag flag) {
+    switch (flag) {
+    case TransformFlag::Logarithm:
+        return "Lg";
+    case TransformFlag::NormalizeRows:
+        return "Nr";
+    case TransformFlag::NormalizeColumns:
+        return "Nc";
+    case TransformFlag::CenterRows:
+        return "Cr";
+    case TransformFlag::CenterColumns:
+        return "Cc";
+    case TransformFlag::Power:
+        return "Po";
+    case TransformFlag::PresenceAbsence:
+        return "Pa";
+    case TransformFlag::StandardizeRows:
+        return "Sr";
+    case TransformFlag::StandardizeColumns:
+        return "Sc";
+    }
+    return {};
+}
+
+std::string TransformationCode(TransformFlags transformation) {
+    if (transformation.empty()) return {};
     std::string code = "-";
-    const auto bits = static_cast<std::uint16_t>(transformation);
-    for (const Code& c : kCodes)
-        if (bits & c.bit) code += c.text;
+    for (const TransformFlag f : kAllTransformFlags)
+        if (transformation.has(f)) code += transformFlagCode(f);
     return code;
 }
 

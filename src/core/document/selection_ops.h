@@ -40,8 +40,10 @@ std::string OrientationLetter(const OptionSettings& settings);  // "c" in column
 // The final name of a path (after the last '/' or '\') without what follows its last '.';
 // the whole final name when it has no '.'.
 std::string BaseName(const std::string& path);
-// "" for 0, else "-" and the codes of the set bits in the order Cr Cc Nr Nc Sr Sc Lg Pa Po;
-// bits without a meaning add nothing.
-std::string TransformationCode(std::int16_t transformation);
+// "Cr", "Cc", "Nr", "Nc", "Sr", "Sc", "Lg", "Pa" or "Po".
+std::string transformFlagCode(TransformFlag flag);
+// "" for no flags, else "-" and the codes of the set flags in the order Cr Cc Nr Nc Sr Sc Lg Pa
+// Po; bits without a meaning add nothing.
+std::string TransformationCode(TransformFlags transformation);
 
 }  // namespace tamix

@@ -11,15 +11,17 @@
 namespace tamix {
 namespace {
 
-// The bits that act along one direction of the working matrix.
-struct DirectionBits {
-    std::uint16_t centre;
-    std::uint16_t standardise;
-    std::uint16_t normalise;
+// The flags that act along one direction of the working matrix.
+struct DirectionFlags {
+    TransformFlag centre;
+    TransformFlag standardise;
+    TransformFlag normalise;
 };
 
-constexpr DirectionBits kRowBits{TransformBit::kCr, TransformBit::kSr, TransformBit::kNr};
-constexpr DirectionBits kColumnBits{TransformBit::kCc, TransformBit::kSc, TransformBit::kNc};
+constexpr DirectionFlags kRowFlags{TransformFlag::CenterRows, TransformFlag::StandardizeRows,
+                                   TransformFlag::NormalizeRows};
+constexpr DirectionFlags kColumnFlags{TransformFlag::CenterColumns, TransformFlag::StandardizeColumns,
+                                      TransformFlag::NormalizeColumns};
 
 // One vector of the working matrix: the values of one object (a matrix column) or of one
 // descriptor (a matrix row), addressed in index order through the matrix accessor.
@@ -72,15 +74,15 @@ void normalise(Vector v) {
     for (int t = 0; t < n; ++t) v[t] = static_cast<float>(v[t] / length);
 }
 
-void centreOrStandardiseAll(HugeArray& w, std::uint16_t f, const DirectionBits& bits, bool alongObject) {
-    const bool standardise = (f & bits.standardise) != 0;
-    if ((f & bits.centre) == 0 && !standardise) return;
+void centreOrStandardiseAll(HugeArray& w, TransformFlags f, const DirectionFlags& flags, bool alongObject) {
+    const bool standardise = f.has(flags.standardise);
+    if (!f.has(flags.centre) && !standardise) return;
     const int count = alongObject ? w.columns() : w.rows();
     for (int i = 0; i < count; ++i) centreOrStandardise(Vector(w, i, alongObject), standardise);
 }
 
-void normaliseAll(HugeArray& w, std::uint16_t f, const DirectionBits& bits, bool alongObject) {
-    if ((f & bits.normalise) == 0) return;
+void normaliseAll(HugeArray& w, TransformFlags f, const DirectionFlags& flags, bool alongObject) {
+    if (!f.has(flags.normalise)) return;
     const int count = alongObject ? w.columns() : w.rows();
     for (int i = 0; i < count; ++i) normalise(Vector(w, i, alongObject));
 }
@@ -88,7 +90,7 @@ void normaliseAll(HugeArray& w, std::uint16_t f, const DirectionBits& bits, bool
 }  // namespace
 
 Result<HugeArray> Transform(const Selection& selection, const OptionSettings& settings) {
-    const std::uint16_t f = static_cast<std::uint16_t>(settings.transformation);
+    const TransformFlags f = settings.transformation;
     const double logConstant = settings.logConstant;
     const double powerExponent = settings.powerExponent;
 
@@ -101,9 +103,9 @@ Result<HugeArray> Transform(const Selection& selection, const OptionSettings& se
     const HugeArray& v = selection.document->values;
     const bool columnAnalysis = selection.columnAnalysis();
 
-    const bool lg = (f & TransformBit::kLg) != 0;
-    const bool pa = (f & TransformBit::kPa) != 0;
-    const bool po = (f & TransformBit::kPo) != 0;
+    const bool lg = f.has(TransformFlag::Logarithm);
+    const bool pa = f.has(TransformFlag::PresenceAbsence);
+    const bool po = f.has(TransformFlag::Power);
     // Each element step stores a float before the next one reads it.
     const auto step = [&](float x) {
         if (lg) x = static_cast<float>(std::log10(x + logConstant));
@@ -157,17 +159,17 @@ Result<HugeArray> Transform(const Selection& selection, const OptionSettings& se
     }
 
     // The objects' direction goes first: row bits in row analysis, column bits in column analysis.
-    const DirectionBits& objectBits = columnAnalysis ? kColumnBits : kRowBits;
-    const DirectionBits& descriptorBits = columnAnalysis ? kRowBits : kColumnBits;
-    centreOrStandardiseAll(w, f, objectBits, true);
-    centreOrStandardiseAll(w, f, descriptorBits, false);
-    normaliseAll(w, f, objectBits, true);
-    normaliseAll(w, f, descriptorBits, false);
+    const DirectionFlags& objectFlags = columnAnalysis ? kColumnFlags : kRowFlags;
+    const DirectionFlags& descriptorFlags = columnAnalysis ? kRowFlags : kColumnFlags;
+    centreOrStandardiseAll(w, f, objectFlags, true);
+    centreOrStandardiseAll(w, f, descriptorFlags, false);
+    normaliseAll(w, f, objectFlags, true);
+    normaliseAll(w, f, descriptorFlags, false);
     return made;
 }
 
 std::int64_t countUndefinedLogarithms(const Selection& selection, const OptionSettings& settings) {
-    if (!settings.has(TransformBit::kLg) || !checkSelection(selection)) return 0;
+    if (!settings.has(TransformFlag::Logarithm) || !checkSelection(selection)) return 0;
     const HugeArray& v = selection.document->values;
     const bool columnAnalysis = selection.columnAnalysis();
     std::int64_t undefined = 0;
