@@ -502,4 +502,34 @@ TEST(DendrogramLayout, DamagedInputDrawsWhatItCan) {
 }
 
 }  // namespace
+// The readable axis names the coefficient with the kind of value it gives; the percentage
+// similarity's name says its kind already, and a view that computed none gets no title.
+TEST(DendrogramLayout, MeasureTitleNamesEveryCoefficient) {
+    struct Case {
+        Coefficient coefficient;
+        bool similarity;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {Coefficient::Sneath, false, "Sneath distance"},
+        {Coefficient::Rogers, false, "Rogers distance"},
+        {Coefficient::Pirktl, false, "Pirktl distance"},
+        {Coefficient::Jaccard, false, "Jaccard distance"},
+        {Coefficient::Sokal, false, "Sokal distance"},
+        {Coefficient::Soerensen, false, "Soerensen distance"},
+        {Coefficient::Euclidic, false, "Euclidic distance"},
+        {Coefficient::SquaredEuclidic, false, "Squared Euclidic distance"},
+        {Coefficient::Covariance, true, "Covariance similarity"},
+        {Coefficient::Correlation, true, "Correlation similarity"},
+        {Coefficient::Chord, true, "Chord similarity"},
+        {Coefficient::Crossproduct, true, "Crossproduct similarity"},
+        {Coefficient::PercentageSimilarity, true, "Percentage Similarity"},
+        {Coefficient{}, false, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(measureTitle(c.coefficient, c.similarity), c.want);
+    }
+}
+
 }  // namespace tamix

@@ -30,7 +30,7 @@ Result<ClusterViewData> runClusterAnalysis(const Selection& source, const Option
         view.dendrogram = std::move(*dendrogram);
         view.selection.level = 0.0;
         view.title = clusterTitle(view.selection, settings, resemblance->code);
-        view.coefficient = static_cast<std::int16_t>(resemblance->coefficient);
+        view.coefficient = resemblance->coefficient;
         return view;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();

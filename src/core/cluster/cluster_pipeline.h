@@ -16,8 +16,8 @@ namespace tamix {
 struct ClusterViewData {
     Selection selection;  // in leaf order: label k names leaf k
     Dendrogram dendrogram;
-    std::string title;             // the frame window's title
-    std::int16_t coefficient = 0;  // the resemblance computed (30..42): the readable axis's title
+    std::string title;          // the frame window's title
+    Coefficient coefficient{};  // the resemblance computed: the readable axis's title
 };
 
 // "%s:%s%s%s%s": the table's base name, the orientation letter, clusterCode, the code of the

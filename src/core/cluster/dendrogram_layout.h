@@ -78,8 +78,9 @@ DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection&
                                   Canvas& canvas, std::string_view axisTitle = {});
 
 // The readable axis title: the coefficient's name and whether it measures distance or
-// similarity, "Squared Euclidic distance", "Jaccard similarity"; empty for an unknown id.
-std::string measureTitle(std::int16_t coefficient, bool similarity);
+// similarity, "Squared Euclidic distance", "Jaccard similarity"; empty for a value that is no
+// coefficient (a view that computed none).
+std::string measureTitle(Coefficient coefficient, bool similarity);
 
 // The page height, in logical units of the page mode, that the readable dendrogram of n leaves
 // needs to give every label a row at labelFont on this canvas (tamix-batch draw --height auto).

@@ -56,25 +56,51 @@ AxisRoom axisRoomFor(const Metrics& m, bool title, bool note) {
 
 }  // namespace
 
-std::string measureTitle(std::int16_t coefficient, bool similarity) {
-    static const char* const kNames[] = {"Sneath",
-                                         "Rogers",
-                                         "Pirktl",
-                                         "Jaccard",
-                                         "Sokal",
-                                         "Soerensen",
-                                         "Euclidic",
-                                         "Squared Euclidic",
-                                         "Covariance",
-                                         "Correlation",
-                                         "Chord",
-                                         "Crossproduct",
-                                         "Percentage Similarity"};
-    if (coefficient < 30 || coefficient > 42) return {};
-    const std::string name = kNames[coefficient - 30];
-    // The percentage similarity names its kind already.
-    if (coefficient == 42) return name;
-    return name + (similarity ? " similarity" : " distance");
+std::string measureTitle(Coefficient coefficient, bool similarity) {
+    const char* name = nullptr;
+    switch (coefficient) {
+    case Coefficient::Sneath:
+        name = "Sneath";
+        break;
+    case Coefficient::Rogers:
+        name = "Rogers";
+        break;
+    case Coefficient::Pirktl:
+        name = "Pirktl";
+        break;
+    case Coefficient::Jaccard:
+        name = "Jaccard";
+        break;
+    case Coefficient::Sokal:
+        name = "Sokal";
+        break;
+    case Coefficient::Soerensen:
+        name = "Soerensen";
+        break;
+    case Coefficient::Euclidic:
+        name = "Euclidic";
+        break;
+    case Coefficient::SquaredEuclidic:
+        name = "Squared Euclidic";
+        break;
+    case Coefficient::Covariance:
+        name = "Covariance";
+        break;
+    case Coefficient::Correlation:
+        name = "Correlation";
+        break;
+    case Coefficient::Chord:
+        name = "Chord";
+        break;
+    case Coefficient::Crossproduct:
+        name = "Crossproduct";
+        break;
+    case Coefficient::PercentageSimilarity:
+        // The percentage similarity names its kind already.
+        return "Percentage Similarity";
+    }
+    if (!name) return {};
+    return std::string(name) + (similarity ? " similarity" : " distance");
 }
 
 int readableDendrogramHeight(Canvas& canvas, const FontSetting& labelFont, int n) {
