@@ -235,3 +235,169 @@ TEST(PrincipalAxesFast, WholeAnalysisMatchesThePlainForm) {
     EXPECT_EQ(differences(fast, plain), 0);
     EXPECT_EQ(fastProgress.captions, plainProgress.captions);
 }
+
+namespace {
+
+// A cross-product matrix filled directly: normal values, with rows of large values of both
+// signs whose sums cancel, and with -0, subnormal, huge, NaN and infinite elements when asked.
+CrossProductMatrix randomCrossProducts(int n, bool special, std::mt19937& gen) {
+    CrossProductMatrix s;
+    s.offDiagonal = *HugeArray::triangle(n);
+    s.diagonal.assign(n, 0.0f);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 39);
+    auto value = [&] {
+        const int k = pick(gen);
+        if (special) {
+            if (k == 0) return std::numeric_limits<float>::quiet_NaN();
+            if (k == 1) return std::numeric_limits<float>::infinity();
+            if (k == 2) return -0.0f;
+            if (k == 3) return 1e-40f;
+            if (k == 4) return 3e38f;
+        }
+        return static_cast<float>(normal(gen) * (k < 8 ? 1e9 : 1.0));
+    };
+    for (int e = 1; e < n; ++e)
+        for (int d = 0; d < e; ++d) s.offDiagonal.AtPair(d, e) = value();
+    for (int d = 0; d < n; ++d) s.diagonal[d] = value();
+    return s;
+}
+
+int differingElements(const CrossProductMatrix& a, const CrossProductMatrix& b) {
+    int differing = 0;
+    for (std::int64_t k = 0; k < a.offDiagonal.count(); ++k)
+        differing += !sameValue(a.offDiagonal[k], b.offDiagonal[k]);
+    for (std::size_t d = 0; d < a.diagonal.size(); ++d) differing += !sameValue(a.diagonal[d], b.diagonal[d]);
+    return differing;
+}
+
+}  // namespace
+
+// The products over the triangle against the plain loop through at(), as doubles, on shapes
+// that cross the tiles' edges: one tile, a last tile of rows that are not a whole lane group,
+// tiny tiles, and waves shared among threads.
+TEST(PrincipalAxesPacked, ProductsAreThePlainSums) {
+    struct Case {
+        int n, tile, threads;
+        bool special;
+    };
+    const Case cases[] = {{1, 4, 1, false},   {2, 4, 1, true},    {4, 4, 1, false},    {5, 4, 1, false},
+                          {7, 4, 1, true},    {37, 8, 1, false},  {37, 128, 1, true},  {64, 12, 1, false},
+                          {301, 8, 3, false}, {301, 12, 3, true}, {258, 16, 4, false}, {530, 128, 3, true}};
+    unsigned seed = 70;
+    for (const Case& c : cases) {
+        std::mt19937 gen(++seed);
+        SCOPED_TRACE("n " + std::to_string(c.n) + " tile " + std::to_string(c.tile) + " seed " + std::to_string(seed));
+        const CrossProductMatrix s = randomCrossProducts(c.n, c.special, gen);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        std::vector<double> v(c.n);
+        for (double& x : v) x = normal(gen);
+        std::vector<double> plainProducts(c.n), plainSums(c.n);
+        for (int d = 0; d < c.n; ++d) {
+            double product = 0.0, sum = 0.0;
+            for (int e = 0; e < c.n; ++e) {
+                product += static_cast<double>(s.at(d, e)) * v[e];
+                sum += static_cast<double>(s.at(d, e));
+            }
+            plainProducts[d] = product;
+            plainSums[d] = sum;
+        }
+        for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2}) {
+            std::vector<double> products(c.n, 7.0), sums(c.n, 7.0);
+            packedProducts(s, v.data(), products.data(), c.tile, ParallelOptions{c.threads, simd});
+            packedProducts(s, nullptr, sums.data(), c.tile, ParallelOptions{c.threads, simd});
+            int differing = 0;
+            for (int d = 0; d < c.n; ++d)
+                differing += !sameDouble(products[d], plainProducts[d]) + !sameDouble(sums[d], plainSums[d]);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+// The axes over the triangle against the plain loops: the ordination, the captions, the pump
+// points and the deflated matrix each loop leaves behind.
+TEST(PrincipalAxesPacked, MatchThePlainLoops) {
+    struct Shape {
+        int descriptors, objects;
+        Kind kind;
+        int tile;
+    };
+    const Shape shapes[] = {{1, 3, Kind::Spread, 4},        {2, 2, Kind::Spread, 4},       {5, 9, Kind::NonFinite, 4},
+                            {37, 1300, Kind::Extreme, 8},   {23, 60, Kind::Flat, 8},       {70, 15, Kind::Extreme, 128},
+                            {50, 40, Kind::Cancelling, 12}, {301, 50, Kind::Spread, 16},   {301, 20, Kind::Flat, 128},
+                            {263, 30, Kind::Cancelling, 8}, {260, 12, Kind::NonFinite, 20}};
+    unsigned seed = 1200;
+    for (const Shape& shape : shapes) {
+        std::mt19937 gen(++seed);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const HugeArray x = randomWorking(shape.descriptors, shape.objects, shape.kind, gen);
+        ProgressTracker crossTracker(nullptr);
+        const auto s = computeCrossProducts(x, crossTracker);
+        ASSERT_TRUE(s);
+
+        CrossProductMatrix plainS = *s;
+        Ordination plain = *allocateOrdination(shape.descriptors, shape.objects);
+        RecordingProgress plainProgress;
+        ProgressTracker plainTracker(&plainProgress, 1);
+        ASSERT_TRUE(computeAxes(plainS, x, plain, plainTracker));
+        if (shape.kind != Kind::NonFinite) {
+            EXPECT_GT(finiteScores(plain), shape.objects);
+        }
+
+        for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2})
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE("threads " + std::to_string(threads));
+                CrossProductMatrix packedS = *s;
+                Ordination packed = *allocateOrdination(shape.descriptors, shape.objects);
+                RecordingProgress packedProgress;
+                ProgressTracker packedTracker(&packedProgress, 1);
+                ASSERT_TRUE(
+                    computeAxesPacked(packedS, x, packed, packedTracker, ParallelOptions{threads, simd}, shape.tile));
+                EXPECT_EQ(differences(packed, plain), 0);
+                EXPECT_EQ(differingElements(packedS, plainS), 0);
+                EXPECT_EQ(packedProgress.captions, plainProgress.captions);
+                EXPECT_EQ(packedProgress.pumps, plainProgress.pumps);
+            }
+    }
+}
+
+// A pump point that cancels stops the iteration over the triangle where it stops the plain one,
+// in the first product, in a later one and in the second axis.
+TEST(PrincipalAxesPacked, CancelAtThePlainLoopsPumpPoint) {
+    std::mt19937 gen(8);
+    const HugeArray x = randomWorking(40, 30, Kind::Flat, gen);
+    ProgressTracker crossTracker(nullptr);
+    const auto s = computeCrossProducts(x, crossTracker);
+    ASSERT_TRUE(s);
+    for (int at : {1, 39, 41, 1000, 2030}) {
+        SCOPED_TRACE(at);
+        RecordingProgress plainStop(0, at), packedStop(0, at);
+        ProgressTracker plainTracker(&plainStop, 1), packedTracker(&packedStop, 1);
+        CrossProductMatrix plainS = *s, packedS = *s;
+        Ordination plain = *allocateOrdination(40, 30), packed = *allocateOrdination(40, 30);
+        const auto plainResult = computeAxes(plainS, x, plain, plainTracker);
+        const auto packedResult = computeAxesPacked(packedS, x, packed, packedTracker, {}, 8);
+        ASSERT_FALSE(plainResult);
+        ASSERT_FALSE(packedResult);
+        EXPECT_EQ(packedResult.error().code, ErrorCode::Cancelled);
+        EXPECT_EQ(packedStop.pumps, plainStop.pumps);
+        EXPECT_EQ(packedStop.captions, plainStop.captions);
+    }
+}
+
+// The whole analysis on either side of the most descriptors the full copy takes: the full copy
+// at the limit, the triangle past it.
+TEST(PrincipalAxesPacked, WholeAnalysisAcrossTheLimit) {
+    for (const int n : {kFastAxesLimit, kFastAxesLimit + 7}) {
+        SCOPED_TRACE(n);
+        std::mt19937 gen(static_cast<unsigned>(n));
+        const HugeArray x = randomWorking(n, 6, Kind::Spread, gen);
+        Ordination plain, fast;
+        RecordingProgress plainProgress, fastProgress;
+        ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
+        ASSERT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
+        EXPECT_EQ(differences(fast, plain), 0);
+        EXPECT_EQ(fastProgress.captions, plainProgress.captions);
+        EXPECT_GT(finiteScores(plain), 6);
+    }
+}

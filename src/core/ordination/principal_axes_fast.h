@@ -16,6 +16,22 @@ constexpr int kFastAxesLimit = 4096;
 Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& working, Ordination& out,
                              ProgressTracker& tracker, const ParallelOptions& options = {});
 
+// Rows and columns of a tile of the products over the triangle.
+constexpr int kPackedTile = 128;
+
+// As computeAxes, for matrices too large for a full copy: the products run over the triangle
+// of s as it is stored, and the deflation changes s in place, as the plain loops do. The same
+// ordination fields, captions and pump points; the pump points of a product are spread between
+// its parts; tile is the rows of a tile of the products (a multiple of 4). Error Cancelled
+// when the tracker cancels.
+Result<void> computeAxesPacked(CrossProductMatrix& s, const HugeArray& working, Ordination& out,
+                               ProgressTracker& tracker, const ParallelOptions& options = {}, int tile = kPackedTile);
+
+// For d = 0 .. n-1: w[d] = the sum over e = 0 .. n-1, in that order, of double(S(d, e)) v[e],
+// or of double(S(d, e)) alone when v is null, with S the triangle and diagonal of s; in tiles of
+// tile rows (a multiple of 4), on up to options' threads.
+void packedProducts(const CrossProductMatrix& s, const double* v, double* w, int tile, const ParallelOptions& options);
+
 // The two kernels of computeAxesFast, each the same bits as its plain loop.
 //
 // Descriptors whose sums one pass of symmetricProducts makes side by side.

@@ -201,9 +201,9 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
         [](const HugeArray& x, ProgressTracker& tracker) { return computeCrossProductsFast(x, tracker); },
         [](CrossProductMatrix& s, const HugeArray& x, Ordination& out, ProgressTracker& tracker) {
             // The fast axes keep a full square copy of S beside its triangle; past some
-            // thousands of descriptors that would triple the memory of S, so the plain loops
-            // work on the triangle alone.
-            if (s.size() > kFastAxesLimit) return computeAxes(s, x, out, tracker);
+            // thousands of descriptors that would triple the memory of S, so the products run
+            // over the triangle itself.
+            if (s.size() > kFastAxesLimit) return computeAxesPacked(s, x, out, tracker);
             return computeAxesFast(s, x, out, tracker);
         });
 }
