@@ -1,6 +1,6 @@
-// The vector axes of principal components (power iteration, eigenvalues, loadings, deflation and
-// scores) against the plain loops, on both instruction sets and several thread counts, and the
-// whole analysis against its plain form.
+// The vector axes of principal components (the products over the stored triangle, power
+// iteration, eigenvalues, loadings, deflation and scores) against the plain loops, on both
+// instruction sets and several thread counts, and the whole analysis against its plain form.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,97 +82,17 @@ int differences(const Ordination& a, const Ordination& b) {
 
 }  // namespace
 
-TEST(PrincipalAxesFast, MatchThePlainLoops) {
-    struct Shape {
-        int descriptors, objects;
-        Kind kind;
-    };
-    // 37 descriptors: two whole blocks and a part; 1300 objects: the scores in three shares;
-    // 300 descriptors: the matrix-vector products shared out among threads.
-    const Shape shapes[] = {{1, 3, Kind::Spread},         {2, 2, Kind::Spread},       {5, 9, Kind::NonFinite},
-                            {16, 40, Kind::Spread},       {37, 1300, Kind::Spread},   {37, 1300, Kind::Extreme},
-                            {23, 60, Kind::Flat},         {70, 15, Kind::Extreme},    {3, 4, Kind::NonFinite},
-                            {37, 1300, Kind::Cancelling}, {50, 40, Kind::Cancelling}, {300, 50, Kind::Spread}};
-    unsigned seed = 900;
-    for (const Shape& shape : shapes) {
-        std::mt19937 gen(++seed);
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const HugeArray x = randomWorking(shape.descriptors, shape.objects, shape.kind, gen);
-        ProgressTracker crossTracker(nullptr);
-        const auto s = computeCrossProducts(x, crossTracker);
-        ASSERT_TRUE(s);
-
-        CrossProductMatrix plainS = *s;
-        Ordination plain = *allocateOrdination(shape.descriptors, shape.objects);
-        RecordingProgress plainProgress;
-        ProgressTracker plainTracker(&plainProgress, 1);
-        ASSERT_TRUE(computeAxes(plainS, x, plain, plainTracker));
-        // Values that carry through, so that the comparison below means something.
-        if (shape.kind != Kind::NonFinite) {
-            EXPECT_GT(finiteScores(plain), shape.objects);
-        }
-
-        for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2})
-            for (int threads : {1, 4}) {
-                SCOPED_TRACE("threads " + std::to_string(threads));
-                Ordination fast = *allocateOrdination(shape.descriptors, shape.objects);
-                RecordingProgress fastProgress;
-                ProgressTracker fastTracker(&fastProgress, 1);
-                ASSERT_TRUE(computeAxesFast(*s, x, fast, fastTracker, ParallelOptions{threads, simd}));
-                EXPECT_EQ(differences(fast, plain), 0);
-                EXPECT_EQ(fastProgress.captions, plainProgress.captions);
-                EXPECT_EQ(fastProgress.pumps, plainProgress.pumps);
-            }
-    }
-}
-
 bool sameDouble(double a, double b) {
     if (std::isnan(a) && std::isnan(b)) return true;
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The kernels' double sums themselves, before any rounding to float could hide a change of
-// their order: against the plain loops written out here.
-TEST(PrincipalAxesFast, KernelSumsAreThePlainSums) {
+// The scores' double sums themselves, before any rounding to float could hide a change of their
+// order: against the plain loop written out here.
+TEST(PrincipalAxesFast, ScoreSumsAreThePlainSums) {
     std::mt19937 gen(41);
     std::normal_distribution<double> normal(0.0, 1.0);
-    std::uniform_int_distribution<int> pick(0, 9);
-    for (const int n : {1, 16, 37}) {
-        SCOPED_TRACE(n);
-        // A symmetric matrix whose sums cancel: rows of large values of both signs.
-        const int stride = (n + kAxisBlock - 1) / kAxisBlock * kAxisBlock;
-        std::vector<float> f(static_cast<std::size_t>(stride) * n, 0.0f);
-        std::vector<double> v(n);
-        for (int d = 0; d < n; ++d) {
-            v[d] = normal(gen);
-            for (int e = 0; e <= d; ++e) {
-                const float x = static_cast<float>(normal(gen) * (pick(gen) == 0 ? 1e9 : 1.0));
-                f[static_cast<std::size_t>(d) * stride + e] = f[static_cast<std::size_t>(e) * stride + d] = x;
-            }
-        }
-        std::vector<double> plainProducts(n), plainSums(n);
-        for (int d = 0; d < n; ++d) {
-            double product = 0.0, sum = 0.0;
-            for (int e = 0; e < n; ++e) {
-                const double x = static_cast<double>(f[static_cast<std::size_t>(d) * stride + e]);
-                product += x * v[e];
-                sum += x;
-            }
-            plainProducts[d] = product;
-            plainSums[d] = sum;
-        }
-        for (SimdLevel simd : {SimdLevel::Baseline, SimdLevel::Avx2}) {
-            std::vector<double> products(stride), sums(stride);
-            symmetricProducts(f.data(), stride, n, v.data(), products.data(), simd);
-            symmetricProducts(f.data(), stride, n, nullptr, sums.data(), simd);
-            int differing = 0;
-            for (int d = 0; d < n; ++d)
-                differing += !sameDouble(products[d], plainProducts[d]) + !sameDouble(sums[d], plainSums[d]);
-            EXPECT_EQ(differing, 0);
-        }
-    }
-
-    // Scores: 21 descriptors of 1100 objects (shares of 512 and a part), with large values.
+    // 21 descriptors of 1100 objects (shares of 512 and a part), with large values.
     const HugeArray x = randomWorking(21, 1100, Kind::Cancelling, gen);
     std::vector<double> unit0(21), unit1(21);
     for (int d = 0; d < 21; ++d) {
@@ -200,29 +120,6 @@ TEST(PrincipalAxesFast, KernelSumsAreThePlainSums) {
                 differing += !sameDouble(score0[o], plain0[o]) + !sameDouble(score1[o], plain1[o]);
             EXPECT_EQ(differing, 0);
         }
-}
-
-// A pump point that cancels stops the fast iteration where it stops the plain one.
-TEST(PrincipalAxesFast, CancelAtThePlainLoopsPumpPoint) {
-    std::mt19937 gen(7);
-    const HugeArray x = randomWorking(20, 30, Kind::Spread, gen);
-    ProgressTracker crossTracker(nullptr);
-    const auto s = computeCrossProducts(x, crossTracker);
-    ASSERT_TRUE(s);
-    for (int at : {1, 20, 35}) {
-        SCOPED_TRACE(at);
-        RecordingProgress plainStop(0, at), fastStop(0, at);
-        ProgressTracker plainTracker(&plainStop, 1), fastTracker(&fastStop, 1);
-        CrossProductMatrix plainS = *s;
-        Ordination plain = *allocateOrdination(20, 30), fast = *allocateOrdination(20, 30);
-        const auto plainResult = computeAxes(plainS, x, plain, plainTracker);
-        const auto fastResult = computeAxesFast(*s, x, fast, fastTracker);
-        ASSERT_FALSE(plainResult);
-        ASSERT_FALSE(fastResult);
-        EXPECT_EQ(fastResult.error().code, ErrorCode::Cancelled);
-        EXPECT_EQ(fastStop.pumps, plainStop.pumps);
-        EXPECT_EQ(fastStop.captions, plainStop.captions);
-    }
 }
 
 TEST(PrincipalAxesFast, WholeAnalysisMatchesThePlainForm) {
@@ -276,7 +173,7 @@ int differingElements(const CrossProductMatrix& a, const CrossProductMatrix& b) 
 // The products over the triangle against the plain loop through at(), as doubles, on shapes
 // that cross the tiles' edges: one tile, a last tile of rows that are not a whole lane group,
 // tiny tiles, and waves shared among threads.
-TEST(PrincipalAxesPacked, ProductsAreThePlainSums) {
+TEST(PrincipalAxesFast, ProductsAreThePlainSums) {
     struct Case {
         int n, tile, threads;
         bool special;
@@ -314,18 +211,32 @@ TEST(PrincipalAxesPacked, ProductsAreThePlainSums) {
     }
 }
 
-// The axes over the triangle against the plain loops: the ordination, the captions, the pump
-// points and the deflated matrix each loop leaves behind.
-TEST(PrincipalAxesPacked, MatchThePlainLoops) {
+// The vector axes against the plain loops: the ordination, the captions, the pump points and the
+// deflated matrix each leaves behind; tiles of the products from a lane group to the default,
+// 37 descriptors in whole tiles and a part, 1300 objects with the scores in three shares, and
+// from 256 descriptors on the waves of tiles shared out among threads.
+TEST(PrincipalAxesFast, MatchThePlainLoops) {
     struct Shape {
         int descriptors, objects;
         Kind kind;
         int tile;
     };
-    const Shape shapes[] = {{1, 3, Kind::Spread, 4},        {2, 2, Kind::Spread, 4},       {5, 9, Kind::NonFinite, 4},
-                            {37, 1300, Kind::Extreme, 8},   {23, 60, Kind::Flat, 8},       {70, 15, Kind::Extreme, 128},
-                            {50, 40, Kind::Cancelling, 12}, {301, 50, Kind::Spread, 16},   {301, 20, Kind::Flat, 128},
-                            {263, 30, Kind::Cancelling, 8}, {260, 12, Kind::NonFinite, 20}};
+    const Shape shapes[] = {{16, 40, Kind::Spread, kPackedTile},
+                            {37, 1300, Kind::Spread, kPackedTile},
+                            {37, 1300, Kind::Cancelling, 8},
+                            {3, 4, Kind::NonFinite, kPackedTile},
+                            {300, 50, Kind::Spread, kPackedTile},
+                            {1, 3, Kind::Spread, 4},
+                            {2, 2, Kind::Spread, 4},
+                            {5, 9, Kind::NonFinite, 4},
+                            {37, 1300, Kind::Extreme, 8},
+                            {23, 60, Kind::Flat, 8},
+                            {70, 15, Kind::Extreme, 128},
+                            {50, 40, Kind::Cancelling, 12},
+                            {301, 50, Kind::Spread, 16},
+                            {301, 20, Kind::Flat, 128},
+                            {263, 30, Kind::Cancelling, 8},
+                            {260, 12, Kind::NonFinite, 20}};
     unsigned seed = 1200;
     for (const Shape& shape : shapes) {
         std::mt19937 gen(++seed);
@@ -352,7 +263,7 @@ TEST(PrincipalAxesPacked, MatchThePlainLoops) {
                 RecordingProgress packedProgress;
                 ProgressTracker packedTracker(&packedProgress, 1);
                 ASSERT_TRUE(
-                    computeAxesPacked(packedS, x, packed, packedTracker, ParallelOptions{threads, simd}, shape.tile));
+                    computeAxesFast(packedS, x, packed, packedTracker, ParallelOptions{threads, simd}, shape.tile));
                 EXPECT_EQ(differences(packed, plain), 0);
                 EXPECT_EQ(differingElements(packedS, plainS), 0);
                 EXPECT_EQ(packedProgress.captions, plainProgress.captions);
@@ -361,9 +272,9 @@ TEST(PrincipalAxesPacked, MatchThePlainLoops) {
     }
 }
 
-// A pump point that cancels stops the iteration over the triangle where it stops the plain one,
-// in the first product, in a later one and in the second axis.
-TEST(PrincipalAxesPacked, CancelAtThePlainLoopsPumpPoint) {
+// A pump point that cancels stops the fast iteration where it stops the plain one: in the first
+// product, in a later one and in the second axis.
+TEST(PrincipalAxesFast, CancelAtThePlainLoopsPumpPoint) {
     std::mt19937 gen(8);
     const HugeArray x = randomWorking(40, 30, Kind::Flat, gen);
     ProgressTracker crossTracker(nullptr);
@@ -376,7 +287,7 @@ TEST(PrincipalAxesPacked, CancelAtThePlainLoopsPumpPoint) {
         CrossProductMatrix plainS = *s, packedS = *s;
         Ordination plain = *allocateOrdination(40, 30), packed = *allocateOrdination(40, 30);
         const auto plainResult = computeAxes(plainS, x, plain, plainTracker);
-        const auto packedResult = computeAxesPacked(packedS, x, packed, packedTracker, {}, 8);
+        const auto packedResult = computeAxesFast(packedS, x, packed, packedTracker, {}, 8);
         ASSERT_FALSE(plainResult);
         ASSERT_FALSE(packedResult);
         EXPECT_EQ(packedResult.error().code, ErrorCode::Cancelled);
@@ -385,19 +296,16 @@ TEST(PrincipalAxesPacked, CancelAtThePlainLoopsPumpPoint) {
     }
 }
 
-// The whole analysis on either side of the most descriptors the full copy takes: the full copy
-// at the limit, the triangle past it.
-TEST(PrincipalAxesPacked, WholeAnalysisAcrossTheLimit) {
-    for (const int n : {kFastAxesLimit, kFastAxesLimit + 7}) {
-        SCOPED_TRACE(n);
-        std::mt19937 gen(static_cast<unsigned>(n));
-        const HugeArray x = randomWorking(n, 6, Kind::Spread, gen);
-        Ordination plain, fast;
-        RecordingProgress plainProgress, fastProgress;
-        ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
-        ASSERT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
-        EXPECT_EQ(differences(fast, plain), 0);
-        EXPECT_EQ(fastProgress.captions, plainProgress.captions);
-        EXPECT_GT(finiteScores(plain), 6);
-    }
+// The whole analysis of many descriptors of a few objects, in more than 32 tiles of the default
+// size and a last one of 7 rows.
+TEST(PrincipalAxesFast, WholeAnalysisOfManyDescriptors) {
+    std::mt19937 gen(4103);
+    const HugeArray x = randomWorking(4103, 6, Kind::Spread, gen);
+    Ordination plain, fast;
+    RecordingProgress plainProgress, fastProgress;
+    ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
+    ASSERT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
+    EXPECT_EQ(differences(fast, plain), 0);
+    EXPECT_EQ(fastProgress.captions, plainProgress.captions);
+    EXPECT_GT(finiteScores(plain), 6);
 }

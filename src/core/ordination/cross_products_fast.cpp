@@ -67,7 +67,8 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     const int n = working.rows();
     const int p = working.columns();
     CrossProductMatrix s;
-    auto triangle = HugeArray::triangle(n);
+    // Every pair is written by one tile, whose thread touches its memory first.
+    auto triangle = HugeArray::triangleToFill(n);
     if (!triangle) return triangle.error();
     s.offDiagonal = std::move(*triangle);
     if (auto r = tryResize(s.diagonal, n); !r) return r.error();

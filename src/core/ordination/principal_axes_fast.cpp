@@ -32,7 +32,6 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
-using RowProducts = void (*)(const float*, int, int, const double*, int, double*);
 using ScoreObjects = void (*)(const float*, int, int, const double*, const double*, double, int, int, double*, double*);
 
 // Objects per share of the scores.
@@ -49,62 +48,6 @@ struct RunningMax {
 
 template <typename T>
 using Buffer = std::vector<T, LargeAllocator<T>>;
-
-// S as a full symmetric matrix of floats, each row padded with zeros to whole blocks, so that a
-// block of neighbouring descriptors' values of one row loads together.
-class FullMatrix {
-public:
-    FullMatrix(const CrossProductMatrix& s)
-        : m_n(s.size()), m_stride((m_n + kAxisBlock - 1) / kAxisBlock * kAxisBlock) {
-        m_f.assign(static_cast<std::size_t>(m_stride) * std::max(m_n, 1), 0.0f);
-        for (int d = 0; d < m_n; ++d) at(d, d) = s.diagonal[d];
-        for (int e = 1; e < m_n; ++e) {
-            const float* row = s.offDiagonal.data() + HugeArray::pairIndex(0, e);
-            for (int d = 0; d < e; ++d) at(e, d) = at(d, e) = row[d];
-        }
-    }
-
-    float& at(int d, int e) { return m_f[static_cast<std::size_t>(d) * m_stride + e]; }
-    const float* data() const { return m_f.data(); }
-    int stride() const { return m_stride; }
-
-private:
-    int m_n;
-    int m_stride;
-    Buffer<float> m_f;
-};
-
-// symmetricProducts of one matrix, again and again, its blocks of descriptors shared out among
-// threads that stay for the whole computation once the matrix is large enough to pay for them.
-class SharedProducts {
-public:
-    SharedProducts(const float* f, int stride, int n, const ParallelOptions& options)
-        : m_f(f), m_stride(stride), m_n(n), m_blocks((n + kAxisBlock - 1) / kAxisBlock),
-          m_products(TAMIX_PICK_KERNEL(options.simd, rowProducts)) {
-        // From some 2^16 terms a product on several threads is faster than on one.
-        const int threads = static_cast<std::int64_t>(n) * n < (1 << 16) ? 1 : std::min(threadCount(options), m_blocks);
-        if (threads > 1) m_pool = std::make_unique<ThreadPool>(threads - 1);
-    }
-
-    // w = S v, or the row sums when v is null.
-    void operator()(const double* v, double* w) {
-        std::atomic<int> next{0};
-        auto work = [&](int) {
-            for (int b = next.fetch_add(1); b < m_blocks; b = next.fetch_add(1))
-                m_products(m_f, m_stride, m_n, v, b * kAxisBlock, w);
-        };
-        if (m_pool) m_pool->run(work);
-        else work(0);
-    }
-
-private:
-    const float* m_f;
-    int m_stride;
-    int m_n;
-    int m_blocks;
-    RowProducts m_products;
-    std::unique_ptr<ThreadPool> m_pool;
-};
 
 using PackedOffTile = void (*)(const float*, int, int, int, int, const double*, double*);
 using PackedDiagonalTile = void (*)(const float*, const float*, int, int, const double*, double*);
@@ -210,11 +153,6 @@ void packedProducts(const CrossProductMatrix& s, const double* v, double* w, int
     products(v, w, nullptr);
 }
 
-void symmetricProducts(const float* f, int stride, int n, const double* v, double* w, SimdLevel simd) {
-    const RowProducts products = TAMIX_PICK_KERNEL(simd, rowProducts);
-    for (int d0 = 0; d0 < n; d0 += kAxisBlock) products(f, stride, n, v, d0, w);
-}
-
 void axisScores(const HugeArray& working, const double* unit0, const double* unit1, double s, double* score0,
                 double* score1, const ParallelOptions& options) {
     const int n = working.rows();
@@ -240,96 +178,8 @@ void axisScores(const HugeArray& working, const double* unit0, const double* uni
     }
 }
 
-Result<void> computeAxesFast(const CrossProductMatrix& s, const HugeArray& working, Ordination& out,
-                             ProgressTracker& tracker, const ParallelOptions& options) {
-    const int n = working.rows();
-    const int p = working.columns();
-    FullMatrix f(s);
-    const int stride = f.stride();
-    SharedProducts products(f.data(), stride, n, options);
-    // The iterates, padded like the rows: the kernels write whole blocks.
-    Buffer<double> v(static_cast<std::size_t>(stride)), w(static_cast<std::size_t>(stride));
-    Buffer<double> unit[2] = {Buffer<double>(static_cast<std::size_t>(n)), Buffer<double>(static_cast<std::size_t>(n))};
-
-    double trace = 0.0;
-    for (int d = 0; d < n; ++d) trace += static_cast<double>(s.diagonal[d]);
-    out.trace = trace;
-
-    const float s1 = static_cast<float>(std::sqrt(static_cast<double>(p - 1)));
-
-    for (int axis = 0; axis < 2; ++axis) {
-        // Start from the row sums, diagonal included.
-        products(nullptr, v.data());
-        RunningMax m;
-        for (int d = 0; d < n; ++d) m.offer(v[d]);
-        for (int d = 0; d < n; ++d) v[d] /= m.value;
-
-        bool changed = true;
-        int count = 0;
-        while (changed && count < kMaxPowerIterations) {
-            ++count;
-            if (!tracker.caption("TAMIX: Iteration " + formatInt(count) + "/" + formatInt(axis))) return cancelled();
-            // The plain loop's pump points, one before each row; a whole product takes well
-            // under a millisecond, so they all come first.
-            for (int d = 0; d < n; ++d)
-                if (!tracker.pump()) return cancelled();
-            products(v.data(), w.data());
-            RunningMax next;
-            for (int d = 0; d < n; ++d) next.offer(w[d]);
-            changed = false;
-            for (int d = 0; d < n; ++d) {
-                w[d] /= next.value;
-                if (std::fabs(w[d] - v[d]) > kPowerIterationTolerance) changed = true;
-            }
-            std::swap(v, w);
-        }
-
-        // Eigenvalue estimate and q = |v|^2.
-        products(v.data(), w.data());
-        RunningMax lambda;
-        double q = 0.0;
-        for (int d = 0; d < n; ++d) {
-            lambda.offer(w[d]);
-            q += v[d] * v[d];
-        }
-        out.eigenvalue[axis] = lambda.value;
-
-        std::vector<float>& loading = out.loadings[axis];
-        for (int d = 0; d < n; ++d)
-            loading[d] = static_cast<float>(v[d] / std::sqrt(q / static_cast<double>(lambda.value)));
-
-        if (axis == 0) {
-            for (int d = 0; d < n; ++d) {
-                const double ld = static_cast<double>(loading[d]);
-                for (int e = d + 1; e < n; ++e) {
-                    const float x = static_cast<float>(static_cast<double>(f.at(d, e)) -
-                                                       ld * static_cast<double>(loading[e]));
-                    f.at(d, e) = f.at(e, d) = x;
-                }
-                f.at(d, d) = static_cast<float>(static_cast<double>(f.at(d, d)) - ld * ld);
-            }
-        }
-
-        const double norm = std::sqrt(q);
-        for (int d = 0; d < n; ++d) unit[axis][d] = v[d] / norm;
-    }
-
-    // The scores of both axes in one pass over the working matrix.
-    Buffer<double> scores[2] = {Buffer<double>(static_cast<std::size_t>(p)),
-                                Buffer<double>(static_cast<std::size_t>(p))};
-    axisScores(working, unit[0].data(), unit[1].data(), static_cast<double>(s1), scores[0].data(), scores[1].data(),
-               options);
-    for (int axis = 0; axis < 2; ++axis) {
-        std::vector<float>& score = out.scores[axis];
-        for (int o = 0; o < p; ++o) score[o] = static_cast<float>(scores[axis][o]);
-        findScoreRange(out, axis);
-    }
-    out.hasLoadings = true;
-    return {};
-}
-
-Result<void> computeAxesPacked(CrossProductMatrix& s, const HugeArray& working, Ordination& out,
-                               ProgressTracker& tracker, const ParallelOptions& options, int tile) {
+Result<void> computeAxesFast(CrossProductMatrix& s, const HugeArray& working, Ordination& out, ProgressTracker& tracker,
+                             const ParallelOptions& options, int tile) {
     const int n = working.rows();
     const int p = working.columns();
     PackedProducts products(s, tile, options);

@@ -200,10 +200,6 @@ Result<void> computePrincipalComponents(const HugeArray& working, Ordination& or
         working, ordination, progress,
         [](const HugeArray& x, ProgressTracker& tracker) { return computeCrossProductsFast(x, tracker); },
         [](CrossProductMatrix& s, const HugeArray& x, Ordination& out, ProgressTracker& tracker) {
-            // The fast axes keep a full square copy of S beside its triangle; past some
-            // thousands of descriptors that would triple the memory of S, so the products run
-            // over the triangle itself.
-            if (s.size() > kFastAxesLimit) return computeAxesPacked(s, x, out, tracker);
             return computeAxesFast(s, x, out, tracker);
         });
 }
