@@ -30,15 +30,18 @@ private slots:
 };
 
 void ProgressPaneTest::cancelStopsALargeAnalysis() {
-    // The cluster and the scatter window stop alike.
+    // The cluster and the scatter window stop alike; so does the scatter window of a wide table
+    // (few objects, many descriptors), whose axes take most of its time.
     struct Case {
         const char* name;
         C command;
         const char* caption;  // the computation's captions that the Cancel click waits for
+        int objects, descriptors;
     };
     const Case kCases[] = {
-        {"cluster window", C::SingleLinkage, "TAMIX: Resemblance "},
-        {"scatter window", C::PrincipalComponents, "TAMIX: Iteration "},
+        {"cluster window", C::SingleLinkage, "TAMIX: Resemblance ", 4000, 8},
+        {"scatter window", C::PrincipalComponents, "TAMIX: Iteration ", 4000, 8},
+        {"scatter window of a wide table", C::PrincipalComponents, "TAMIX: Iteration ", 30, 6000},
     };
     for (const Case& c : kCases) {
         qInfo() << c.name;
@@ -47,7 +50,7 @@ void ProgressPaneTest::cancelStopsALargeAnalysis() {
         s.frame().show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
         const QString big = s.path(QStringLiteral("big.tab"));
-        ShellSession::writeFile(big, generatedTable(4000, 8));
+        ShellSession::writeFile(big, generatedTable(c.objects, c.descriptors));
         QVERIFY(s.app->openDocumentFile(big));
         ProgressPane* pane = s.frame().progressPane();
         QVERIFY(pane && !pane->isVisible());
