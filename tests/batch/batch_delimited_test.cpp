@@ -60,6 +60,8 @@ TEST(BatchDelimited, ResultsEqualThoseOfTheTableFile) {
          {"--missing=drop-descriptors"},
          "3 descriptors with missing values were dropped"},
         {"no_labels.csv", "no_labels.tab", {}, nullptr},
+        {"excel_unicode.txt", "excel_unicode.tab", {}, "thousands separators (point) were read in 2 columns"},
+        {"excel_formatted.csv", "excel_formatted.tab", {}, "thousands separators (comma) were read in 3 columns"},
     };
     for (const Case& c : cases) {
         for (const std::vector<std::string>& command :

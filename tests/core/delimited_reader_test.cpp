@@ -100,6 +100,19 @@ TEST(DelimitedReader, FixturesReadAsTheirTableFiles) {
          {',', '.', true, MissingPolicy::DropDescriptors, false},
          {"3 descriptors with missing values were dropped"}},
         {"no_labels.csv", "no_labels.tab", MissingPolicy::Refuse, {',', '.', false, MissingPolicy::Refuse, false}, {}},
+        // Excel's "Unicode Text" (UTF-16 with its mark, tabs) of numbers formatted with a
+        // decimal comma and grouping points, and its "CSV UTF-8" of numbers formatted with
+        // grouping commas, quoted.
+        {"excel_unicode.txt",
+         "excel_unicode.tab",
+         MissingPolicy::Refuse,
+         {'\t', ',', true, MissingPolicy::Refuse, false},
+         {"thousands separators (point) were read in 2 columns: 'H\xc3\xb6he', 'Gewicht'"}},
+        {"excel_formatted.csv",
+         "excel_formatted.tab",
+         MissingPolicy::Refuse,
+         {',', '.', true, MissingPolicy::Refuse, false},
+         {"thousands separators (comma) were read in 3 columns: 'area', 'count', 'yield'"}},
         // A spreadsheet's columns and rows beside and below the table that were once touched
         // are written as empty fields: they are no data.
         {"spreadsheet_empty_cells.csv",
@@ -484,4 +497,242 @@ TEST(DelimitedReader, ChoicesAsWordsRoundTrip) {
     for (const char* bad : {"", "comma point first", "comma comma first refuse", "colon point first refuse",
                             "comma point first refuse extra", "comma point labels refuse"})
         EXPECT_FALSE(decodeChoices(bad)) << bad;
+}
+
+// Spreadsheets write formatted numbers with their whole digits grouped in thousands. They are
+// read where the form is unambiguous, and a plain decimal is never taken for one.
+TEST(DelimitedReader, ThousandsSeparators) {
+    struct Case {
+        const char* name;
+        std::string text;
+        DelimitedOptions options;
+        char decimal;
+        std::vector<float> values;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"quoted, comma-delimited, decimal point",
+         "id,a\nx,\"1,234.5\"\ny,\"12,345,678\"\nz,-7\n",
+         {},
+         '.',
+         {1234.5f, 12345678, -7},
+         {"thousands separators (comma) were read in column 'a'"}},
+        {"decimal comma, points grouping",
+         "id;a;b\nx;1.234,5;2\ny;3,25;-1.000.000\n",
+         {},
+         ',',
+         {1234.5f, 2, 3.25f, -1000000},
+         {"thousands separators (point) were read in 2 columns: 'a', 'b'"}},
+        {"decimal comma, spaces grouping",
+         "id;a\nx;1 234,5\ny;2,5\n",
+         {},
+         ',',
+         {1234.5f, 2.5f},
+         {"thousands separators (space) were read in column 'a'"}},
+        {"no-break spaces, tab-delimited",
+         "id\ta\nx\t1\xC2\xA0"
+         "234,5\ny\t12\xC2\xA0"
+         "000\n",
+         {},
+         ',',
+         {1234.5f, 12000},
+         {"thousands separators (no-break space) were read in column 'a'"}},
+        {"narrow no-break spaces, decimal point",
+         "id\ta\nx\t1\xE2\x80\xAF"
+         "234.5\ny\t0.5\n",
+         {},
+         '.',
+         {1234.5f, 0.5f},
+         {"thousands separators (narrow no-break space) were read in column 'a'"}},
+        {"Windows-1252 no-break space",
+         "id;a\nx;1\xA0"
+         "234,5\n",
+         {},
+         ',',
+         {1234.5f},
+         {"the text is not UTF-8 and was read as Windows-1252",
+          "thousands separators (no-break space) were read in column 'a'"}},
+        {"a plain decimal point stays one", "id;a\nx;1.234\ny;2.5\n", {}, '.', {1.234f, 2.5f}, {}},
+        {"a plain decimal comma stays one", "id;a\nx;1,234\ny;2,5\n", {}, ',', {1.234f, 2.5f}, {}},
+        {"a larger number decides: point",
+         "id;a\nx;1,234\ny;1,234,567\n",
+         {},
+         '.',
+         {1234, 1234567},
+         {"thousands separators (comma) were read in column 'a'"}},
+        {"the given decimal point makes commas grouping",
+         "id;a\nx;1,234\n",
+         {';', '.'},
+         '.',
+         {1234},
+         {"thousands separators (comma) were read in column 'a'"}},
+        {"the given decimal comma makes points grouping",
+         "id;a\nx;1.234\n",
+         {';', ','},
+         ',',
+         {1234},
+         {"thousands separators (point) were read in column 'a'"}},
+        {"ungrouped numbers beside grouped ones",
+         "id;a\nx;1234,5\ny;1.234,5\n",
+         {},
+         ',',
+         {1234.5f, 1234.5f},
+         {"thousands separators (point) were read in column 'a'"}},
+        // Not the unambiguous form: groups of two (as India groups), a leading zero, an
+        // exponent, a mark where the delimiter is one, or two marks in one column.
+        {"groups of two are not grouping",
+         "id,a,b\nx,\"1,23,456\",1\ny,5,2\n",
+         {},
+         '.',
+         {1, 2},
+         {"column 'a' is not numeric and was left out; line 2, row 'x', column 'a': '1,23,456' is not a number"}},
+        {"a leading zero is not grouping",
+         "id,a,b\nx,\"0,123\",1\ny,5,2\n",
+         {},
+         '.',
+         {1, 2},
+         {"column 'a' is not numeric and was left out; line 2, row 'x', column 'a': '0,123' is not a number"}},
+        {"no exponent after grouping",
+         "id,a,b\nx,\"1,234e3\",1\ny,5,2\n",
+         {},
+         '.',
+         {1, 2},
+         {"column 'a' is not numeric and was left out; line 2, row 'x', column 'a': '1,234e3' is not a number"}},
+        {"two marks in one column",
+         "id;a;b\nx;1 234,5;1\ny;1.234,5;2\n",
+         {},
+         ',',
+         {1, 2},
+         {"column 'a' is not numeric and was left out; line 3, row 'y', column 'a': '1.234,5' groups its digits by "
+          "point where line 2 groups them by space"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text, c.options);
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->choices.decimal, c.decimal);
+        EXPECT_EQ(r->notices, c.notices);
+        ASSERT_EQ(static_cast<std::size_t>(r->table.rows) * static_cast<std::size_t>(r->table.columns),
+                  c.values.size());
+        for (std::size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(r->table.values.data()[k], c.values[k]) << k;
+    }
+}
+
+// A column left out for a few cells that are not numbers names the first of them; a column of
+// words (a species) needs no cell named.
+TEST(DelimitedReader, LeftOutColumnNamesItsFirstStrayCell) {
+    const auto r = read("\"\",\"a\",\"b\",\"kind\"\n\"x\",1,2,\"u\"\n\"y\",Inf,3,\"v\"\n\"z\",-Inf,4,\"w\"\n");
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(r->table.columnLabels, std::vector<std::string>{"b"});
+    EXPECT_EQ(r->notices, (std::vector<std::string>{
+                              "column 'a' is not numeric and was left out; line 3, row 'y', column 'a': 'Inf' is not "
+                              "a number",
+                              "column 'kind' is not numeric and was left out"}));
+    // Without a label column the row is named by its number.
+    const auto numbered = read("a,b\n1,2\n2,x\n");
+    ASSERT_TRUE(numbered) << numbered.error().message();
+    EXPECT_EQ(numbered->notices, std::vector<std::string>{"column 'b' is not numeric and was left out; line 3, row "
+                                                          "'2', column 'b': 'x' is not a number"});
+}
+
+// Labels that repeat are kept, since a table may have them, and said: reports list objects by
+// label.
+TEST(DelimitedReader, RepeatedLabelsAreKeptAndNamed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        DelimitedOptions options;
+        std::vector<std::string> rowLabels;
+        std::vector<std::string> notices;
+    };
+    const std::string longA = std::string(40, 'x') + "a";
+    const std::string longB = std::string(40, 'x') + "b";
+    const Case cases[] = {
+        {"one label twice",
+         "id,a\nx,1\ny,2\nx,3\n",
+         {},
+         {"x", "y", "x"},
+         {"the label 'x' appears more than once: rows 1 and 3 (lines 2 and 4)"}},
+        {"several: the first to repeat is named",
+         "id,a\nx,1\n\ny,2\ny,3\nx,4\nx,5\n",
+         {},
+         {"x", "y", "y", "x", "x"},
+         {"2 labels appear more than once; the first, 'y': rows 2 and 3 (lines 4 and 5)"}},
+        {"many rows of one label",
+         "id,a\nq,1\nq,2\nq,3\nq,4\nq,5\nq,6\n",
+         {},
+         {"q", "q", "q", "q", "q", "q"},
+         {"the label 'q' appears more than once: rows 1, 2, 3, 4, 5, ... (lines 2, 3, 4, 5, 6, ...)"}},
+        {"the same once cut to 40 bytes",
+         "id,a\n" + longA + ",1\n" + longB + ",2\n",
+         {},
+         {std::string(40, 'x'), std::string(40, 'x')},
+         {"the label '" + std::string(40, 'x') + "' appears more than once: rows 1 and 2 (lines 2 and 3)"}},
+        {"a dropped object does not count; rows are the table's",
+         "id,a\nx,NA\ny,1\nx,2\ny,3\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},
+         {"y", "x", "y"},
+         {"1 object with missing values was dropped",
+          "the label 'y' appears more than once: rows 1 and 3 (lines 3 and 5)"}},
+        {"numbered objects", "a,b\n1,2\n1,2\n", {}, {"1", "2"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text, c.options);
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->table.rowLabels, c.rowLabels);
+        EXPECT_EQ(r->notices, c.notices);
+        const auto p = previewDelimitedText(c.text, c.options, 2);
+        EXPECT_EQ(p.notices, c.notices);
+    }
+}
+
+namespace {
+
+// The UTF-16 bytes of an ASCII or Latin-1 text, as a spreadsheet's "Unicode text" saves it.
+std::string utf16(std::u16string_view s, bool littleEndian, bool mark) {
+    std::string out;
+    if (mark) out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t u : s) {
+        const char lo = static_cast<char>(u & 0xFF);
+        const char hi = static_cast<char>(u >> 8);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DelimitedReader, Utf16WithItsMarkIsReadAndWithoutItRefused) {
+    const std::u16string text = u"id\ta\tb\r\nM\u00fcller\t1,5\t2\r\n\u00e9t\u00e9\t3\t4\r\n";
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        const auto r = read(utf16(text, little, true));
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->choices.delimiter, '\t');
+        EXPECT_EQ(r->choices.decimal, ',');
+        EXPECT_FALSE(r->choices.windows1252);
+        EXPECT_EQ(r->notices, std::vector<std::string>{});
+        EXPECT_EQ(r->table.rowLabels, (std::vector<std::string>{"M\xc3\xbcller", "\xc3\xa9t\xc3\xa9"}));
+        EXPECT_EQ(r->table.columnLabels, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(r->table.values.At(0, 0), 1.5f);
+        EXPECT_EQ(r->table.values.At(1, 1), 4.0f);
+
+        const auto unmarked = read(utf16(text, little, false));
+        ASSERT_FALSE(unmarked);
+        EXPECT_EQ(unmarked.error().code, ErrorCode::BadFormat);
+        EXPECT_EQ(
+            unmarked.error().message(),
+            "line 1: the text holds a NUL byte: it is not text, or UTF-16 without its byte-order mark (save it as "
+            "UTF-8 or as Unicode text)");
+    }
+    // A NUL further down names its line.
+    const auto r = read(std::string("id,a\nx,1\ny,\0", 12) + "2\n");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().line, 3);
+    // A lone surrogate becomes U+FFFD.
+    const auto lone = read(utf16(u"id,a\n\xD800x,1\n", true, true));
+    ASSERT_TRUE(lone) << lone.error().message();
+    EXPECT_EQ(lone->table.rowLabels, std::vector<std::string>{"\xef\xbf\xbdx"});
 }

@@ -174,7 +174,8 @@ void ImportTest::pasteOpensTheClipboardsTable() {
         QCOMPARE(d.delimiterBox()->currentText(), QStringLiteral("Tab"));
         // One decimal comma among points: the point is kept, and y is left out.
         QCOMPARE(d.decimalBox()->currentData().toInt(), int('.'));
-        QCOMPARE(d.noticeLabel()->text(), QStringLiteral("column 'y' is not numeric and was left out"));
+        QCOMPARE(d.noticeLabel()->text(), QStringLiteral("column 'y' is not numeric and was left out; line 3, row "
+                                                         "'r2', column 'y': '4,5' is not a number"));
         d.okButton()->click();
     });
     s.run(C::EditPaste);

@@ -3,6 +3,7 @@
 #include <csv.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/document/table_fields.h"
@@ -86,12 +89,14 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-// Windows-1252 to UTF-8 through the C library's iconv. The five bytes the code page leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+FFFD.
-Result<std::string> fromWindows1252(std::string_view s) {
-    iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1252");
+// A text in another encoding to UTF-8 through the C library's iconv. What cannot be converted
+// (the five bytes Windows-1252 leaves undefined, 0x81, 0x8D, 0x8F, 0x90 and 0x9D; a lone
+// UTF-16 surrogate; an odd last byte) becomes U+FFFD, one unit of `unitBytes` at a time.
+Result<std::string> toUtf8(std::string_view s, const char* from, const char* shownName, std::size_t unitBytes) {
+    iconv_t cd = ::iconv_open("UTF-8", from);
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return Error{ErrorCode::Invalid, "The text is not UTF-8, and Windows-1252 cannot be converted here", 0};
+        return Error{ErrorCode::Invalid, std::string("The text cannot be converted from ") + shownName + " here", 0};
+    // Every unit takes at most three output bytes per input byte (a surrogate pair four for four).
     std::string out(s.size() * 3 + 16, '\0');
     char* in = const_cast<char*>(s.data());
     std::size_t inLeft = s.size();
@@ -100,16 +105,16 @@ Result<std::string> fromWindows1252(std::string_view s) {
     while (inLeft > 0) {
         if (::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1)) break;
         if (errno == EILSEQ || errno == EINVAL) {
-            // Room is there: every byte takes at most three output bytes.
             std::memcpy(to, "\xEF\xBF\xBD", 3);
             to += 3;
             outLeft -= 3;
-            ++in;
-            --inLeft;
+            const std::size_t skip = std::min(unitBytes, inLeft);
+            in += skip;
+            inLeft -= skip;
             continue;
         }
         ::iconv_close(cd);
-        return Error{ErrorCode::Invalid, "The text could not be converted from Windows-1252", 0};
+        return Error{ErrorCode::Invalid, std::string("The text could not be converted from ") + shownName, 0};
     }
     ::iconv_close(cd);
     out.resize(out.size() - outLeft);
@@ -252,6 +257,61 @@ char detectDelimiter(std::string_view text) {
     return best;
 }
 
+// --- Digit grouping ---------------------------------------------------------------------
+
+// The marks spreadsheets group the whole digits of a formatted number by, in thousands.
+struct GroupMark {
+    std::string_view text;
+    const char* name;
+};
+constexpr GroupMark kGroupMarks[] = {{",", "comma"},
+                                     {".", "point"},
+                                     {" ", "space"},
+                                     {"\xC2\xA0", "no-break space"},
+                                     {"\xE2\x80\xAF", "narrow no-break space"}};
+constexpr int kNoGroupMark = -1;
+
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// The index in kGroupMarks of the mark that groups `s`, or kNoGroupMark; `plain` gets the
+// number without its marks and with a decimal point. Only the unambiguous form counts: a sign,
+// one to three digits not led by a zero, then one or more groups of the mark and exactly three
+// digits, then the decimal mark and digits or nothing. The mark is not the decimal mark and no
+// exponent follows, so that "1.234" with a decimal point stays 1.234 and "1,5" with a decimal
+// comma 1.5. (A field that holds the delimiter was quoted: its comma is the number's own.)
+int ungroupNumber(std::string_view s, char decimal, std::string& plain) {
+    plain.clear();
+    std::size_t p = 0;
+    if (p < s.size() && (s[p] == '-' || s[p] == '+')) plain += s[p++];
+    const std::size_t lead = p;
+    while (p < s.size() && isDigitChar(s[p]) && p - lead < 4) plain += s[p++];
+    if (p == lead || p - lead > 3 || s[lead] == '0' || p == s.size()) return kNoGroupMark;
+    int mark = kNoGroupMark;
+    for (int m = 0; m < static_cast<int>(std::size(kGroupMarks)); ++m) {
+        const std::string_view t = kGroupMarks[m].text;
+        if (t.size() == 1 && t[0] == decimal) continue;
+        if (s.substr(p).starts_with(t)) mark = m;
+    }
+    if (mark == kNoGroupMark) return kNoGroupMark;
+    const std::string_view t = kGroupMarks[mark].text;
+    while (s.substr(p).starts_with(t)) {
+        p += t.size();
+        if (s.size() - p < 3 || !isDigitChar(s[p]) || !isDigitChar(s[p + 1]) || !isDigitChar(s[p + 2]))
+            return kNoGroupMark;
+        plain.append(s.substr(p, 3));
+        p += 3;
+    }
+    if (p < s.size()) {
+        if (s[p] != decimal || p + 1 == s.size()) return kNoGroupMark;
+        plain += '.';
+        for (++p; p < s.size(); ++p) {
+            if (!isDigitChar(s[p])) return kNoGroupMark;
+            plain += s[p];
+        }
+    }
+    return mark;
+}
+
 // A number with a comma for its decimal mark: digits, one comma, digits (and an exponent).
 bool isCommaNumber(const std::string& s) {
     const auto comma = s.find(',');
@@ -268,6 +328,22 @@ bool isDotNumber(const std::string& s) {
     return s.find('.') != std::string::npos && parseWholeNumber(s, v) == NumberStatus::Ok;
 }
 
+// The decimal mark a field speaks for, or 0. A number that reads with one mark only speaks for
+// it ("1,5", "1.234,5", "1 234,5" for a comma; "1.5", "1,234.5", "1,234,567" for a point); one
+// that reads with both ("1,234", "1.234") speaks for the mark it has as a plain number, as a
+// spreadsheet that groups digits writes a separator in every large number of the column.
+char decimalEvidence(const std::string& f) {
+    std::string plain;
+    const bool commaPlain = isCommaNumber(f);
+    const bool dotPlain = isDotNumber(f);
+    const bool withComma = commaPlain || ungroupNumber(f, ',', plain) != kNoGroupMark;
+    const bool withDot = dotPlain || ungroupNumber(f, '.', plain) != kNoGroupMark;
+    if (withComma != withDot) return withComma ? ',' : '.';
+    if (commaPlain) return ',';
+    if (dotPlain) return '.';
+    return 0;
+}
+
 char detectDecimal(std::string_view text, char delimiter) {
     if (delimiter == ',') return '.';
     const auto records = sampleRecords(text, delimiter);
@@ -275,8 +351,9 @@ char detectDecimal(std::string_view text, char delimiter) {
     int dots = 0;
     for (std::size_t r = 1; r < records.size(); ++r)
         for (const std::string& f : records[r]) {
-            commas += isCommaNumber(f);
-            dots += isDotNumber(f);
+            const char d = decimalEvidence(f);
+            commas += d == ',';
+            dots += d == '.';
         }
     return commas > dots ? ',' : '.';
 }
@@ -319,6 +396,10 @@ struct ColumnCells {
     std::string tooLargeText;
     std::size_t textRow = 0;  // first row + 1 with a cell that is not a number
     std::string textText;
+    std::string textWhy = "is not a number";
+    std::size_t numbers = 0;       // cells that are numbers
+    int groupMark = kNoGroupMark;  // the mark that groups the column's digits
+    int groupLine = 0;             // the line of its first grouped number
 };
 
 // Every cell of the text: the header's fields, each row's values (NaN where missing or not a
@@ -370,7 +451,24 @@ struct GridSink : RecordSink {
                     number = scratch;
                 }
             }
-            const NumberStatus status = ok ? parseWholeNumber(number, v) : NumberStatus::NotANumber;
+            NumberStatus status = ok ? parseWholeNumber(number, v) : NumberStatus::NotANumber;
+            std::string why = "is not a number";
+            if (status == NumberStatus::NotANumber) {
+                // A formatted number, digits grouped by a mark; one column groups them by one mark.
+                ColumnCells& col = columns[c];
+                const int mark = ungroupNumber(std::string_view(s, n), decimal, scratch);
+                if (mark != kNoGroupMark && (col.groupMark == kNoGroupMark || col.groupMark == mark)) {
+                    status = parseWholeNumber(scratch, v);
+                    if (col.groupMark == kNoGroupMark) {
+                        col.groupMark = mark;
+                        col.groupLine = recordLine;
+                    }
+                } else if (mark != kNoGroupMark) {
+                    why = std::string("groups its digits by ") + kGroupMarks[mark].name + " where line " +
+                          std::to_string(col.groupLine) + " groups them by " + kGroupMarks[col.groupMark].name;
+                }
+            }
+            if (status == NumberStatus::Ok) ++columns[c].numbers;
             if (status == NumberStatus::TooLarge && columns[c].tooLargeRow == 0) {
                 columns[c].tooLargeRow = row + 1;
                 columns[c].tooLargeText = cutLabel(std::string_view(s, n));
@@ -378,6 +476,7 @@ struct GridSink : RecordSink {
             if (status == NumberStatus::NotANumber && columns[c].textRow == 0) {
                 columns[c].textRow = row + 1;
                 columns[c].textText = cutLabel(std::string_view(s, n));
+                columns[c].textWhy = std::move(why);
             }
             if (status != NumberStatus::Ok) {
                 columns[c].text |= status == NumberStatus::NotANumber;
@@ -460,6 +559,75 @@ std::string columnName(const Plan& plan, std::size_t c) {
     return plan.names[c].empty() ? std::to_string(c + 1) : "'" + plan.names[c] + "'";
 }
 
+// "line 3, row 'y', column 'b': 'Inf' is not a number": the first cell that keeps column c out.
+std::string firstTextCell(const GridSink& g, const Plan& plan, std::size_t c) {
+    const ColumnCells& col = g.columns[c];
+    const std::size_t row = col.textRow - 1;
+    return "line " + std::to_string(g.lines[row]) + ", row '" + objectLabel(g, plan, row) + "', column " +
+           columnName(plan, c) + ": '" + col.textText + "' " + col.textWhy;
+}
+
+// "thousands separators (comma) were read in column 'a'", one notice for each mark.
+void noteGrouping(const GridSink& g, Plan& plan) {
+    for (int m = 0; m < static_cast<int>(std::size(kGroupMarks)); ++m) {
+        std::vector<std::string> names;
+        for (const std::size_t c : plan.descriptors)
+            if (g.columns[c].groupMark == m) names.push_back(columnName(plan, c));
+        if (names.empty()) continue;
+        constexpr std::size_t kNamed = 5;
+        std::string list;
+        for (std::size_t k = 0; k < std::min(names.size(), kNamed); ++k) list += (k == 0 ? "" : ", ") + names[k];
+        if (names.size() > kNamed) list += ", ...";
+        plan.notices.push_back(std::string("thousands separators (") + kGroupMarks[m].name + ") were read in " +
+                               (names.size() == 1 ? "column " : std::to_string(names.size()) + " columns: ") + list);
+    }
+}
+
+// Reports list the objects by label, so labels that repeat cannot be told apart there. They are
+// kept (a table may have them), with a notice naming the first label that repeats, the rows of
+// the table it labels and their lines in the text.
+void noteRepeatedLabels(const GridSink& g, Plan& plan) {
+    if (!plan.choices.labelColumn) return;
+    std::unordered_map<std::string_view, std::size_t> firstRow;  // label -> its first row in the text
+    firstRow.reserve(plan.rowsKept);
+    std::unordered_set<std::string_view> repeated;
+    std::optional<std::string_view> first;
+    for (std::size_t row = 0; row < g.rowCount(); ++row) {
+        if (plan.rowDropped[row]) continue;
+        const std::string_view label = g.firstCells[row];
+        if (firstRow.emplace(label, row).second) continue;
+        repeated.insert(label);
+        if (!first) first = label;
+    }
+    if (!first) return;
+    std::vector<std::size_t> rows;  // the table's rows, from 1
+    std::vector<int> lines;
+    for (std::size_t row = 0, kept = 0; row < g.rowCount(); ++row) {
+        if (plan.rowDropped[row]) continue;
+        ++kept;
+        if (g.firstCells[row] != *first) continue;
+        rows.push_back(kept);
+        lines.push_back(g.lines[row]);
+    }
+    const auto join = [](const auto& numbers) {
+        constexpr std::size_t kNamed = 5;
+        std::string out;
+        const std::size_t n = std::min(numbers.size(), kNamed);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k > 0) out += k + 1 == n && numbers.size() <= kNamed ? " and " : ", ";
+            out += std::to_string(numbers[k]);
+        }
+        if (numbers.size() > kNamed) out += ", ...";
+        return out;
+    };
+    const std::string label = "'" + std::string(*first) + "'";
+    const std::string where = "rows " + join(rows) + " (lines " + join(lines) + ")";
+    plan.notices.push_back(repeated.size() == 1
+                               ? "the label " + label + " appears more than once: " + where
+                               : std::to_string(repeated.size()) + " labels appear more than once; the first, " +
+                                     label + ": " + where);
+}
+
 Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn labelColumn) {
     Plan plan;
     plan.choices = chosen;
@@ -491,7 +659,11 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
             plan.notices.push_back("column " + columnName(plan, c) + " is empty and was left out");
         } else if (g.columns[c].text) {
             plan.roles.push_back(ColumnRole::LeftOut);
-            plan.notices.push_back("column " + columnName(plan, c) + " is not numeric and was left out");
+            std::string notice = "column " + columnName(plan, c) + " is not numeric and was left out";
+            // A column of numbers but for some cells (R's Inf, a stray word) names the first of
+            // them, so that it can be found and mended.
+            if (g.columns[c].numbers > 0) notice += "; " + firstTextCell(g, plan, c);
+            plan.notices.push_back(std::move(notice));
         } else {
             plan.roles.push_back(ColumnRole::Descriptor);
             plan.descriptors.push_back(c);
@@ -513,8 +685,7 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
             if (plan.roles[c] != ColumnRole::LeftOut || col.textRow == 0) continue;
             if (firstRow != 0 && col.textRow >= firstRow) continue;
             firstRow = col.textRow;
-            first = "; line " + std::to_string(g.lines[firstRow - 1]) + ", row '" + objectLabel(g, plan, firstRow - 1) +
-                    "', column " + columnName(plan, c) + ": '" + col.textText + "' is not a number";
+            first = "; " + firstTextCell(g, plan, c);
         }
         return fail(refusal(g.headerLine, "no column holds only numbers and missing values" + first));
     }
@@ -583,6 +754,8 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         return fail(refusal(g.lines[row], "the table has " + std::to_string(plan.rowsKept) +
                                               " objects; a table holds at most 32,767"));
     }
+    noteGrouping(g, plan);
+    noteRepeatedLabels(g, plan);
     return plan;
 }
 
@@ -595,18 +768,43 @@ struct Scanned {
 // Decodes, detects and scans; the error is the first refusal of the text as such.
 std::unique_ptr<Scanned> scanText(std::string_view text, const DelimitedOptions& options, std::size_t keepCells) {
     auto s = std::make_unique<Scanned>();
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    // A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark, little-endian as a rule;
+    // UTF-8 may begin with its mark too. Without a mark, text that is not UTF-8 is taken for
+    // Windows-1252, as older spreadsheets save it.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+    constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
     std::string converted;
-    if (!isValidUtf8(text)) {
-        auto c = fromWindows1252(text);
+    const auto convert = [&](std::string_view from, const char* code, const char* name, std::size_t unit) {
+        auto c = toUtf8(from, code, name, unit);
         if (!c) {
             s->error = c.error();
-            return s;
+            return false;
         }
         converted = std::move(*c);
         text = converted;
-        s->choices.windows1252 = true;
+        return true;
+    };
+    if (text.starts_with(kUtf16LeMark)) {
+        if (!convert(text.substr(2), "UTF-16LE", "UTF-16", 2)) return s;
+    } else if (text.starts_with(kUtf16BeMark)) {
+        if (!convert(text.substr(2), "UTF-16BE", "UTF-16", 2)) return s;
+    } else {
+        if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+        if (!isValidUtf8(text)) {
+            if (!convert(text, "WINDOWS-1252", "Windows-1252", 1)) return s;
+            s->choices.windows1252 = true;
+        }
+    }
+    // A NUL byte is in no table's text: it is UTF-16 that lost its byte-order mark, or a file
+    // that is not text. Read on, it would make labels of garbage.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul),
+                                                         text.find('\n') != std::string_view::npos ? '\n' : '\r'));
+        s->error = refusal(line,
+                           "the text holds a NUL byte: it is not text, or UTF-16 without its byte-order mark "
+                           "(save it as UTF-8 or as Unicode text)");
+        return s;
     }
     s->choices.delimiter = options.delimiter != 0 ? options.delimiter : detectDelimiter(text);
     s->choices.decimal = options.decimal != 0 ? options.decimal : detectDecimal(text, s->choices.delimiter);

@@ -11,18 +11,26 @@
 //   unquoted fields only (the rows a spreadsheet writes below a table).
 // - The decimal mark is "." or ","; "," is taken when the delimiter is not a comma and the
 //   numbers of the first lines use commas, unless it is given.
+// - Numbers formatted with their whole digits grouped in thousands ("1,234.5", "1.234,5",
+//   "1 234,5" with a space, U+00A0 or U+202F) are read where the form is unambiguous: groups
+//   of exactly three digits after a first group of one to three, a mark other than the
+//   decimal mark, one mark throughout a column. A notice names the columns. "1.234" with a
+//   decimal point stays 1.234.
 // - The first row names the descriptors. The first column holds the object labels when its
 //   header cell is empty, the header has one field fewer than the rows (write.table's row
 //   names), or any of its cells is neither a number nor missing; otherwise the objects are
 //   labelled 1, 2, ... by their row. The choice may also be given.
 // - Every other column whose cells are all numbers or missing is a descriptor; a column with
-//   any other cell is left out with a notice that names it, and so is a column without a name
+//   any other cell is left out with a notice that names it (and its first such cell, when
+//   others are numbers: R's Inf), and so is a column without a name
 //   whose every cell is empty (the columns a spreadsheet writes beside a table).
 // - Missing values are empty cells and NA, NaN, N/A and ? in any case. The policy refuses
 //   them (naming the line, the row label and the column), or drops the objects or the
 //   descriptors that have one, with a notice saying how many.
-// - A text that is not valid UTF-8 is read as Windows-1252 and its labels come out as UTF-8.
-//   A UTF-8 byte-order mark is skipped.
+// - Object labels that repeat are kept, with a notice naming the first and its rows.
+// - UTF-16 with a byte-order mark (either order) is read; a UTF-8 mark is skipped; a text that
+//   is not valid UTF-8 is read as Windows-1252. Labels come out as UTF-8. A NUL byte (UTF-16
+//   without its mark) is refused.
 // - Numbers follow the table file's rules (finite, within single precision); labels are cut
 //   to 40 bytes; a table holds at most 32,767 objects and descriptors.
 //
