@@ -165,7 +165,8 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         if (auto r = setCut(options, cluster); !r) return r.error();
         draw = [&](Canvas& canvas, const DrawRequest& request) {
             drawDendrogram(cluster.dendrogram, cluster.selection, inLayout(request), labelFont, *fontSetting, 0, canvas,
-                           measureTitle(cluster.coefficient, cluster.selection.similarity == 1));
+                           measureTitle(cluster.coefficient, cluster.selection.similarity == 1),
+                           measureBounds(cluster.coefficient));
         };
         break;
     }

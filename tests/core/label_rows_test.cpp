@@ -262,6 +262,50 @@ TEST(ReadableDendrogram, LeafLinesStartAtTheLeavesHeight) {
     }
 }
 
+// The axis's blank margins stop at the values the coefficient can take: a similarity bounded by 1
+// never reaches above 1, a proportion of mismatches never beyond 1, a percentage never beyond
+// 100, and none below 0. Unbounded coefficients keep their margins.
+TEST(ReadableDendrogram, AxisStaysWithinTheCoefficientsBounds) {
+    struct Case {
+        const char* name;
+        Coefficient coefficient;
+        float first, last;  // heights of the first two merges and of the root
+        bool similarity;
+        double left, right;  // the heights at the axis's ends
+    };
+    const Case kCases[] = {
+        {"correlation near 1", Coefficient::Correlation, 0.99f, 0.2f, true, 1.0, 0.2 - 0.03 * 0.79},
+        {"chord near 0", Coefficient::Chord, 0.5f, 0.01f, true, 0.5 + 0.03 * 0.49, 0.0},
+        {"percentage similarity near 100", Coefficient::PercentageSimilarity, 99.5f, 40.0f, true, 100.0,
+         40.0 - 0.03 * 59.5},
+        {"Jaccard distance near 1", Coefficient::Jaccard, 0.2f, 0.995f, false, 0.2 - 0.03 * 0.795, 1.0},
+        {"covariance has no bound", Coefficient::Covariance, 0.99f, 0.2f, true, 0.99 + 0.03 * 0.79, 0.2 - 0.03 * 0.79},
+        {"Euclidic has none above", Coefficient::Euclidic, 0.5f, 0.995f, false, 0.5 - 0.03 * 0.495,
+         0.995 + 0.03 * 0.495},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Tree t = balanced(4);
+        t.dendrogram.merges[0].height = t.dendrogram.merges[1].height = c.first;
+        t.dendrogram.merges[2].height = c.last;
+        t.selection.similarity = c.similarity ? 1 : 0;
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        const MeasureBounds bounds = measureBounds(c.coefficient);
+        const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
+                                                    makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas,
+                                                    measureTitle(c.coefficient, c.similarity), bounds);
+        EXPECT_NEAR(xToHeight(g, g.axisLeft), c.left, 1e-5);
+        EXPECT_NEAR(xToHeight(g, g.axisRight), c.right, 1e-5);
+        // No tick is labelled beyond the bounds.
+        for (const CanvasCall& text : canvas.calls(Op::Text)) {
+            if (text.text.find_first_not_of("-0123456789.") != std::string::npos) continue;
+            const double v = std::stod(text.text);
+            EXPECT_GE(v, bounds.low) << text.text;
+            EXPECT_LE(v, bounds.high) << text.text;
+        }
+    }
+}
+
 TEST(ReadableTableGraphic, RowsByTheSameRules) {
     for (const int n : {3, 60, 400}) {
         SCOPED_TRACE(n);
@@ -286,6 +330,56 @@ TEST(ReadableTableGraphic, RowsByTheSameRules) {
             EXPECT_LE(std::max(r.args[1], r.args[3]), 0);
             EXPECT_GE(std::min(r.args[1], r.args[3]), -1000);
         }
+    }
+}
+
+// A colouring's legend has a line of its own below the rows; one wider than the frame is left
+// out with its line, so that the rows keep the room they have without a legend.
+TEST(ReadableTableGraphic, LegendTooWideIsLeftOutWithItsLine) {
+    TableGraphic g;
+    const int n = 6;
+    g.selection.objectCount = n;
+    g.selection.descriptorCount = 2;
+    for (int i = 0; i < n; ++i) g.selection.labels.push_back("L" + std::to_string(i));
+    g.transformed = *HugeArray::matrix(2, n);
+    for (int o = 0; o < n; ++o) {
+        g.transformed.At(0, o) = static_cast<float>(o);
+        g.transformed.At(1, o) = 1.0f;
+    }
+    findValueRange(g.transformed, 2, n, g.valueMin, g.valueMax);
+    // The page runs from 0 down to -1000: the lowest bar's bottom is the rows' band's end.
+    const auto lowestBar = [](const RecordingCanvas& canvas) {
+        int lowest = 0;
+        for (const CanvasCall& r : canvas.calls(Op::Rectangle)) lowest = std::min({lowest, r.args[1], r.args[3]});
+        return lowest;
+    };
+    const auto drawsText = [](const RecordingCanvas& canvas, const std::string& text) {
+        const auto texts = canvas.calls(Op::Text);
+        return std::any_of(texts.begin(), texts.end(), [&](const CanvasCall& t) { return t.text == text; });
+    };
+    struct Case {
+        const char* name;
+        std::string legend;
+        bool drawn;
+    };
+    const Case kCases[] = {
+        {"no legend", "", false},
+        {"a legend that fits", "Groups of t:rWaSq at 2", true},
+        {"a legend wider than the frame", std::string(400, 'x'), false},
+    };
+    int withoutLegend = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ObjectColouring colouring;
+        colouring.colours.assign(n, groupColour(1));
+        colouring.legend = c.legend;
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        drawTableGraphic(g, readable(DisplayMode::kPage), makeLabelFont(FontSetting{}), FontSetting{}, canvas, nullptr,
+                         &colouring);
+        EXPECT_EQ(!c.legend.empty() && drawsText(canvas, c.legend), c.drawn);
+        if (c.legend.empty()) withoutLegend = lowestBar(canvas);
+        if (c.drawn) EXPECT_GT(lowestBar(canvas), withoutLegend);
+        else EXPECT_EQ(lowestBar(canvas), withoutLegend);
     }
 }
 

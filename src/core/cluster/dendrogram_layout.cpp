@@ -116,9 +116,10 @@ void trackCut(Canvas& canvas, DendrogramGeometry& g, Point p) {
 
 DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection, const DrawRequest& request,
                                   const FontSetting& labelFont, const FontSetting& fontSetting, Coord cutX,
-                                  Canvas& canvas, std::string_view axisTitle) {
+                                  Canvas& canvas, std::string_view axisTitle, MeasureBounds bounds) {
     if (request.layout == Layout::Readable)
-        return drawReadableDendrogram(dendrogram, selection, request, labelFont, fontSetting, cutX, canvas, axisTitle);
+        return drawReadableDendrogram(dendrogram, selection, request, labelFont, fontSetting, cutX, canvas, axisTitle,
+                                      bounds);
     DendrogramGeometry g;
     g.frame = computeDrawingFrame(request, canvas);
     g.similarity = selection.similarity;

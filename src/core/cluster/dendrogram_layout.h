@@ -21,6 +21,7 @@
 // In the page mode (y upward) the frame height, leafStep and every vertical distance are
 // negative; the tree still runs down the page.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,9 +74,18 @@ struct DendrogramGeometry {
 // request.scrollY, painting only the rows in view, with the axis kept at the window's bottom),
 // the axis has ticks whose numbers never overlap and stay inside the frame, and axisTitle
 // under it ("Squared Euclidic distance").
+// The values a coefficient can take (a proportion from 0 to 1, a percentage to 100). The
+// readable axis keeps its blank margins inside them, so that a similarity bounded by 1 is
+// never drawn reaching above 1. Heights outside them (damaged input) are drawn as they are.
+struct MeasureBounds {
+    float low = -std::numeric_limits<float>::infinity();
+    float high = std::numeric_limits<float>::infinity();
+};
+MeasureBounds measureBounds(Coefficient coefficient);
+
 DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection& selection, const DrawRequest& request,
                                   const FontSetting& labelFont, const FontSetting& fontSetting, Coord cutX,
-                                  Canvas& canvas, std::string_view axisTitle = {});
+                                  Canvas& canvas, std::string_view axisTitle = {}, MeasureBounds bounds = {});
 
 // The readable axis title: the coefficient's name and whether it measures distance or
 // similarity, "Squared Euclidic distance", "Jaccard similarity"; empty for a value that is no

@@ -56,6 +56,32 @@ AxisRoom axisRoomFor(const Metrics& m, bool title, bool note) {
 
 }  // namespace
 
+MeasureBounds measureBounds(Coefficient coefficient) {
+    constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+    switch (coefficient) {
+    // The presence/absence coefficients are proportions of mismatches; the correlation and the
+    // chord are the absolute value of a cosine.
+    case Coefficient::Sneath:
+    case Coefficient::Rogers:
+    case Coefficient::Pirktl:
+    case Coefficient::Jaccard:
+    case Coefficient::Sokal:
+    case Coefficient::Soerensen:
+    case Coefficient::Correlation:
+    case Coefficient::Chord:
+        return {0.0f, 1.0f};
+    case Coefficient::PercentageSimilarity:
+        return {0.0f, 100.0f};
+    // Distances and absolute cross products start at 0 and have no end.
+    case Coefficient::Euclidic:
+    case Coefficient::SquaredEuclidic:
+    case Coefficient::Covariance:
+    case Coefficient::Crossproduct:
+        return {0.0f, kUnbounded};
+    }
+    return {};
+}
+
 std::string measureTitle(Coefficient coefficient, bool similarity) {
     const char* name = nullptr;
     switch (coefficient) {
@@ -117,7 +143,7 @@ int readableDendrogramHeight(Canvas& canvas, const FontSetting& labelFont, int n
 DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Selection& selection,
                                           const DrawRequest& request, const FontSetting& labelFont,
                                           const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
-                                          std::string_view axisTitle) {
+                                          std::string_view axisTitle, MeasureBounds bounds) {
     DendrogramGeometry g;
     g.layout = Layout::Readable;
     g.frame = computeDrawingFrame(request, canvas);
@@ -195,6 +221,22 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             // The leaves of a distance tree stand at height 0: a margin that would reach below
             // it ends there, so that no leaf line starts at a negative distance.
             if (g.similarity != 1 && g.axisMin >= 0.0f && g.axisMin < g.axisMargin) g.axisMargin = g.axisMin;
+            // Nor does a margin reach beyond the values the coefficient can take: a proportion
+            // ends at 1, a percentage at 100, whichever end the leaves stand at.
+            // The axis's left end is axisMax + axisMargin for similarities and axisMin -
+            // axisMargin for distances; its right end axisMin - farMargin or axisMax + farMargin.
+            const auto keepInside = [&](float edge, float& margin, float direction) {
+                const float end = edge + direction * margin;
+                if (edge <= bounds.high && end > bounds.high) margin = (bounds.high - edge) * direction;
+                if (edge >= bounds.low && end < bounds.low) margin = (bounds.low - edge) * direction;
+            };
+            if (g.similarity == 1) {
+                keepInside(g.axisMax, g.axisMargin, 1.0f);
+                keepInside(g.axisMin, farMargin, -1.0f);
+            } else {
+                keepInside(g.axisMin, g.axisMargin, -1.0f);
+                keepInside(g.axisMax, farMargin, 1.0f);
+            }
             range = spread + g.axisMargin + farMargin;
             ranged = std::isfinite(range) && range != 0.0f;
         }

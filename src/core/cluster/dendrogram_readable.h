@@ -11,7 +11,7 @@ namespace tamix {
 DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Selection& selection,
                                           const DrawRequest& request, const FontSetting& labelFont,
                                           const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
-                                          std::string_view axisTitle);
+                                          std::string_view axisTitle, MeasureBounds bounds);
 
 // The axis ends both layouts use: the first and last merge as they are, an end that is not a
 // finite number replaced by the extreme finite height on its side.

@@ -49,8 +49,14 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
 
     LabelRows rows;
     double room = height - 2 * pad;
-    // The legend of a colouring: a line of its own below the rows (and below the note).
-    const double legendLine = coloured && !colouring->legend.empty() ? baseLine + pad : 0.0;
+    // The legend of a colouring: a line of its own below the rows (and below the note). One
+    // wider than the frame is left out, and so is its line, as the scatter plot does.
+    bool legendFits = false;
+    if (coloured && !colouring->legend.empty()) {
+        canvas.selectFont(base);
+        legendFits = canvas.textExtent(colouring->legend).width <= frame.width;
+    }
+    const double legendLine = legendFits ? baseLine + pad : 0.0;
     room -= legendLine;
     double rowStep = 0.0;
     if (screen) {
@@ -136,8 +142,7 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         canvas.selectFont(base);
         canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
         const double noteLine = rows.every > 1 ? baseLine + pad : 0.0;
-        if (canvas.textExtent(colouring->legend).width <= frame.width)
-            canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad + noteLine)), colouring->legend);
+        canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad + noteLine)), colouring->legend);
     }
     return frame;
 }

@@ -119,7 +119,8 @@ void CClassView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (dragLine) m_data.selection.level = 0.0;
     DendrogramGeometry g = drawDendrogram(m_data.dendrogram, m_data.selection, inLayout(request), m_labelFont,
                                           app().fontSetting, cutX, canvas,
-                                          measureTitle(m_data.coefficient, m_data.selection.similarity == 1));
+                                          measureTitle(m_data.coefficient, m_data.selection.similarity == 1),
+                                          measureBounds(m_data.coefficient));
     m_data.selection.level = level;
     if (dragLine && g.cutX != 0) drawCutLine(canvas, g, g.cutX);
     rememberFrame(g.frame);
