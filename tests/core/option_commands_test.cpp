@@ -255,3 +255,13 @@ TEST(OptionCommands, StrategyCommands) {
         EXPECT_EQ(s.clusterCode, "Wa");
     }
 }
+
+TEST(OptionCommands, RecentFileCommandsAndTheirPlaces) {
+    const CommandId kInOrder[] = {CommandId::FileMru1, CommandId::FileMru2, CommandId::FileMru3, CommandId::FileMru4};
+    for (int i = 0; i < kRecentFileCommands; ++i) {
+        EXPECT_EQ(recentFileCommand(i), kInOrder[i]);
+        EXPECT_EQ(recentFileIndex(kInOrder[i]), i);
+    }
+    for (const CommandId other : {CommandId::FileOpen, CommandId::FilePrintPreview, CommandId::EditCopy})
+        EXPECT_EQ(recentFileIndex(other), -1);
+}

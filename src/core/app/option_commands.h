@@ -115,6 +115,19 @@ std::optional<Coefficient> coefficientOf(CommandId id);
 std::optional<Orientation> orientationOf(CommandId id);
 std::optional<Strategy> strategyOf(CommandId id);
 
+// The File menu's recent-file commands: FileMru1 opens the most recent file, the next ones the
+// files after it. recentFileCommand(i) is the command of place i (from 0) of the list;
+// recentFileIndex the place of a recent-file command, and -1 for any other command.
+inline constexpr int kRecentFileCommands = 4;
+constexpr CommandId recentFileCommand(int i) {
+    return static_cast<CommandId>(static_cast<std::int32_t>(CommandId::FileMru1) + i);
+}
+constexpr int recentFileIndex(CommandId id) {
+    const int i = static_cast<int>(id) - static_cast<int>(CommandId::FileMru1);
+    return i >= 0 && i < kRecentFileCommands ? i : -1;
+}
+static_assert(recentFileCommand(kRecentFileCommands - 1) == CommandId::FileMru4);
+
 // How a menu item shows. checked is the check mark, radio the radio (bullet) mark.
 struct CommandState {
     bool enabled = true;

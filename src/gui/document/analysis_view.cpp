@@ -203,6 +203,21 @@ double AnalysisView::scrollY() const {
     return verticalScrollBar()->value() * m_mapping.pageHeight / static_cast<double>(viewport()->height());
 }
 
+void AnalysisView::followGroupColours() {
+    connect(&m_document, &CTamixDoc::groupsChanged, this, [this] {
+        m_groupColoursStale = true;
+        viewport()->update();
+    });
+}
+
+const ObjectColouring& AnalysisView::groupColours() {
+    if (m_groupColoursStale) {
+        m_groupColours = m_document.groupColouring(selection());
+        m_groupColoursStale = false;
+    }
+    return m_groupColours;
+}
+
 void AnalysisView::setContentHeight(double logical) {
     if (std::fabs(logical - m_contentHeight) < 0.5) return;
     m_contentHeight = logical;

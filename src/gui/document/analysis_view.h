@@ -31,6 +31,7 @@
 #include "core/output/canvas.h"
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
+#include "core/output/group_colours.h"
 #include "gui/output/text_run_cache.h"
 #include "gui/output/view_output.h"
 #include "gui/services/command_table.h"
@@ -160,6 +161,12 @@ protected:
     // The readable layout on screen: the height, in logical units of the fit mode's frame, that
     // all rows need; taller than the window, it gives the window a vertical scroll bar.
     void setContentHeight(double logical);
+    // The objects' colours by the document's latest cut, for the windows that colour their
+    // objects by it. Once followGroupColours is called, a change of the document's groups makes
+    // them stale and repaints the window; groupColours makes them anew for selection() at the
+    // first drawing after that.
+    void followGroupColours();
+    const ObjectColouring& groupColours();
 
     std::int16_t m_displayMode = 0;
     FontSetting m_labelFont;
@@ -181,6 +188,8 @@ private:
     bool m_built = false;
     bool m_computing = false;
     double m_contentHeight = 0.0;
+    ObjectColouring m_groupColours;
+    bool m_groupColoursStale = true;
     // The glyphs of the labels the window's paints draw, laid out once.
     TextRunCache m_textRuns;
     // The image a whole repaint is drawn in before it is copied to the window; null where the

@@ -32,10 +32,7 @@ std::int16_t clientCoord(int v) { return clampToCoord(v); }
 COrdView::COrdView(ViewHost& app, CTamixDoc& document, QWidget* parent) : AnalysisView(app, document, parent) {
     // Every right-button event reaches the view: none becomes a context menu for the frame.
     viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
-    connect(&document, &CTamixDoc::groupsChanged, this, [this] {
-        m_colouringStale = true;
-        viewport()->update();
-    });
+    followGroupColours();
 }
 
 COrdView::~COrdView() = default;
@@ -86,13 +83,9 @@ void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!built()) return;
     // Only the screen's paints share the labels' places: print, preview and copy measure their
     // texts on other devices.
-    if (m_colouringStale) {
-        m_colouring = document().groupColouring(m_data.selection);
-        m_colouringStale = false;
-    }
     ScatterOptions options;
     options.showDescriptors = app().settings.showDescriptors != 0;
-    options.colouring = m_colouring;
+    options.colouring = groupColours();
     const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas, options,
                                           paintingScreen() ? &m_labelCache : nullptr);
     rememberFrame(g.frame);

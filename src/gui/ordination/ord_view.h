@@ -71,10 +71,6 @@ private:
     ScatterGeometry m_geometry;
     // The labels' places of the latest screen paint, reused while the drawing stays the same.
     ScatterLabelCache m_labelCache;
-    // The objects' colours by the document's latest cut, made anew at the first drawing after
-    // the document says the groups changed.
-    ObjectColouring m_colouring;
-    bool m_colouringStale = true;
     bool m_zoom = false;
 
     // The rectangle zoom: dragging from a right press in the active window to the release.

@@ -589,7 +589,7 @@ void CMainFrame::updateActions() {
 void CMainFrame::updateRecentFileItems() {
     const QStringList& files = m_app.recentFiles;
     for (int i = 0; i < kRecentFileCount; ++i) {
-        QAction* a = action(static_cast<CommandId>(static_cast<int>(C::FileMru1) + i));
+        QAction* a = action(recentFileCommand(i));
         if (i < files.size()) {
             a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(escapeAmpersands(QDir::toNativeSeparators(files[i]))));
             a->setVisible(true);

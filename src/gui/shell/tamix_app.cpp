@@ -35,9 +35,6 @@ namespace {
 
 using C = CommandId;
 
-// The place in the recent-file list of a recent-file command.
-int recentIndex(CommandId id) { return static_cast<int>(id) - static_cast<int>(C::FileMru1); }
-
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -329,9 +326,10 @@ std::span<const CommandHandler<CTamixApp>> CTamixApp::handlers() {
     constexpr auto fromSettings = [](const CTamixApp& a, CommandId id) { return commandState(a.settings, id); };
     constexpr auto option = [](CTamixApp& a, CommandId id) { applyOptionCommand(a.settings, id); };
     constexpr auto value = [](CTamixApp& a, CommandId id) { a.valueCommand(id); };
-    constexpr auto recent = [](CTamixApp& a, CommandId id) { a.openRecentFile(recentIndex(id)); };
+    constexpr auto recent = [](CTamixApp& a, CommandId id) { a.openRecentFile(recentFileIndex(id)); };
     constexpr auto recentState = [](const CTamixApp& a, CommandId id) {
-        return CommandState{recentIndex(id) < a.recentFiles.size(), false, false};
+        const int i = recentFileIndex(id);
+        return CommandState{i >= 0 && i < a.recentFiles.size(), false, false};
     };
     static constexpr H kHandlers[] = {
         // Options: orientation, transformations, file and page settings.

@@ -45,7 +45,7 @@ struct DocTemplate {
     ViewFactory create;
 };
 
-inline constexpr int kRecentFileCount = 4;
+inline constexpr int kRecentFileCount = kRecentFileCommands;
 inline constexpr const char* kRecentFileSection = "Recent File List";
 // For each recent file read as delimited text, the choices it was read with ("File1=semicolon
 // comma first refuse"), so that reopening it from the list reads it the same way.

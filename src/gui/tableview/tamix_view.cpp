@@ -12,10 +12,7 @@ CTamixView::CTamixView(ViewHost& app, CTamixDoc& document, QWidget* parent) : An
         QStringLiteral("Table window: one line per object with its label, and one bar per descriptor whose "
                        "height grows with the descriptor's value. Dotted lines separate the descriptors "
                        "in groups of five."));
-    connect(&document, &CTamixDoc::groupsChanged, this, [this] {
-        m_colouringStale = true;
-        viewport()->update();
-    });
+    followGroupColours();
 }
 
 void CTamixView::initialUpdate() {
@@ -36,12 +33,8 @@ void CTamixView::initialUpdate() {
 void CTamixView::drawView(Canvas& canvas, const DrawRequest& request) {
     if (!built()) return;
     TableLayoutInfo info;
-    if (m_colouringStale) {
-        m_colouring = document().groupColouring(m_graphic.selection);
-        m_colouringStale = false;
-    }
     rememberFrame(
-        drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas, &info, &m_colouring));
+        drawTableGraphic(m_graphic, inLayout(request), m_labelFont, app().fontSetting, canvas, &info, &groupColours()));
     if (paintingScreen()) setContentHeight(info.contentHeight);
 }
 

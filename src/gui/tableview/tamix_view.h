@@ -21,10 +21,6 @@ public:
 
 private:
     TableGraphic m_graphic;
-    // The lines' colours by the document's latest cut, made anew at the first drawing after
-    // the document says the groups changed.
-    ObjectColouring m_colouring;
-    bool m_colouringStale = true;
 };
 
 }  // namespace tamix
