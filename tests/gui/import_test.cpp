@@ -36,6 +36,7 @@ class ImportTest : public QObject {
 private slots:
     void opensACsvThroughTheImportDialog();
     void importDialogChoicesChangeThePreview();
+    void opensASpreadsheetsUnicodeText();
     void recentFileReopensWithTheChoicesMade();
     void droppedFilesOpen();
     void pasteOpensTheClipboardsTable();
@@ -84,6 +85,29 @@ void ImportTest::opensACsvThroughTheImportDialog() {
     QCOMPARE(s.ui->importsShown.size(), 2);
     QVERIFY(s.ui->allScriptsUsed());
     QCOMPARE(s.ui->unexpected, 1);  // the cancelled Import dialog
+}
+
+// A spreadsheet's "Unicode text" (UTF-16 with its mark, .txt) of formatted numbers: the dialog
+// shows it decoded, with its choices and the notice of the thousands separators read.
+void ImportTest::opensASpreadsheetsUnicodeText() {
+    ShellSession s;
+    s.start();
+    s.ui->answerImport([&](CImportDlg& d) {
+        QCOMPARE(d.delimiterBox()->currentText(), QStringLiteral("Tab"));
+        QCOMPARE(d.decimalBox()->currentData().toInt(), int(','));
+        QCOMPARE(d.previewTable()->item(0, 0)->text(), QStringLiteral("M\u00fcller"));
+        QCOMPARE(d.previewTable()->item(0, 1)->text(), QStringLiteral("1.234,5"));
+        QCOMPARE(d.noticeLabel()->text(),
+                 QStringLiteral("thousands separators (point) were read in 2 columns: 'H\u00f6he', 'Gewicht'"));
+        d.okButton()->click();
+    });
+    QVERIFY(s.app->openDocumentFile(delimitedData("excel_unicode.txt")));
+    const DataTable& t = s.activeView()->document().table();
+    QCOMPARE(t.rows, 3);
+    QCOMPARE(t.rowLabels[1], std::string("\xc3\x89t\xc3\xa9"));
+    QCOMPARE(t.values.At(0, 0), 1234.5f);
+    QCOMPARE(t.values.At(1, 1), 1050.0f);
+    QVERIFY(s.ui->allScriptsUsed());
 }
 
 void ImportTest::importDialogChoicesChangeThePreview() {

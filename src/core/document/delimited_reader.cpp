@@ -806,7 +806,21 @@ std::unique_ptr<Scanned> scanText(std::string_view text, const DelimitedOptions&
                            "(save it as UTF-8 or as Unicode text)");
         return s;
     }
-    s->choices.delimiter = options.delimiter != 0 ? options.delimiter : detectDelimiter(text);
+    // Excel may write its delimiter on a first line of its own, "sep=;", before the header. The
+    // line is no data; it stays in the text as a blank line, so that lines keep their numbers.
+    char announced = 0;
+    if (text.starts_with("sep=") && text.size() >= 5) {
+        const std::string_view rest = text.substr(5);
+        const char c = text[4];
+        const bool known = std::find(std::begin(kCandidates), std::end(kCandidates), c) != std::end(kCandidates);
+        if (known && (rest.empty() || rest[0] == '\n' || rest[0] == '\r')) {
+            announced = c;
+            text.remove_prefix(5);
+        }
+    }
+    s->choices.delimiter = options.delimiter != 0 ? options.delimiter
+                           : announced != 0       ? announced
+                                                  : detectDelimiter(text);
     s->choices.decimal = options.decimal != 0 ? options.decimal : detectDecimal(text, s->choices.delimiter);
     s->choices.missing = options.missing;
     if (s->choices.decimal == s->choices.delimiter) {
