@@ -1,7 +1,6 @@
 #include "core/cluster/agglomerate_fast.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -79,15 +78,15 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
-using BlockScan = void (*)(const float*, const int*, int, int, int, int, bool, float*, int*);
+using RowScan = void (*)(const float*, const int*, int, int, float*, int*);
 
 // Ordered: the rows' names ascend with the rows, so that ties need not compare them.
 template <bool Similarity>
-BlockScan blockScanFor(SimdLevel level, bool ordered) {
+RowScan rowScanFor(SimdLevel level, bool ordered) {
     if (ordered)
-        return Similarity ? TAMIX_PICK_KERNEL(level, scanOrderedSimilarityBlock)
-                          : TAMIX_PICK_KERNEL(level, scanOrderedDistanceBlock);
-    return Similarity ? TAMIX_PICK_KERNEL(level, scanSimilarityBlock) : TAMIX_PICK_KERNEL(level, scanDistanceBlock);
+        return Similarity ? TAMIX_PICK_KERNEL(level, scanOrderedSimilarityRow)
+                          : TAMIX_PICK_KERNEL(level, scanOrderedDistanceRow);
+    return Similarity ? TAMIX_PICK_KERNEL(level, scanSimilarityRow) : TAMIX_PICK_KERNEL(level, scanDistanceRow);
 }
 
 std::string agglomerationCaption(int step, int n) {
@@ -103,51 +102,19 @@ inline bool closer(float value, float best) {
     else return value < best;
 }
 
-// The working form of the triangle while it is agglomerated, in the same memory. Rows go in
-// blocks of four (the last block may hold fewer): block b holds rows 4b .. 4b+h-1 where the
-// plain form has them, first their values of the columns below 4b column by column, the h
-// values of a column side by side, then the pairs within the block row by row. A merge reads
-// and writes one column of every later row; in this form four rows' entries of a column share
-// one cache line instead of taking one line each, at the price of rows four times as wide
-// when a row is read whole.
-class QuadRows {
+// The triangle as the resemblance leaves it: row k holds the pairs (k, 0) .. (k, k-1) side by
+// side. A merge reads and writes one column of every later row, an entry a row apart each, and
+// its own row whole.
+class Triangle {
 public:
-    QuadRows(float* data, int n) : m_data(data), m_n(n), m_fullBlocks(n / 4) {}
-
-    int blockCount() const { return (m_n + 3) / 4; }
-    int height(int b) const { return b < m_fullBlocks ? 4 : m_n - 4 * b; }
-    // Where block b starts: where its first row starts in the plain form, 4b(4b-1)/2.
-    static std::int64_t base(int b) { return static_cast<std::int64_t>(b) * (8 * static_cast<std::int64_t>(b) - 2); }
-    float* block(int b) const { return m_data + base(b); }
+    explicit Triangle(float* data) : m_data(data) {}
+    static std::int64_t rowStart(int k) { return static_cast<std::int64_t>(k) * (k - 1) / 2; }
+    const float* row(int k) const { return m_data + rowStart(k); }
     // The pair s < k.
-    __attribute__((always_inline)) std::int64_t index(int k, int s) const {
-        const int b = k >> 2;
-        const int r = k & 3;
-        const int start = b << 2;
-        const int h = height(b);
-        if (s < start) return base(b) + static_cast<std::int64_t>(h) * s + r;
-        return base(b) + static_cast<std::int64_t>(h) * start + (r * (r - 1) >> 1) + (s - start);
-    }
-    __attribute__((always_inline)) float& at(int k, int s) const { return m_data[index(k, s)]; }
-
-    // Turns block b from the plain form into this one; buffer holds at least 4n values.
-    void interleave(int b, float* buffer) const {
-        const int h = height(b);
-        const int start = 4 * b;
-        float* block = m_data + base(b);
-        const std::int64_t size = static_cast<std::int64_t>(h) * start + h * (h - 1) / 2;
-        std::copy(block, block + size, buffer);
-        for (int r = 0; r < h; ++r) {
-            const float* row = buffer + static_cast<std::int64_t>(r) * start + r * (r - 1) / 2;
-            for (int s = 0; s < start; ++s) block[static_cast<std::int64_t>(h) * s + r] = row[s];
-            std::copy(row + start, row + start + r, block + static_cast<std::int64_t>(h) * start + r * (r - 1) / 2);
-        }
-    }
+    float& at(int k, int s) const { return m_data[rowStart(k) + s]; }
 
 private:
     float* m_data;
-    int m_n;
-    int m_fullBlocks;
 };
 
 // What each row knows of its best pair. A fresh row holds its best passing pair exactly (si -1:
@@ -206,7 +173,7 @@ private:
         if (Ordered || closer<Similarity>(b.value, a.value)) return right;
         if (b.stale) return right;
         if (a.stale) return left;
-        // A row whose best is gone awaits its own update (a rescanned block's rows are brought
+        // A row whose best is gone awaits its own update (the rows a step changed are brought
         // in one by one): it loses for now.
         if (a.si < 0 || b.si < 0) return a.si < 0 ? right : left;
         return laterPair(m_name[left], m_name[a.si], m_name[right], m_name[b.si]) ? left : right;
@@ -231,10 +198,9 @@ constexpr bool kKeepLaterFor = S == Strategy::Centroid || S == Strategy::Median;
 constexpr int kAgglomerationThreads = 6;
 
 // One agglomeration with the strategy and the kind of values fixed at compile time. run()
-// goes through the phases: the triangle is put into its working form and every row's best
-// pair found; then each step picks the closest pair, records it, brings the new cluster's
-// values up to date (its row and its column, shared out together when long) and retires the absorbed
-// cluster.
+// goes through the phases: every row's best pair is found; then each step picks the closest
+// pair, records it, brings the new cluster's values up to date (its row and its column, shared
+// out together when long) and retires the absorbed cluster.
 template <Strategy S, bool Similarity>
 class Agglomeration {
     static constexpr bool kKeepLater = kKeepLaterFor<S>;
@@ -242,8 +208,8 @@ class Agglomeration {
 public:
     Agglomeration(ResemblanceMatrix& matrix, int n, double alpha, ProgressTracker& tracker,
                   std::vector<MergeStep>& merges, const AgglomerationOptions& options)
-        : m_quads(matrix.data(), n), m_n(n), m_alpha(alpha), m_tracker(tracker), m_merges(merges),
-          m_scan(blockScanFor<Similarity>(options.parallel.simd, !kKeepLater)),
+        : m_triangle(matrix.data()), m_n(n), m_alpha(alpha), m_tracker(tracker), m_merges(merges),
+          m_scan(rowScanFor<Similarity>(options.parallel.simd, !kKeepLater)),
           m_shared(std::max<std::size_t>(options.sharedRows, 1)),
           m_pool(static_cast<std::size_t>(n) > m_shared
                      ? (options.parallel.threads > 0 ? options.parallel.threads
@@ -274,7 +240,7 @@ public:
             const auto [si, di] = closestPair();
             const int kept = kKeepLater ? di : si;
             const int gone = kKeepLater ? si : di;
-            const float dpq = m_quads.at(di, si);
+            const float dpq = m_triangle.at(di, si);
             const int p = std::min(m_name[gone], m_name[kept]);
             const int q = std::max(m_name[gone], m_name[kept]);
             record(s, p, q, dpq);
@@ -407,7 +373,7 @@ private:
     }
 
     Result<bool> singleLinkageFromSpanningTree() {
-        const float* tri = m_quads.block(0);
+        const float* tri = m_triangle.row(0);
         const int n = m_n;
         struct Edge {
             float value;
@@ -570,9 +536,6 @@ private:
         if (auto r = tryResize(m_size, m_n); !r) return r;
         if (auto r = tryResize(m_active, m_n); !r) return r;
         if (auto r = tryResize(m_rows, m_n); !r) return r;
-        m_buffers.resize(static_cast<std::size_t>(m_pool.size()));
-        for (auto& buffer : m_buffers)
-            if (auto r = tryResize(buffer, 4 * static_cast<std::int64_t>(m_n) + 8); !r) return r;
         m_changed.resize(static_cast<std::size_t>(m_pool.size()));
         m_partBest.resize(static_cast<std::size_t>(m_pool.size()));
         m_partRows.resize(static_cast<std::size_t>(m_pool.size()));
@@ -585,75 +548,57 @@ private:
         return {};
     }
 
-    // The best pairs of block b's active rows, found exactly.
-    void scanBlock(int b) {
-        float value[4];
-        int si[4];
-        const int h = m_quads.height(b);
-        m_scan(m_quads.block(b), m_name.data(), 4 * b, h, 0, 4 * b, true, value, si);
-        for (int r = 0; r < h; ++r) {
-            const int k = 4 * b + r;
-            if (m_name[k] >= 0) m_rows[k] = RowBest{value[r], si[r], false};
-        }
+    // The best pair of active row k, found exactly.
+    void scanRow(int k) {
+        float value;
+        int si;
+        m_scan(m_triangle.row(k), m_name.data(), 0, k, &value, &si);
+        m_rows[k] = RowBest{value, si, false};
     }
 
-    // As scanBlock, for a block that wins a step while its bound is stale: from m_shared
-    // columns on, its columns are shared out among the pool in chunks, and each row's best is
-    // the best of the chunks' under the same rule.
-    void rescanBlock(int b) {
-        const int start = 4 * b;
-        if (m_pool.size() == 1 || static_cast<std::size_t>(start) < m_shared) {
-            scanBlock(b);
+    // As scanRow, for a row that wins a step while its bound is stale: from m_shared columns
+    // on, its columns are shared out among the pool in chunks, and the row's best is the best
+    // of the chunks' under the same rule.
+    void rescanRow(int k) {
+        if (m_pool.size() == 1 || static_cast<std::size_t>(k) < m_shared) {
+            scanRow(k);
             return;
         }
-        const int h = m_quads.height(b);
-        const int chunk = static_cast<int>(std::max<std::size_t>(m_shared, 4));
-        const int chunks = (start + chunk - 1) / chunk;
+        const int chunk = static_cast<int>(std::max<std::size_t>(m_shared, 16));
+        const int chunks = (k + chunk - 1) / chunk;
         std::atomic<int> nextChunk{0};
-        for (auto& part : m_partRows) part.fill(RowBest{kStart<Similarity>, -1, false});
+        for (auto& part : m_partRows) part = RowBest{kStart<Similarity>, -1, false};
         auto share = [&](int part) {
-            auto& best = m_partRows[static_cast<std::size_t>(part)];
+            RowBest& best = m_partRows[static_cast<std::size_t>(part)];
             for (int c = nextChunk.fetch_add(1, std::memory_order_relaxed); c < chunks;
                  c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
-                float value[4];
-                int si[4];
+                float value;
+                int si;
                 const int from = c * chunk;
-                const int to = std::min(start, from + chunk);
-                m_scan(m_quads.block(b), m_name.data(), start, h, from, to, c == chunks - 1, value, si);
-                for (int r = 0; r < h; ++r)
-                    best[static_cast<std::size_t>(r)] = betterOf(best[static_cast<std::size_t>(r)],
-                                                                 RowBest{value[r], si[r], false});
+                m_scan(m_triangle.row(k), m_name.data(), from, std::min(k, from + chunk), &value, &si);
+                best = betterOf(best, RowBest{value, si, false});
             }
         };
         m_pool.run(share);
-        for (int r = 0; r < h; ++r) {
-            const int k = start + r;
-            if (m_name[k] < 0) continue;
-            RowBest best{kStart<Similarity>, -1, false};
-            for (const auto& part : m_partRows) best = betterOf(best, part[static_cast<std::size_t>(r)]);
-            m_rows[k] = best;
-        }
+        RowBest best{kStart<Similarity>, -1, false};
+        for (const auto& part : m_partRows) best = betterOf(best, part);
+        m_rows[k] = best;
     }
 
-    // Every block put into the working form and every row's best pair found, the blocks shared
-    // out in chunks. This reads the whole triangle, so for large matrices the calling thread
-    // pumps between its chunks; a cancel ends the handing out. False when cancelled.
+    // Every row's best pair found, the rows shared out in chunks. This reads the whole
+    // triangle, so for large matrices the calling thread pumps between its chunks; a cancel
+    // ends the handing out. False when cancelled.
     bool firstScan() {
-        std::atomic<int> nextBlock{0};
+        std::atomic<int> nextRow{0};
         bool stopped = false;
-        const int blocks = m_quads.blockCount();
         auto scanAll = [&](int part) {
-            constexpr int kBlocks = 16;
-            float* buffer = m_buffers[static_cast<std::size_t>(part)].data();
+            constexpr int kRows = 64;
             int chunks = 0;
-            for (int b0 = nextBlock.fetch_add(kBlocks); b0 < blocks; b0 = nextBlock.fetch_add(kBlocks)) {
-                for (int b = b0; b < std::min(blocks, b0 + kBlocks); ++b) {
-                    m_quads.interleave(b, buffer);
-                    scanBlock(b);
-                }
+            for (int k0 = nextRow.fetch_add(kRows); k0 < m_n; k0 = nextRow.fetch_add(kRows)) {
+                for (int k = k0; k < std::min(m_n, k0 + kRows); ++k) scanRow(k);
                 if (part == 0 && m_n > 4096 && ++chunks % 16 == 0 && !m_tracker.pumpNow()) {
                     stopped = true;
-                    nextBlock.store(blocks);
+                    nextRow.store(m_n);
                 }
             }
         };
@@ -667,10 +612,8 @@ private:
     std::pair<int, int> closestPair() {
         int q = m_tournament->winner();
         while (q >= 0 && m_rows[q].stale) {
-            const int b = q >> 2;
-            rescanBlock(b);
-            for (int k = 4 * b; k < 4 * b + m_quads.height(b); ++k)
-                if (m_name[k] >= 0) m_tournament->update(k);
+            rescanRow(q);
+            m_tournament->update(q);
             q = m_tournament->winner();
         }
         if (q >= 0) return {m_rows[q].si, q};
@@ -705,7 +648,7 @@ private:
     }
 
     // The value at rows a and b, a != b.
-    float& entry(int a, int b) const { return a > b ? m_quads.at(a, b) : m_quads.at(b, a); }
+    float& entry(int a, int b) const { return a > b ? m_triangle.at(a, b) : m_triangle.at(b, a); }
 
     // Whether value v at column si of a row beats that row's best so far under the scan's rule
     // (the name of the column decides among equal values). best.si -1 is nothing yet, which
@@ -746,11 +689,11 @@ private:
         for (std::size_t i = begin; i < end; ++i) {
             const int k = m_active[i];
             if (k == m.gone) continue;
-            // Past gone (when it comes first), its entries lie in its column, one per block of
-            // rows: fetch ahead.
+            // Past gone (when it comes first), its entries lie in its column, a row apart each:
+            // fetch ahead.
             if (kKeepLater && i + kAhead < end && m_active[i + kAhead] > m.gone)
-                __builtin_prefetch(&m_quads.at(m_active[i + kAhead], m.gone), 0);
-            float& dkKept = m_quads.at(m.kept, k);
+                __builtin_prefetch(&m_triangle.at(m_active[i + kAhead], m.gone), 0);
+            float& dkKept = m_triangle.at(m.kept, k);
             const float v = mergedAt(m, k, dkKept, entry(k, m.gone));
             dkKept = v;
             if (beats(v, k, rp)) rp = RowBest{v, k, false};
@@ -773,14 +716,14 @@ private:
         constexpr std::size_t kAhead = 32;
         for (std::size_t b = begin; b < end; ++b) {
             const int k = m_active[b];
-            // The column entries lie one per block of rows, far apart: fetch ahead.
+            // The column entries lie a row apart each, far apart: fetch ahead.
             if (b + kAhead < end) {
                 const int ahead = m_active[b + kAhead];
-                __builtin_prefetch(&m_quads.at(ahead, m.kept), 1);
+                __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
                 __builtin_prefetch(&entry(ahead, m.gone), 0);
             }
             if (k == m.gone) continue;
-            float& dkKept = m_quads.at(k, m.kept);
+            float& dkKept = m_triangle.at(k, m.kept);
             const float v = mergedAt(m, k, dkKept, entry(k, m.gone));
             dkKept = v;
 
@@ -879,21 +822,20 @@ private:
         m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), gone));
     }
 
-    QuadRows m_quads;
+    Triangle m_triangle;
     int m_n;
     double m_alpha;
     ProgressTracker& m_tracker;
     std::vector<MergeStep>& m_merges;
-    BlockScan m_scan;
+    RowScan m_scan;
     std::size_t m_shared;  // rows past p from which a step's updates are shared out
     std::vector<int> m_size;
     std::vector<int> m_active;  // the active positions in ascending order
     std::vector<RowBest> m_rows;
-    std::vector<int> m_name;                    // the name (smallest position) of each row's cluster, -1 once retired
-    std::vector<std::vector<float>> m_buffers;  // one per part, for the first scan
-    std::vector<std::vector<int>> m_changed;    // one per part: rows whose best moved
-    std::vector<RowBest> m_partBest;            // one per part: row p's best among its entries
-    std::vector<std::array<RowBest, 4>> m_partRows;  // one per part: a rescanned block's rows
+    std::vector<int> m_name;                  // the name (smallest position) of each row's cluster, -1 once retired
+    std::vector<std::vector<int>> m_changed;  // one per part: rows whose best moved
+    std::vector<RowBest> m_partBest;          // one per part: row p's best among its entries
+    std::vector<RowBest> m_partRows;          // one per part: a rescanned row's best
     RowTournament<Similarity, !kKeepLater>* m_tournament = nullptr;
     float m_total = 0.0f;
     ThreadPool m_pool;
