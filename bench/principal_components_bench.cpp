@@ -107,6 +107,7 @@ BENCHMARK(BM_PackedProducts)
     ->Args({20000, 0, 64})
     ->Args({20000, 0, 128})
     ->Args({20000, 0, 256})
+    ->Args({20000, 0, 512})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossProducts)->Args({50, 1000})->Args({200, 2000})->Args({1000, 500})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossProductsFast)

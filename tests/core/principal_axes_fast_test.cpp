@@ -20,13 +20,13 @@ namespace {
 
 using tamix::test::RecordingProgress;
 
-enum class Kind { Spread, Cancelling, Extreme, NonFinite, Flat };
+enum class Kind { Spread, Cancelling, Extreme, NonFinite, Flat, Sparse };
 
 // Descriptors of decreasing spread (Spread: the iteration settles after some steps); the same
 // with every fifth value +-1e8, so that the sums cancel and any change of their order shows in
 // the stored floats (Cancelling); with -0, subnormal and huge values among them (Extreme) or
 // with NaN and infinities (NonFinite); or nearly equal spreads that leave the iteration at its
-// cap (Flat).
+// cap (Flat); or mostly zeros, with every seventh descriptor zero throughout (Sparse).
 HugeArray randomWorking(int descriptors, int objects, Kind kind, std::mt19937& gen) {
     HugeArray x = *HugeArray::matrix(descriptors, objects);
     std::normal_distribution<float> value(0.0f, 1.0f);
@@ -43,6 +43,8 @@ HugeArray randomWorking(int descriptors, int objects, Kind kind, std::mt19937& g
                 else if (p == 1) v = 1e-40f;
                 else if (p == 2) v = 2e15f;
                 else if (p == 3) v = -1e-30f;
+            } else if (kind == Kind::Sparse) {
+                if (d % 7 == 3 || p < 20) v = 0.0f;
             } else if (kind == Kind::NonFinite) {
                 if (p == 0) v = std::numeric_limits<float>::quiet_NaN();
                 else if (p == 1) v = -std::numeric_limits<float>::infinity();
@@ -224,6 +226,8 @@ TEST(PrincipalAxesFast, MatchThePlainLoops) {
     const Shape shapes[] = {{16, 40, Kind::Spread, kPackedTile},
                             {37, 1300, Kind::Spread, kPackedTile},
                             {37, 1300, Kind::Cancelling, 8},
+                            {45, 30, Kind::Sparse, 8},
+                            {290, 25, Kind::Sparse, kPackedTile},
                             {3, 4, Kind::NonFinite, kPackedTile},
                             {300, 50, Kind::Spread, kPackedTile},
                             {1, 3, Kind::Spread, 4},
@@ -296,11 +300,12 @@ TEST(PrincipalAxesFast, CancelAtThePlainLoopsPumpPoint) {
     }
 }
 
-// The whole analysis of many descriptors of a few objects, in more than 32 tiles of the default
-// size and a last one of 7 rows.
+// The whole analysis of many descriptors of a few objects: rows of tiles of the default size
+// and a last row of tiles 7 rows high.
 TEST(PrincipalAxesFast, WholeAnalysisOfManyDescriptors) {
-    std::mt19937 gen(4103);
-    const HugeArray x = randomWorking(4103, 6, Kind::Spread, gen);
+    const int n = 16 * kPackedTile + 7;
+    std::mt19937 gen(static_cast<unsigned>(n));
+    const HugeArray x = randomWorking(n, 6, Kind::Spread, gen);
     Ordination plain, fast;
     RecordingProgress plainProgress, fastProgress;
     ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));

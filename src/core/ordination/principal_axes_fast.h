@@ -7,7 +7,7 @@
 namespace tamix {
 
 // Rows and columns of a tile of the products over the triangle.
-constexpr int kPackedTile = 128;
+constexpr int kPackedTile = 256;
 
 // As computeAxes: the products run over the triangle of s as it is stored, without a copy of
 // the matrix, and the deflation changes s in place, as the plain loops do. The same
