@@ -20,6 +20,7 @@
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
 #include "gui/output/qpainter_canvas.h"
+#include "support/caption_script.h"
 #include "support/gui_steps.h"
 #include "support/shell_session.h"
 #include "gui/tableview/tamix_view.h"
@@ -86,9 +87,9 @@ bool zoomRequestClear(const ShellSession& s) {
     return z.startX == 0 && z.startY == 0 && z.endX == 0 && z.endY == 0;
 }
 
-QByteArray batchPca(const QStringList& options) {
+QByteArray batchPca(const QStringList& options, const QString& table = irisPath()) {
     QProcess p;
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{QStringLiteral("pca"), irisPath()} + options);
+    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{QStringLiteral("pca"), table} + options);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QByteArray("tamix-batch failed: ") + p.readAllStandardError();
     return p.readAllStandardOutput();
@@ -140,6 +141,7 @@ class OrdViewTest : public QObject {
     void zoomInto(ShellSession& s, bool scrolling, Layout layout);
 private slots:
     void principalComponentsOnIris();
+    void wideTableMatchesTheBatchTool();
     void fewerThanTwoObjectsLeaveAnEmptyWindow();
     void rectangleZoomTakesTheObjectsInside();
     void rubberBandShowsOnlyInside();
@@ -214,6 +216,28 @@ void OrdViewTest::principalComponentsOnIris() {
         QCOMPARE(written, batchPca(c.batchOptions));
         QCOMPARE(s.ui->unexpected, 0);
     }
+}
+
+// A wide table, few objects by many descriptors: the window is built, every object sorted, and
+// its Result report is the batch tool's.
+void OrdViewTest::wideTableMatchesTheBatchTool() {
+    ShellSession s;
+    s.start();
+    const QString wide = s.path(QStringLiteral("wide.tab"));
+    ShellSession::writeFile(wide, tamix::test::generatedTable(25, 5000));
+    QVERIFY(s.app->openDocumentFile(wide));
+    s.run(C::PrincipalComponents);
+    COrdView* v = ordView(s.activeView());
+    QVERIFY(v && v->built());
+    QCOMPARE(s.activeTitle(), QStringLiteral("wide:rPC"));
+    QCOMPARE(v->data().selection.objectCount, 25);
+    QCOMPARE(v->data().ordination.descriptorCount(), 5000);
+    QVERIFY(std::is_sorted(v->data().ordination.scores[0].begin(), v->data().ordination.scores[0].end()));
+    const QString report = s.path(QStringLiteral("result.txt"));
+    s.ui->answerFile(report);
+    s.run(C::ResultReport);
+    QCOMPARE(ShellSession::readFile(report), batchPca({}, wide));
+    QVERIFY(s.ui->messages.empty());
 }
 
 void OrdViewTest::fewerThanTwoObjectsLeaveAnEmptyWindow() {
