@@ -396,7 +396,7 @@ struct ColumnCells {
     std::string tooLargeText;
     std::size_t textRow = 0;  // first row + 1 with a cell that is not a number
     std::string textText;
-    std::string textWhy = "is not a number";
+    std::string textWhy;           // why that cell is not one, when not for being no number at all
     std::size_t numbers = 0;       // cells that are numbers
     int groupMark = kNoGroupMark;  // the mark that groups the column's digits
     int groupLine = 0;             // the line of its first grouped number
@@ -452,7 +452,7 @@ struct GridSink : RecordSink {
                 }
             }
             NumberStatus status = ok ? parseWholeNumber(number, v) : NumberStatus::NotANumber;
-            std::string why = "is not a number";
+            std::string why;
             if (status == NumberStatus::NotANumber) {
                 // A formatted number, digits grouped by a mark; one column groups them by one mark.
                 ColumnCells& col = columns[c];
@@ -564,7 +564,7 @@ std::string firstTextCell(const GridSink& g, const Plan& plan, std::size_t c) {
     const ColumnCells& col = g.columns[c];
     const std::size_t row = col.textRow - 1;
     return "line " + std::to_string(g.lines[row]) + ", row '" + objectLabel(g, plan, row) + "', column " +
-           columnName(plan, c) + ": '" + col.textText + "' " + col.textWhy;
+           columnName(plan, c) + ": '" + col.textText + "' " + (col.textWhy.empty() ? "is not a number" : col.textWhy);
 }
 
 // "thousands separators (comma) were read in column 'a'", one notice for each mark.
