@@ -179,6 +179,12 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
          2,
          "line 2: 3 fields where the header (line 1) has 4"},
         {"row too long", "id,a\nr1,1\nr2,2,3\n", {}, 3, "line 3: 3 fields where the rows above have 2"},
+        // The first row longer by one reads as row names under a header without their cell.
+        {"first row one longer than the header",
+         "id,a\nx,1,234\ny,5\n",
+         {},
+         3,
+         "line 3: 2 fields where the rows above have 3, one more than the header (line 1)"},
         {"lines counted after Excel's sep= line",
          "sep=;\r\nid;a;b\r\nr1;1;2\r\nr2;3\r\n",
          {},

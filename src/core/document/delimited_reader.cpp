@@ -530,8 +530,16 @@ struct GridSink : RecordSink {
             }
             width = n;
         } else if (n != width) {
+            // Rows one field longer than the header are taken for row names under a header
+            // without their cell; when that came of a stray delimiter in the first row (an
+            // unquoted "1,234"), the row that fits the header is the one refused, so the
+            // message says the rows above are the longer ones.
+            const bool longerThanHeader = width == header.size() + 1 && n == header.size();
             error = refusal(recordLine,
-                            plural(n, "field", "fields") + " where the rows above have " + std::to_string(width));
+                            plural(n, "field", "fields") + " where the rows above have " + std::to_string(width) +
+                                (longerThanHeader
+                                     ? ", one more than the header (line " + std::to_string(headerLine) + ")"
+                                     : std::string()));
             stop = true;
             return;
         }
