@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
@@ -97,6 +99,53 @@ ScatterViewData scatterOf(int n, int kinds) {
     return v;
 }
 
+// A tree whose merges are those of a random single linkage: each joins two clusters picked at
+// random, at heights that rise with ties among them (zero-length bracket arms) and, once in a
+// while, fall back (inversions, arms drawn leftward).
+Dendrogram randomTree(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    Dendrogram d;
+    std::vector<std::int16_t> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[i] = static_cast<std::int16_t>(i);
+    std::shuffle(order.begin(), order.end(), random);
+    d.leafOrder = order;
+    // Clusters are named by the leaf position of their first object; neighbours join.
+    std::vector<int> alive(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) alive[i] = i;
+    float height = 0.0f;
+    while (alive.size() > 1) {
+        const std::size_t k = std::uniform_int_distribution<std::size_t>(0, alive.size() - 2)(random);
+        const int kind = static_cast<int>(random() % 10);
+        if (kind >= 3) height += static_cast<float>(random() % 1000) / 997.0f;
+        else if (kind == 0) height -= 0.3f;
+        d.merges.push_back(
+            MergeStep{static_cast<std::int16_t>(alive[k]), static_cast<std::int16_t>(alive[k + 1]), height});
+        alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    }
+    return d;
+}
+
+// The classic dendrogram as a window paints it (the brackets' pixels worked out and joined) or
+// as prints draw it, bracket by bracket, into an image of a device pixel ratio, clipped or not.
+QImage paintTree(const Dendrogram& tree, const Selection& labels, QSize size, std::int16_t mode, bool screenPaint,
+                 QRect clip, double ratio, QPoint scroll) {
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (!clip.isEmpty()) painter.setClipRect(clip);
+    PageRect page;
+    const ScrollMapping mapping = applyScrollMapping(mode, page);
+    QPainterCanvas canvas(painter, screenTransform(mapping, size, scroll, 96, 96), windowForMapping(mapping));
+    DrawRequest request{mode, page, PixelSize{size.width(), size.height()}};
+    request.layout = Layout::Classic;
+    request.screenPaint = screenPaint;
+    Selection s = labels;
+    s.level = 0.0;
+    drawDendrogram(tree, s, request, makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas);
+    return image;
+}
+
 enum class View { Table, Dendrogram, Scatter };
 
 struct Views {
@@ -143,6 +192,7 @@ class ScreenPaintTest : public QObject {
 
 private slots:
     void joinedBarsShowTheSamePixels();
+    void joinedBracketsShowTheSamePixels();
     void cachedLabelsShowTheSamePixels();
 };
 
@@ -176,6 +226,42 @@ void ScreenPaintTest::joinedBarsShowTheSamePixels() {
         const auto all = plain.calls(CanvasCall::Op::Rectangle).size();
         QVERIFY(few <= all);
         if (t.n >= 2000) QVERIFY2(few * 10 < all, qPrintable(QStringLiteral("%1 of %2").arg(few).arg(all)));
+    }
+}
+
+void ScreenPaintTest::joinedBracketsShowTheSamePixels() {
+    struct Case {
+        const char* name;
+        int n;
+        QSize size;
+        std::int16_t mode;
+        double ratio;
+        QPoint scroll;
+    };
+    const Case cases[] = {
+        {"a few objects", 5, {400, 300}, DisplayMode::kFit, 1.0, {}},
+        {"dozens, tall narrow window", 60, {217, 911}, DisplayMode::kFit, 1.0, {}},
+        {"hundreds", 700, {1000, 700}, DisplayMode::kFit, 1.0, {}},
+        {"more objects than pixel rows", 5000, {1000, 700}, DisplayMode::kFit, 1.0, {}},
+        {"maximised, many objects", 20000, {1900, 1000}, DisplayMode::kFit, 1.0, {}},
+        {"page mode, scrolled", 3000, {800, 600}, DisplayMode::kPage, 1.0, {140, 260}},
+        {"device pixel ratio 2", 2000, {500, 400}, DisplayMode::kFit, 2.0, {}},
+        {"device pixel ratio 1.5", 300, {500, 400}, DisplayMode::kFit, 1.5, {}},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned seed : {1u, 2u}) {
+            const Dendrogram tree = seed == 1 ? treeOf(c.n) : randomTree(c.n, seed);
+            const Selection labels = labelled(c.n, 6);
+            // The whole window, and the part a menu closing over it repaints.
+            const QRect part(c.size.width() / 5 + 3, c.size.height() / 3 + 1, c.size.width() / 3, c.size.height() / 4);
+            for (const QRect& clip : {QRect(), part}) {
+                const QString where =
+                    QStringLiteral("%1, tree %2%3").arg(c.name).arg(seed).arg(clip.isEmpty() ? "" : ", a part");
+                const QImage joined = paintTree(tree, labels, c.size, c.mode, true, clip, c.ratio, c.scroll);
+                const QImage plain = paintTree(tree, labels, c.size, c.mode, false, clip, c.ratio, c.scroll);
+                QVERIFY2(joined == plain, qPrintable(where));
+            }
+        }
     }
 }
 

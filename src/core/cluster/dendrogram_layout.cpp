@@ -191,7 +191,12 @@ DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection&
             canvas.drawText(labelX, clampToCoord(ys[leafOrder[k]]), selection.labels[k]);
         }
 
-        // Brackets; the merged cluster then stands at its bracket's middle.
+        // Brackets; the merged cluster then stands at its bracket's middle. A window's paint
+        // hands them over in one call, so that its canvas can draw the pixels they share once
+        // (thousands of them fall on each pixel row of a large tree); prints and files get them
+        // one by one.
+        std::vector<Point> brackets;
+        if (request.screenPaint) brackets.reserve(4 * merges.size());
         for (const MergeStep& s : merges) {
             const int a = s.first;
             const int b = s.second;
@@ -199,10 +204,13 @@ DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection&
             const Coord mx = heightToX(g, s.height);
             const Coord ya = clampToCoord(ys[a]);
             const Coord yb = clampToCoord(ys[b]);
-            canvas.polyline({{clampToCoord(xs[a]), ya}, {mx, ya}, {mx, yb}, {clampToCoord(xs[b]), yb}});
+            const Point bracket[] = {{clampToCoord(xs[a]), ya}, {mx, ya}, {mx, yb}, {clampToCoord(xs[b]), yb}};
+            if (request.screenPaint) brackets.insert(brackets.end(), std::begin(bracket), std::end(bracket));
+            else canvas.polyline(bracket);
             ys[a] = roundHalfAway((ys[a] + ys[b]) * 0.5);
             xs[a] = mx;
         }
+        if (!brackets.empty()) canvas.polylines(brackets, 4);
 
         // Height axis.
         canvas.setTextAlign(TextAlign::kCenter | TextAlign::kTop);

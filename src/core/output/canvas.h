@@ -26,6 +26,7 @@
 // operation, current position (0, 0).
 //
 // Colours are plain RGB values (Rgb); a layout never sees a toolkit's colour type.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -170,6 +171,12 @@ public:
     };
     virtual void rectangles(std::span<const Rect> rects) {
         for (const Rect& r : rects) rectangle(r.left, r.top, r.right, r.bottom);
+    }
+    // Many polylines of `each` points in the current pen, one after the other, as polyline()
+    // draws each (a device may draw them in one go: the thousands of brackets of a tree).
+    virtual void polylines(std::span<const Point> points, std::size_t each) {
+        if (each == 0) return;
+        for (std::size_t i = 0; i + each <= points.size(); i += each) polyline(points.subspan(i, each));
     }
 };
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/output/hairline_runs.h"
+
 namespace tamix {
 
 namespace {
@@ -397,6 +399,50 @@ void QPainterCanvas::moveTo(Coord x, Coord y) { m_state.position = {x, y}; }
 void QPainterCanvas::lineTo(Coord x, Coord y) {
     lines({map(m_state.position.x, m_state.position.y), map(x, y)});
     m_state.position = {x, y};
+}
+
+void QPainterCanvas::polylines(std::span<const Point> points, std::size_t each) {
+    if (each < 2 || points.size() < each) return;
+    flushTexts();
+    applyLineState();
+    m_painter.setBrush(Qt::NoBrush);
+    // The engine's pixels are worked out for the raster engine's aliased hairline, in the pixels
+    // of the image it paints (a window's backing store lies a whole number of pixels away).
+    const QPaintEngine* engine = m_painter.paintEngine();
+    const QPaintDevice* store = engine ? engine->paintDevice() : nullptr;
+    const QTransform toStore = m_painter.deviceTransform();
+    const bool wholeOffset = toStore.type() <= QTransform::TxTranslate && toStore.dx() == std::round(toStore.dx()) &&
+                             toStore.dy() == std::round(toStore.dy());
+    const bool runs = store && engine->type() == QPaintEngine::Raster && wholeOffset && m_lineWidth == 0 &&
+                      m_state.pen.style == PenStyle::Solid && m_state.rasterOp != RasterOp::Invert &&
+                      !m_painter.testRenderHint(QPainter::Antialiasing) && m_base.type() <= QTransform::TxScale &&
+                      m_toDevice.type() <= QTransform::TxScale;
+    const QTransform toPixels = m_base * toStore;
+    const QRectF device = store ? QRectF(0, 0, store->width(), store->height()) : QRectF();
+    HairlineRuns pixels(store ? store->width() : 0, store ? store->height() : 0);
+    std::vector<QPointF> mapped(each);
+    std::vector<QPointF> inStore(each);
+    for (std::size_t i = 0; i + each <= points.size(); i += each) {
+        for (std::size_t k = 0; k < each; ++k) mapped[k] = map(points[i + k].x, points[i + k].y);
+        if (runs) {
+            for (std::size_t k = 0; k < each; ++k) inStore[k] = toPixels.map(mapped[k]);
+            if (pixels.add(inStore)) continue;
+            // Wholly outside the image it sets no pixel.
+            QRectF box(inStore[0], QSizeF());
+            for (const QPointF& p : inStore) box |= QRectF(p, QSizeF());
+            if (!box.adjusted(-2, -2, 2, 2).intersects(device)) continue;
+        }
+        m_painter.drawPolyline(mapped.data(), static_cast<int>(each));
+    }
+    if (!runs) return;
+    // The pen's colour over the union of their pixels, which the engine would have set one
+    // polyline after the other.
+    const std::vector<HairlineRuns::Run> merged = pixels.merged();
+    if (merged.empty()) return;
+    m_painter.setWorldTransform(toStore.inverted());
+    const QColor colour = toQColor(m_state.pen.color);
+    for (const HairlineRuns::Run& r : merged)
+        m_painter.fillRect(QRect(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1), colour);
 }
 
 void QPainterCanvas::rectangles(std::span<const Rect> rects) {

@@ -65,6 +65,10 @@ public:
     void lineTo(Coord x, Coord y) override;
     void rectangle(Coord left, Coord top, Coord right, Coord bottom) override;
     void rectangles(std::span<const Rect> rects) override;
+    // On the raster engine with the screen's hairline the polylines' pixels are worked out
+    // (hairline_runs.h) and their union is filled as few rectangles, the very pixels drawing
+    // them one by one gives; any other device or pen draws them one by one.
+    void polylines(std::span<const Point> points, std::size_t each) override;
 
     // Labels drawn from then on take their glyphs from the cache (text_run_cache.h), and a label
     // that falls wholly outside the part being painted (`painted`, in the device's pixels, such
