@@ -5,7 +5,8 @@
 // draws everything squeezed into the window. The readable scatter places its labels anew in
 // every repaint, as the window does. Like a window, each keeps the glyphs of its labels from one
 // repaint to the next (TextRunCache); the counter first_ms is the first paint, which lays them
-// out.
+// out. BM_DendrogramChained is the classic dendrogram of the tree single linkage makes of
+// scattered objects, whose lines run far across the window, repainted whole or in part.
 //
 //   build/bench/view_paint_bench [--benchmark_filter=Readable]
 #include <benchmark/benchmark.h>
@@ -41,6 +42,21 @@ Dendrogram balancedTree(int n) {
         for (int p = 0; p + step < n; p += 2 * step)
             d.merges.push_back(MergeStep{static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + step),
                                          static_cast<float>(level)});
+    return d;
+}
+
+// The chaining tree single linkage makes of scattered objects: one cluster takes the objects in
+// turn, at heights that rise, so that every object's line runs far across the window.
+Dendrogram chainedTree(int n) {
+    Dendrogram d;
+    d.leafOrder.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) d.leafOrder[i] = static_cast<std::int16_t>(i);
+    std::mt19937 random(2026);
+    float height = 1.0f;
+    for (int k = 1; k < n; ++k) {
+        height += static_cast<float>(random() % 100) / 1000.0f;
+        d.merges.push_back(MergeStep{0, static_cast<std::int16_t>(k), height});
+    }
     return d;
 }
 
@@ -94,6 +110,31 @@ void BM_Dendrogram(benchmark::State& state, Layout layout) {
         canvas.useTextRuns(&screen.textRuns);
         benchmark::DoNotOptimize(drawDendrogram(tree, selection, screen.request(layout, scroll), labelFont, none, 0,
                                                 canvas, "Squared Euclidic distance"));
+    }
+}
+
+// The classic dendrogram of a chaining tree, repainted whole or in the part a menu closing
+// over the window repaints (250 x 400 pixels near its top left corner).
+void BM_DendrogramChained(benchmark::State& state, bool part) {
+    const int n = static_cast<int>(state.range(0));
+    const Dendrogram tree = chainedTree(n);
+    const Selection selection = labelled(n);
+    Screen screen;
+    const FontSetting none;
+    const FontSetting labelFont = makeLabelFont(none);
+    const QRect menu(40, 40, 250, 400);
+    const auto paint = [&] {
+        QPainter painter(&screen.image);
+        if (part) painter.setClipRect(menu);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns, part ? menu : QRect());
+        benchmark::DoNotOptimize(
+            drawDendrogram(tree, selection, screen.request(Layout::Classic, 0.0), labelFont, none, 0, canvas));
+    };
+    paint();
+    for (auto _ : state) {
+        screen.image.fill(Qt::white);
+        paint();
     }
 }
 
@@ -204,6 +245,8 @@ BENCHMARK_CAPTURE(BM_Dendrogram, Classic, Layout::Classic)
     ->Arg(20000)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DendrogramChained, Whole, false)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DendrogramChained, Part, true)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Readable, Layout::Readable)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)

@@ -240,7 +240,7 @@ void ScreenPaintTest::joinedBracketsShowTheSamePixels() {
     };
     const Case cases[] = {
         {"a few objects", 5, {400, 300}, DisplayMode::kFit, 1.0, {}},
-        {"dozens, tall narrow window", 60, {217, 911}, DisplayMode::kFit, 1.0, {}},
+        {"dozens, tall narrow window", 60, {380, 911}, DisplayMode::kFit, 1.0, {}},
         {"hundreds", 700, {1000, 700}, DisplayMode::kFit, 1.0, {}},
         {"more objects than pixel rows", 5000, {1000, 700}, DisplayMode::kFit, 1.0, {}},
         {"maximised, many objects", 20000, {1900, 1000}, DisplayMode::kFit, 1.0, {}},

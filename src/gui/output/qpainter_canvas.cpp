@@ -407,13 +407,18 @@ void QPainterCanvas::polylines(std::span<const Point> points, std::size_t each) 
     applyLineState();
     m_painter.setBrush(Qt::NoBrush);
     // The engine's pixels are worked out for the raster engine's aliased hairline, in the pixels
-    // of the image it paints (a window's backing store lies a whole number of pixels away).
+    // of the image it paints: a window's backing store lies a whole number of pixels away, and
+    // on a screen of 2 or 4 device pixels per pixel the rectangles are given in halves or
+    // quarters, which map to its pixels exactly.
     const QPaintEngine* engine = m_painter.paintEngine();
     const QPaintDevice* store = engine ? engine->paintDevice() : nullptr;
     const QTransform toStore = m_painter.deviceTransform();
-    const bool wholeOffset = toStore.type() <= QTransform::TxTranslate && toStore.dx() == std::round(toStore.dx()) &&
-                             toStore.dy() == std::round(toStore.dy());
-    const bool runs = store && engine->type() == QPaintEngine::Raster && wholeOffset && m_lineWidth == 0 &&
+    const double ratio = toStore.m11();
+    const bool exactRatio = (ratio == 1.0 || ratio == 2.0 || ratio == 4.0) && toStore.m22() == ratio &&
+                            toStore.m12() == 0.0 && toStore.m21() == 0.0 && toStore.m13() == 0.0 &&
+                            toStore.m23() == 0.0 && toStore.m33() == 1.0 && toStore.dx() == std::round(toStore.dx()) &&
+                            toStore.dy() == std::round(toStore.dy());
+    const bool runs = store && engine->type() == QPaintEngine::Raster && exactRatio && m_lineWidth == 0 &&
                       m_state.pen.style == PenStyle::Solid && m_state.rasterOp != RasterOp::Invert &&
                       !m_painter.testRenderHint(QPainter::Antialiasing) && m_base.type() <= QTransform::TxScale &&
                       m_toDevice.type() <= QTransform::TxScale;
@@ -439,7 +444,8 @@ void QPainterCanvas::polylines(std::span<const Point> points, std::size_t each) 
     // polyline after the other.
     const std::vector<HairlineRuns::Run> merged = pixels.merged();
     if (merged.empty()) return;
-    m_painter.setWorldTransform(toStore.inverted());
+    m_painter.setWorldTransform(
+        QTransform(1.0 / ratio, 0, 0, 1.0 / ratio, -toStore.dx() / ratio, -toStore.dy() / ratio));
     const QColor colour = toQColor(m_state.pen.color);
     for (const HairlineRuns::Run& r : merged)
         m_painter.fillRect(QRect(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1), colour);
