@@ -16,6 +16,7 @@
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
+#include "gui/output/hairline_runs.h"
 #include "gui/output/qpainter_canvas.h"
 #include "gui/output/text_run_cache.h"
 #include "support/recording_canvas.h"
@@ -193,6 +194,7 @@ class ScreenPaintTest : public QObject {
 private slots:
     void joinedBarsShowTheSamePixels();
     void joinedBracketsShowTheSamePixels();
+    void workedOutPixelsAreTheEngines();
     void cachedLabelsShowTheSamePixels();
 };
 
@@ -263,6 +265,70 @@ void ScreenPaintTest::joinedBracketsShowTheSamePixels() {
             }
         }
     }
+}
+
+// Single brackets (four points, three arms) at random places of a small image: at whole, half
+// and 1/64 pixels and anywhere between, with arms of no length, arms shorter than a pixel, both
+// ends at one height and arms drawn leftward. The pixels worked out must be those the engine
+// sets; the few polylines not covered are said to be so.
+void ScreenPaintTest::workedOutPixelsAreTheEngines() {
+    constexpr int kSide = 40;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> anywhere(2.0, kSide - 3.0);
+    const auto pick = [&] {
+        const double v = anywhere(random);
+        switch (random() % 4) {
+        case 0:
+            return std::round(v);
+        case 1:
+            return std::round(v * 2) / 2;
+        case 2:
+            return std::round(v * 64) / 64;
+        default:
+            return v;
+        }
+    };
+    int covered = 0;
+    constexpr int kBrackets = 6000;
+    for (int t = 0; t < kBrackets; ++t) {
+        double xa = pick(), xb = pick(), mx = pick(), ya = pick(), yb = pick();
+        if (random() % 4 == 0) xa = mx;
+        if (random() % 4 == 0) xb = mx;
+        if (random() % 4 == 0) yb = ya;
+        if (random() % 3 == 0) yb = ya + static_cast<double>(random() % 100) / 100.0;
+        if (random() % 3 == 0) xa = mx - static_cast<double>(random() % 100) / 100.0;
+        const QPointF points[] = {{xa, ya}, {mx, ya}, {mx, yb}, {xb, yb}};
+        QImage engine(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        engine.fill(Qt::white);
+        QImage worked = engine;
+        {
+            QPainter painter(&engine);
+            QPen pen(Qt::black);
+            pen.setWidth(0);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawPolyline(points, 4);
+        }
+        HairlineRuns runs(kSide, kSide);
+        if (!runs.add(points)) continue;
+        ++covered;
+        {
+            QPainter painter(&worked);
+            for (const HairlineRuns::Run& r : runs.merged())
+                painter.fillRect(QRect(QPoint(r.x0, r.y0), QPoint(r.x1, r.y1)), Qt::black);
+        }
+        const QString where = QStringLiteral("(%1, %2) (%3, %2) (%3, %4) (%5, %4)")
+                                  .arg(xa, 0, 'g', 17)
+                                  .arg(ya, 0, 'g', 17)
+                                  .arg(mx, 0, 'g', 17)
+                                  .arg(yb, 0, 'g', 17)
+                                  .arg(xb, 0, 'g', 17);
+        QVERIFY2(worked == engine, qPrintable(where));
+    }
+    // Closed polylines (both ends at one point) are the engine's own; nearly all others are
+    // worked out.
+    QVERIFY2(covered > kBrackets * 8 / 10, qPrintable(QString::number(covered)));
 }
 
 void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
