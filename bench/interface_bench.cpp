@@ -4,12 +4,15 @@
 // open beside the analysis (drawn once before it starts), and single linkage on Euclidic
 // distances is chosen from the event loop. A 5 ms timer ticks all along, and the Graph menu is opened again and again; reported
 // are the longest gap between ticks in each phase of the analysis (from its progress captions)
-// and the longest wait for the menu. Then one repaint each of the table graphic, the
-// dendrogram and a scatter of the same table is timed. Each runs in both layouts: Readable, and
+// and the longest wait for the menu. Then the repaints of the table graphic, the dendrogram and
+// a scatter of the same table are timed: a whole repaint of the maximised window, a repaint of
+// a part of it, and the first paint after the window's height changed. Each runs in both layouts: Readable, and
 // Classic as the setting [Display] ClassicLayout=1 draws it. The phase "start" is the work before
 // the first caption (the selection, the transformed copy and the triangle's allocation).
 //
-// usage: interface_bench [--benchmark_...]   TAMIX_INTERFACE_OBJECTS sets the object count.
+// usage: interface_bench [--benchmark_...]   TAMIX_INTERFACE_OBJECTS sets the object count;
+// TAMIX_INTERFACE_REDRAW=1 has every repaint draw anew instead of showing the image of the
+// latest one when nothing changed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,14 +55,33 @@ void chooseInEventLoop(ShellSession& s, C command) {
     loop.exec();
 }
 
-// Milliseconds of one synchronous repaint of the window's view.
-double repaintMs(QMdiSubWindow* w) {
+// Milliseconds of one synchronous repaint of the window's view, or of a part of it (the part a
+// menu closing over it uncovers).
+double repaintMs(QMdiSubWindow* w, bool part = false) {
     AnalysisView* v = viewOf(w);
     if (!v) return -1.0;
+    const QSize size = v->viewport()->size();
     QElapsedTimer t;
     t.start();
-    v->viewport()->repaint();
+    if (part) v->viewport()->repaint(QRect(size.width() / 7, size.height() / 5, size.width() / 3, size.height() / 4));
+    else v->viewport()->repaint();
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// The repaints of a window, maximised: whole, of a part, and once its contents changed (the
+// window a little lower, which draws its labels in a font of another size: the first paint in
+// that font).
+void timeRepaints(benchmark::State& state, QMdiSubWindow* w, const std::string& name) {
+    w->showMaximized();
+    QCoreApplication::processEvents();
+    state.counters["repaint_" + name + "_ms"] = repaintMs(w);
+    state.counters["part_" + name + "_ms"] = repaintMs(w, true);
+    w->showNormal();
+    QCoreApplication::processEvents();
+    w->resize(w->width(), w->height() - 37);
+    state.counters["new_font_" + name + "_ms"] = repaintMs(w);
+    w->showMaximized();
+    QCoreApplication::processEvents();
 }
 
 void BM_ClusterAnalysisStalls(benchmark::State& state, Layout layout) {
@@ -141,23 +163,13 @@ void BM_ClusterAnalysisStalls(benchmark::State& state, Layout layout) {
         state.counters["menu_longest_ms"] = static_cast<double>(longestMenu);
         state.counters["menus_shown"] = menus;
 
-        // One repaint of each kind of view, each maximised as the user would look at it.
-        table->showMaximized();
-        QCoreApplication::processEvents();
-        state.counters["repaint_table_ms"] = repaintMs(table);
-        if (cluster && cluster != table) {
-            cluster->showMaximized();
-            QCoreApplication::processEvents();
-            state.counters["repaint_dendrogram_ms"] = repaintMs(cluster);
-        }
+        // The repaints of each kind of view, each maximised as the user would look at it.
+        timeRepaints(state, table, "table");
+        if (cluster && cluster != table) timeRepaints(state, cluster, "dendrogram");
         s.frame().mdiArea()->setActiveSubWindow(table);
         chooseInEventLoop(s, C::PrincipalComponents);
         QMdiSubWindow* scatter = s.frame().activeFrame();
-        if (scatter && scatter != table && scatter != cluster) {
-            scatter->showMaximized();
-            QCoreApplication::processEvents();
-            state.counters["repaint_scatter_ms"] = repaintMs(scatter);
-        }
+        if (scatter && scatter != table && scatter != cluster) timeRepaints(state, scatter, "scatter");
         s.quit();
     }
 }
@@ -176,6 +188,7 @@ BENCHMARK_CAPTURE(BM_ClusterAnalysisStalls, Classic, Layout::Classic)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("TAMIX_INTERFACE_REDRAW") == 1) AnalysisView::setReusePictures(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

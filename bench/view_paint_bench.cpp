@@ -5,8 +5,10 @@
 // draws everything squeezed into the window. The readable scatter places its labels anew in
 // every repaint, as the window does. Like a window, each keeps the glyphs of its labels from one
 // repaint to the next (TextRunCache); the counter first_ms is the first paint, which lays them
-// out. BM_DendrogramChained is the classic dendrogram of the tree single linkage makes of
-// scattered objects, whose lines run far across the window, repainted whole or in part.
+// out, and the NewFont cases lay them out in every repaint. BM_DendrogramChained is the classic
+// dendrogram of the tree single linkage makes of scattered objects, whose lines run far across
+// the window, repainted whole or in part. A window also shows the image of its latest repaint
+// again, without drawing, when nothing changed (interface_bench times that).
 //
 //   build/bench/view_paint_bench [--benchmark_filter=Readable]
 #include <benchmark/benchmark.h>
@@ -138,7 +140,7 @@ void BM_DendrogramChained(benchmark::State& state, bool part) {
     }
 }
 
-void BM_TableGraphic(benchmark::State& state, Layout layout) {
+void BM_TableGraphic(benchmark::State& state, Layout layout, bool newFont = false) {
     const int n = static_cast<int>(state.range(0));
     constexpr int kDescriptors = 50;
     TableGraphic g;
@@ -162,6 +164,7 @@ void BM_TableGraphic(benchmark::State& state, Layout layout) {
     }
     state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
+        if (newFont) screen.textRuns.clear();
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
@@ -190,7 +193,7 @@ ScatterViewData scatterOf(int n) {
     return v;
 }
 
-void BM_Scatter(benchmark::State& state, Layout layout) {
+void BM_Scatter(benchmark::State& state, Layout layout, bool newFont = false) {
     const ScatterViewData view = scatterOf(static_cast<int>(state.range(0)));
     Screen screen;
     const FontSetting none;
@@ -206,6 +209,7 @@ void BM_Scatter(benchmark::State& state, Layout layout) {
     state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     int shown = 0;
     for (auto _ : state) {
+        if (newFont) screen.textRuns.clear();
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
@@ -257,6 +261,10 @@ BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScatterRepaint)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// The first paint in a font the window has not drawn in yet (after its height changed): every
+// repaint lays the labels' glyphs out anew.
+BENCHMARK_CAPTURE(BM_TableGraphic, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scatter, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // A window's whole repaint is drawn in an image of its own, where thousands of labels are drawn
-// on several threads, and then copied to the window. What the window shows must be the pixels
-// of painting it directly: the table graphic, the dendrogram and the scatter plot of a few
-// thousand objects, in both layouts, at two window sizes.
+// on several threads, and then copied to the window; a repaint, whole or of a part, that would
+// draw the same again shows that image. What the window shows must be the pixels of painting it
+// directly: the table graphic, the dendrogram and the scatter plot of a few thousand objects, in
+// both layouts, at two window sizes.
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -21,10 +22,12 @@ AnalysisView* viewOf(QMdiSubWindow* w) {
     return f ? f->view() : nullptr;
 }
 
-// What the screen shows of the view's area after a repaint made one way or the other.
-QImage shown(AnalysisView* view, bool throughPicture) {
+// What the screen shows of the view's area after a repaint of `part` (null: all of it) made one
+// way or the other.
+QImage shown(AnalysisView* view, bool throughPicture, const QRect& part = QRect()) {
     AnalysisView::setPaintThroughPicture(throughPicture);
-    view->viewport()->repaint();
+    if (part.isNull()) view->viewport()->repaint();
+    else view->viewport()->repaint(part);
     AnalysisView::setPaintThroughPicture(true);
     QWidget* top = view->window();
     const QPoint at = view->viewport()->mapTo(top, QPoint(0, 0));
@@ -75,14 +78,48 @@ void WindowPictureTest::pictureShowsTheDirectPixels() {
                                           .arg(w->windowTitle())
                                           .arg(classic ? "classic" : "readable")
                                           .arg(maximised ? "maximised" : "normal");
-                const std::size_t banded = view->labelsDrawnInBands();
-                const QImage direct = shown(view, false);
-                const QImage picture = shown(view, true);
-                QVERIFY2(!direct.isNull() && direct.size() == view->viewport()->size(), qPrintable(where));
-                QVERIFY2(picture == direct, qPrintable(where));
-                // The classic layout draws every label: thousands of them went in bands.
-                if (classic) QVERIFY2(view->labelsDrawnInBands() >= banded + kObjects, qPrintable(where));
+                for (const bool reuse : {false, true}) {
+                    AnalysisView::setReusePictures(reuse);
+                    const QString how = where + (reuse ? ", kept picture" : ", drawn anew");
+                    const std::size_t banded = view->labelsDrawnInBands();
+                    const std::size_t reused = view->picturesReused();
+                    const QImage direct = shown(view, false);
+                    const QImage picture = shown(view, true);
+                    QVERIFY2(!direct.isNull() && direct.size() == view->viewport()->size(), qPrintable(how));
+                    QVERIFY2(picture == direct, qPrintable(how));
+                    // The part a menu closing over the window repaints.
+                    const QSize size = view->viewport()->size();
+                    const QRect part(size.width() / 7, size.height() / 5, size.width() / 3, size.height() / 4);
+                    QVERIFY2(shown(view, true, part) == direct, qPrintable(how + ", a part"));
+                    if (reuse) {
+                        // Nothing changed since the whole repaint before: both came from its image.
+                        QVERIFY2(view->picturesReused() == reused + 2, qPrintable(how));
+                    } else {
+                        QVERIFY2(view->picturesReused() == reused, qPrintable(how));
+                        // The classic layout draws every label: thousands of them went in bands.
+                        if (classic) QVERIFY2(view->labelsDrawnInBands() >= banded + kObjects, qPrintable(how));
+                    }
+                }
+                AnalysisView::setReusePictures(true);
             }
+        }
+    }
+    // A change of what the window draws is drawn, not taken from the kept image.
+    for (QMdiSubWindow* w : {table, cluster, scatter}) {
+        AnalysisView* view = viewOf(w);
+        s.frame().mdiArea()->setActiveSubWindow(w);
+        QTest::qWait(50);
+        for (const std::int16_t classic : {1, 0}) {
+            // The image keeps the other layout while the window settles its scroll bars.
+            s.settings().classicLayout = classic;
+            AnalysisView::setPaintThroughPicture(false);
+            view->viewport()->repaint();
+            QTest::qWait(50);
+            AnalysisView::setPaintThroughPicture(true);
+            const std::size_t reused = view->picturesReused();
+            const QImage picture = shown(view, true);
+            QVERIFY2(view->picturesReused() == reused, qPrintable(w->windowTitle()));
+            QVERIFY2(picture == shown(view, false), qPrintable(w->windowTitle()));
         }
     }
     s.quit();

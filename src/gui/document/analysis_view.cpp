@@ -225,54 +225,98 @@ void AnalysisView::setContentHeight(double logical) {
 }
 
 bool AnalysisView::s_paintThroughPicture = true;
+bool AnalysisView::s_reusePictures = true;
 
 void AnalysisView::setPaintThroughPicture(bool on) { s_paintThroughPicture = on; }
+void AnalysisView::setReusePictures(bool on) { s_reusePictures = on; }
 
-QImage* AnalysisView::pictureFor(const QPainter& painter, const QRect& painted) {
-    // A whole repaint of a window painted into an image (the raster backing store) goes through
-    // an image of the same kind, filled as the window's background is: there thousands of
-    // labels are drawn on several threads, and the copy gives the window the very pixels.
+bool AnalysisView::pictureSuits(const QPainter& painter) const {
+    // A window painted into an image (the raster backing store) may be painted through an image
+    // of the same kind, filled as the window's background is: there thousands of labels are
+    // drawn on several threads, and the copy gives the window the very pixels.
     const QPaintDevice* store = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    if (!store || store->devType() != QInternal::Image || painted != viewport()->rect()) return nullptr;
+    if (!s_paintThroughPicture || !store || store->devType() != QInternal::Image) return false;
     const auto* storeImage = static_cast<const QImage*>(store);
     const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
     // The window may sit at a whole-pixel offset in the store, which moves every pixel alike.
     const QTransform toStore = painter.deviceTransform();
     const bool wholeOffset = toStore.type() <= QTransform::TxTranslate && toStore.dx() == std::round(toStore.dx()) &&
                              toStore.dy() == std::round(toStore.dy());
-    if (!s_paintThroughPicture || storeImage->devicePixelRatio() != 1.0 || !viewport()->autoFillBackground() ||
-        background.style() != Qt::SolidPattern || !wholeOffset)
-        return nullptr;
-    if (m_picture.size() != viewport()->size() || m_picture.format() != storeImage->format())
-        m_picture = QImage(viewport()->size(), storeImage->format());
-    if (m_picture.isNull()) return nullptr;
-    // Fonts and hairlines are sized for the window's resolution.
-    m_picture.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
-    m_picture.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
-    m_picture.fill(background.color());
-    return &m_picture;
+    return storeImage->devicePixelRatio() == 1.0 && viewport()->autoFillBackground() &&
+           background.style() == Qt::SolidPattern && wholeOffset;
+}
+
+AnalysisView::PictureKey AnalysisView::pictureKey(const QPainter& painter) const {
+    const auto* store = static_cast<const QImage*>(painter.paintEngine()->paintDevice());
+    PictureKey key;
+    key.size = viewport()->size();
+    key.format = store->format();
+    key.background = viewport()->palette().brush(viewport()->backgroundRole()).color().rgba();
+    key.dpiX = viewport()->logicalDpiX();
+    key.dpiY = viewport()->logicalDpiY();
+    key.transform = deviceTransform();
+    key.window = windowForMapping(m_mapping);
+    return key;
 }
 
 void AnalysisView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect painted = event ? event->rect() : viewport()->rect();
-    QImage* picture = pictureFor(painter, painted);
+    const bool whole = painted == viewport()->rect();
+    const bool suits = pictureSuits(painter);
+    const std::optional<PictureKey> key = suits ? std::optional<PictureKey>(pictureKey(painter)) : std::nullopt;
+    const QTransform toDevice = deviceTransform();
+    const LogicalWindow window = windowForMapping(m_mapping);
+    DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
+    request.scrollY = scrollY();
+    request.screenPaint = true;
+
+    // The layout runs in every paint, recording what it would draw; its metrics are those of the
+    // device it would draw on.
+    const bool throughPicture = suits && whole;
+    if (throughPicture && (m_picture.size() != key->size || m_picture.format() != key->format)) {
+        m_picture = QImage(key->size, key->format);
+        m_pictureRecord.clear();
+    }
+    const bool pictureReady = throughPicture ? !m_picture.isNull() : suits;
+    if (throughPicture && pictureReady) {
+        // Fonts and hairlines are sized for the window's resolution.
+        m_picture.setDotsPerMeterX(qRound(key->dpiX / 0.0254));
+        m_picture.setDotsPerMeterY(qRound(key->dpiY / 0.0254));
+    }
+    PaintRecord record;
     {
-        QPainter pictureFiller;
-        if (picture) pictureFiller.begin(picture);
-        QPainter& target = picture ? pictureFiller : painter;
-        QPainterCanvas canvas(target, deviceTransform(), windowForMapping(m_mapping));
-        canvas.useTextRuns(&m_textRuns, painted);
-        DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
-        request.scrollY = scrollY();
-        request.screenPaint = true;
+        QPainter pictureQuery;
+        if (throughPicture && pictureReady) pictureQuery.begin(&m_picture);
+        QPainterCanvas query(pictureQuery.isActive() ? pictureQuery : painter, toDevice, window);
+        PaintRecorder recorder(query, record);
         m_paintingScreen = true;
-        drawView(canvas, request);
+        drawView(recorder, request);
         m_paintingScreen = false;
     }
-    if (picture) {
+
+    // The kept picture holds the pixels of this very drawing when its calls, its device and its
+    // mapping are those of the latest whole repaint.
+    const bool same = s_reusePictures && pictureReady && !m_pictureRecord.empty() && key == m_pictureKey &&
+                      record == m_pictureRecord;
+    if (same) {
+        ++m_picturesReused;
+    } else if (throughPicture && pictureReady) {
+        m_picture.fill(QColor::fromRgba(key->background));
+        QPainter filler(&m_picture);
+        QPainterCanvas canvas(filler, toDevice, window);
+        canvas.useTextRuns(&m_textRuns, painted);
+        record.replay(canvas);
+        m_pictureRecord = std::move(record);
+        m_pictureKey = key;
+    } else {
+        QPainterCanvas canvas(painter, toDevice, window);
+        canvas.useTextRuns(&m_textRuns, painted);
+        record.replay(canvas);
+    }
+    if (same || (throughPicture && pictureReady)) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), *picture);
+        painter.drawImage(painted.topLeft(), m_picture, painted);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     if (!m_note.isEmpty()) {

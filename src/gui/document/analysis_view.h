@@ -18,10 +18,12 @@
 // window, which computes nothing in the background, overrides initialUpdate() instead.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QSize>
 #include <QTransform>
 
 #include "core/app/option_commands.h"
@@ -32,6 +34,7 @@
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
 #include "core/output/group_colours.h"
+#include "gui/output/paint_record.h"
 #include "gui/output/text_run_cache.h"
 #include "gui/output/view_output.h"
 #include "gui/services/command_table.h"
@@ -85,6 +88,11 @@ public:
     // Whole repaints go through an image of the window's own (on by default); the tests that
     // compare the two ways turn it off.
     static void setPaintThroughPicture(bool on);
+    // A repaint that would draw what the latest whole repaint drew shows the image kept from it
+    // (on by default); the tests that draw every repaint anew turn it off.
+    static void setReusePictures(bool on);
+    // How many repaints showed the kept image instead of drawing.
+    std::size_t picturesReused() const { return m_picturesReused; }
     // How many labels the window's paints have drawn on several threads so far.
     std::size_t labelsDrawnInBands() const { return m_textRuns.bandedTexts(); }
 
@@ -192,10 +200,28 @@ private:
     bool m_groupColoursStale = true;
     // The glyphs of the labels the window's paints draw, laid out once.
     TextRunCache m_textRuns;
-    // The image a whole repaint is drawn in before it is copied to the window; null where the
-    // window cannot be painted that way with the same pixels.
-    QImage* pictureFor(const QPainter& painter, const QRect& painted);
+    // What a kept picture was drawn on and with: a repaint may show it only when all of it is
+    // the same.
+    struct PictureKey {
+        QSize size;
+        QImage::Format format = QImage::Format_Invalid;
+        QRgb background = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        QTransform transform;
+        LogicalWindow window;
+        bool operator==(const PictureKey&) const = default;
+    };
+    // True where the window can be painted through an image of its own with the same pixels.
+    bool pictureSuits(const QPainter& painter) const;
+    PictureKey pictureKey(const QPainter& painter) const;
+    // The image a whole repaint is drawn in before it is copied to the window, the calls that
+    // drew it and their device and mapping.
     QImage m_picture;
+    PaintRecord m_pictureRecord;
+    std::optional<PictureKey> m_pictureKey;
+    std::size_t m_picturesReused = 0;
+    static bool s_reusePictures;
     static bool s_paintThroughPicture;
 };
 
