@@ -269,7 +269,7 @@ void ScreenPaintTest::joinedBracketsShowTheSamePixels() {
 
 // Single brackets (four points, three arms) at random places of a small image: at whole, half
 // and 1/64 pixels and anywhere between, with arms of no length, arms shorter than a pixel, both
-// ends at one height and arms drawn leftward. The pixels worked out must be those the engine
+// ends at one height, closed ones (both ends at one point) and arms drawn leftward. The pixels worked out must be those the engine
 // sets; the few polylines not covered are said to be so.
 void ScreenPaintTest::workedOutPixelsAreTheEngines() {
     constexpr int kSide = 40;
@@ -289,12 +289,14 @@ void ScreenPaintTest::workedOutPixelsAreTheEngines() {
         }
     };
     int covered = 0;
+    int closed = 0;
     constexpr int kBrackets = 6000;
     for (int t = 0; t < kBrackets; ++t) {
         double xa = pick(), xb = pick(), mx = pick(), ya = pick(), yb = pick();
         if (random() % 4 == 0) xa = mx;
         if (random() % 4 == 0) xb = mx;
         if (random() % 4 == 0) yb = ya;
+        if (random() % 8 == 0) xb = xa;
         if (random() % 3 == 0) yb = ya + static_cast<double>(random() % 100) / 100.0;
         if (random() % 3 == 0) xa = mx - static_cast<double>(random() % 100) / 100.0;
         const QPointF points[] = {{xa, ya}, {mx, ya}, {mx, yb}, {xb, yb}};
@@ -311,8 +313,9 @@ void ScreenPaintTest::workedOutPixelsAreTheEngines() {
             painter.drawPolyline(points, 4);
         }
         HairlineRuns runs(kSide, kSide);
-        if (!runs.add(points)) continue;
+        if (!runs.add(points, points[0] == points[3])) continue;
         ++covered;
+        if (points[0] == points[3]) ++closed;
         {
             QPainter painter(&worked);
             for (const HairlineRuns::Run& r : runs.merged())
@@ -326,9 +329,9 @@ void ScreenPaintTest::workedOutPixelsAreTheEngines() {
                                   .arg(xb, 0, 'g', 17);
         QVERIFY2(worked == engine, qPrintable(where));
     }
-    // Closed polylines (both ends at one point) are the engine's own; nearly all others are
-    // worked out.
-    QVERIFY2(covered > kBrackets * 8 / 10, qPrintable(QString::number(covered)));
+    // Nearly all are worked out.
+    QVERIFY2(covered > kBrackets * 9 / 10, qPrintable(QString::number(covered)));
+    QVERIFY2(closed > 50, qPrintable(QString::number(closed)));
 }
 
 void ScreenPaintTest::cachedLabelsShowTheSamePixels() {

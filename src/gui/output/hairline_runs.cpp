@@ -131,17 +131,51 @@ bool HairlineRuns::segment(QPointF from, QPointF to, bool& drew) {
     return true;
 }
 
-bool HairlineRuns::add(std::span<const QPointF> points) {
+void HairlineRuns::endOf(QPointF from, QPointF to) {
+    const int x1 = toFixed(from.x());
+    const int y1 = toFixed(from.y());
+    const int x2 = toFixed(to.x());
+    const int y2 = toFixed(to.y());
+    const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
+    int a1 = vertical ? y1 : x1;
+    int a2 = vertical ? y2 : x2;
+    int b1 = vertical ? x1 : y1;
+    int b2 = vertical ? x2 : y2;
+    if (a1 == a2) return;
+    const bool swapped = a1 > a2;
+    if (swapped) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int inc = fixedDiv(b2 - b1, a2 - a1);
+    long long b = static_cast<long long>(b1) * 1024;
+    const int a = (a1 + 32) >> 6;
+    const int as = (a2 + 32) >> 6;
+    if (a == as) return;
+    b += ((static_cast<long long>(a) * 64) + 32 - a1) * inc >> 6;
+    const auto pixel = [vertical](int major, long long minor) {
+        const int m = static_cast<int>(minor >> 16);
+        return vertical ? Pixel{m, major} : Pixel{major, m};
+    };
+    m_last = swapped ? pixel(a, b) : pixel(as - 1, b + static_cast<long long>(as - a - 1) * inc);
+    m_lastDir = vertical ? (swapped ? kBottomToTop : kTopToBottom) : (swapped ? kRightToLeft : kLeftToRight);
+    m_lastAxisAligned = std::abs(inc) < (1 << 14);
+    m_hasLast = true;
+}
+
+bool HairlineRuns::add(std::span<const QPointF> points, bool closed) {
     if (points.size() < 2) return true;
-    // A closed polyline is joined at its start as well; one reaching the device's edge is
-    // clipped first.
-    if (points.front() == points.back()) return false;
+    // One reaching the device's edge is clipped first.
     for (const QPointF& p : points)
         if (!(p.x() >= 1.0 && p.y() >= 1.0 && p.x() <= m_width - 2.0 && p.y() <= m_height - 2.0)) return false;
     m_pending.clear();
     m_hasLast = false;
     m_lastDir = kNone;
     m_lastAxisAligned = false;
+    // A closed polyline (it ends where it starts, as the bracket of two leaves at one pixel
+    // does) joins its first segment to its last: the engine starts from the last pixel and
+    // direction the last segment would leave.
+    if (closed && points.size() > 2) endOf(points[points.size() - 2], points.front());
     QPointF start = points[0];
     for (std::size_t k = 1; k < points.size(); ++k) {
         bool drew = false;

@@ -7,9 +7,8 @@
 // sets no pixel not moving the start of the next one, and the pixel where two segments meet
 // joined as the engine joins it (a repeated one dropped, a missing corner filled).
 //
-// A polyline the rules here do not cover (a segment that is neither nearly horizontal nor nearly
-// vertical, a closed one, one that reaches the edge of the device, a join of a kind the polylines
-// of trees do not make) is reported as such, and the caller draws it as it always did; the
+// A polyline the rules here do not cover (one that reaches the edge of the device, a join of a
+// kind the brackets of trees do not make) is reported as such, and the caller draws it as it always did; the
 // screen tests compare both ways pixel for pixel.
 #include <QPointF>
 #include <span>
@@ -24,8 +23,9 @@ public:
     explicit HairlineRuns(int deviceWidth, int deviceHeight);
 
     // Adds the pixels of the polyline through the points (device coordinates); false when the
-    // polyline is not one of those covered here, and nothing was added.
-    bool add(std::span<const QPointF> points);
+    // polyline is not one of those covered here, and nothing was added. closed: its first and
+    // last point were the same as the painter was given them (which the engine joins).
+    bool add(std::span<const QPointF> points, bool closed);
 
     // Horizontal runs (y0 == y1) and vertical ones (x0 == x1), inclusive, in device pixels.
     struct Run {
@@ -41,6 +41,8 @@ private:
         bool operator==(const Pixel&) const = default;
     };
     bool segment(QPointF from, QPointF to, bool& drew);
+    // The state a segment leaves without drawing it (the last one of a closed polyline).
+    void endOf(QPointF from, QPointF to);
     void emitRuns(bool vertical, int major, int majorEnd, long long minor, int step);
 
     int m_width;

@@ -431,7 +431,7 @@ void QPainterCanvas::polylines(std::span<const Point> points, std::size_t each) 
         for (std::size_t k = 0; k < each; ++k) mapped[k] = map(points[i + k].x, points[i + k].y);
         if (runs) {
             for (std::size_t k = 0; k < each; ++k) inStore[k] = toPixels.map(mapped[k]);
-            if (pixels.add(inStore)) continue;
+            if (pixels.add(inStore, mapped.front() == mapped.back())) continue;
             // Wholly outside the image it sets no pixel.
             QRectF box(inStore[0], QSizeF());
             for (const QPointF& p : inStore) box |= QRectF(p, QSizeF());
