@@ -50,6 +50,8 @@ struct Script {
     Point to{9, -10};
     Canvas::Rect rect{11, 12, 13, 14};
     std::vector<Canvas::Rect> rects{{15, 16, 17, 18}, {-19, 20, 21, 22}};
+    std::vector<Point> brackets{{23, 24}, {25, 24}, {25, 26}, {-27, 26}, {28, 29}, {30, 29}};
+    std::size_t each = 3;
 
     void draw(Canvas& c) const {
         c.save();
@@ -66,6 +68,7 @@ struct Script {
         c.lineTo(to.x, to.y);
         c.rectangle(rect.left, rect.top, rect.right, rect.bottom);
         c.rectangles(std::span<const Canvas::Rect>(rects));
+        c.polylines(std::span<const Point>(brackets), each);
         c.restore();
         c.drawText(0, 0, "after");
     }
@@ -194,6 +197,8 @@ void PaintRecordTest::anyChangedArgumentRecordsDifferently() {
         {"rectangle", [](Script& s) { s.rect.bottom = 15; }},
         {"one of the rectangles", [](Script& s) { s.rects[1].left = -20; }},
         {"no rectangles", [](Script& s) { s.rects.clear(); }},
+        {"a point of the polylines", [](Script& s) { s.brackets[3].x = -26; }},
+        {"the polylines in twos", [](Script& s) { s.each = 2; }},
     };
     const Script base;
     const PaintRecord baseRecord = recordOf([&](Canvas& c) { base.draw(c); });

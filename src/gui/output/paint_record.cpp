@@ -20,6 +20,7 @@ enum class Op : std::int32_t {
     LineTo,
     Rectangle,
     Rectangles,
+    Polylines,
 };
 
 std::int32_t packed(Rgb c) { return (std::int32_t{c.r} << 16) | (std::int32_t{c.g} << 8) | std::int32_t{c.b}; }
@@ -109,6 +110,17 @@ void PaintRecorder::drawText(Coord x, Coord y, std::string_view text) {
 
 void PaintRecorder::polyline(std::span<const Point> points) {
     put(static_cast<std::int32_t>(Op::Polyline));
+    put(static_cast<std::int32_t>(points.size()));
+    for (const Point& p : points) {
+        put(p.x);
+        put(p.y);
+    }
+}
+
+void PaintRecorder::polylines(std::span<const Point> points, std::size_t each) {
+    // Kept as one call, so that the window's canvas draws them together when it replays them.
+    put(static_cast<std::int32_t>(Op::Polylines));
+    put(static_cast<std::int32_t>(each));
     put(static_cast<std::int32_t>(points.size()));
     for (const Point& p : points) {
         put(p.x);
@@ -224,6 +236,16 @@ void PaintRecord::replay(Canvas& canvas) const {
                 p.y = coord(next());
             }
             canvas.polyline(std::span<const Point>(points));
+            break;
+        }
+        case Op::Polylines: {
+            const auto each = static_cast<std::size_t>(next());
+            points.resize(static_cast<std::size_t>(next()));
+            for (Point& p : points) {
+                p.x = coord(next());
+                p.y = coord(next());
+            }
+            canvas.polylines(std::span<const Point>(points), each);
             break;
         }
         case Op::MoveTo: {

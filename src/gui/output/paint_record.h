@@ -65,6 +65,7 @@ public:
     void setTextColor(Rgb color) override;
     void drawText(Coord x, Coord y, std::string_view text) override;
     void polyline(std::span<const Point> points) override;
+    void polylines(std::span<const Point> points, std::size_t each) override;
     void moveTo(Coord x, Coord y) override;
     void lineTo(Coord x, Coord y) override;
     void rectangle(Coord left, Coord top, Coord right, Coord bottom) override;
