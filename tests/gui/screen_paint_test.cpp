@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "core/base/parallel.h"
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
@@ -371,10 +372,14 @@ void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
                         QVERIFY2(cached == plain, qPrintable(where + (clip.isEmpty() ? "" : ", a part")));
                     }
                     // The second whole paint drew from glyphs laid out by the first; the classic
-                    // layout's thousands of labels of the kinds a line lays out went in bands.
+                    // layout's thousands of labels of the kinds a line lays out went in bands,
+                    // and the first paint laid them out on several threads where there are
+                    // several.
                     QVERIFY2(cache.size() > 0, qPrintable(where));
                     if (layout == Layout::Classic && c.n >= 3000 && c.kinds < 7)
                         QVERIFY2(cache.bandedTexts() >= 2 * static_cast<std::size_t>(c.n), qPrintable(where));
+                    if (layout == Layout::Classic && c.n >= 3000 && threadCount(ParallelOptions{}) > 1)
+                        QVERIFY2(cache.parallelLayouts() >= static_cast<std::size_t>(c.n), qPrintable(where));
                 }
     }
 }

@@ -282,23 +282,10 @@ void QPainterCanvas::useTextRuns(TextRunCache* cache, const QRect& painted) {
     else m_visible = fromDevice.mapRect(visible);
 }
 
-void QPainterCanvas::applyTextState() {
-    m_painter.setWorldTransform(m_base);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.setPen(QPen(toQColor(m_state.textColor)));
-    m_painter.setBackgroundMode(m_state.background == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    m_painter.setBackground(QBrush(Qt::white));
-}
-
-bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
-    // An opaque background is a box drawText fills behind the glyphs.
-    if (!m_textRuns || m_state.background == BackgroundMode::Opaque) return false;
-    // The labels kept are of one font: another one may take the place of theirs in the cache.
-    if (!m_pendingTexts.empty() && !(m_pendingFont == m_state.qfont)) flushTexts();
-    const TextRunCache::Run& run = m_textRuns->find(m_state.qfont, m_painter.device(), text);
-    if (!run.glyphs) return false;
+std::optional<TextRunCache::Placed> QPainterCanvas::placed(const QPointF& at, std::uint16_t align,
+                                                           const TextRunCache::Run& run, QRgb colour) const {
     double left = at.x();
-    switch (m_state.align & TextAlign::kHorizontalMask) {
+    switch (align & TextAlign::kHorizontalMask) {
     case TextAlign::kRight:
         left -= run.advance;
         break;
@@ -309,22 +296,36 @@ bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
         break;
     }
     double baseline = at.y();
-    const std::uint16_t vertical = m_state.align & TextAlign::kVerticalMask;
-    if (vertical == TextAlign::kTop) baseline += QFontMetricsF(m_state.qfont, m_painter.device()).ascent();
-    else if (vertical == TextAlign::kBottom) baseline -= QFontMetricsF(m_state.qfont, m_painter.device()).descent();
+    const std::uint16_t vertical = align & TextAlign::kVerticalMask;
+    if (vertical == TextAlign::kTop) baseline += QFontMetricsF(m_pendingFont, m_painter.device()).ascent();
+    else if (vertical == TextAlign::kBottom) baseline -= QFontMetricsF(m_pendingFont, m_painter.device()).descent();
     // drawText places its glyphs from the reference point in 1/64 pixel, cut toward zero, and
     // adds their advances to that; the run's positions are whole 64ths, so the sums match.
     const QPointF origin(std::trunc(left * 64.0) / 64.0, std::trunc(baseline * 64.0) / 64.0);
-    if (!run.ink.translated(origin).intersects(m_visible)) return true;
+    if (!run.ink.translated(origin).intersects(m_visible)) return std::nullopt;
+    return TextRunCache::Placed{origin, &run, colour};
+}
+
+bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
+    // An opaque background is a box drawText fills behind the glyphs.
+    if (!m_textRuns || m_state.background == BackgroundMode::Opaque) return false;
+    // The labels kept are of one font: another one may take the place of theirs in the cache.
+    if (!m_pendingTexts.empty() && !(m_pendingFont == m_state.qfont)) flushTexts();
     if (m_pendingTexts.empty()) m_pendingFont = m_state.qfont;
-    m_pendingTexts.push_back(TextRunCache::Placed{origin, &run, toQColor(m_state.textColor).rgb()});
+    const QRgb colour = toQColor(m_state.textColor).rgb();
+    const TextRunCache::Run* run = m_textRuns->known(m_state.qfont, m_painter.device(), text);
+    if (!run) {
+        m_newTexts.push_back(NewText{at, m_state.align, colour, std::string(text)});
+        m_pendingTexts.push_back(TextRunCache::Placed{at, nullptr, colour});
+        return true;
+    }
+    if (!run->glyphs) return false;
+    if (const auto p = placed(at, m_state.align, *run, colour)) m_pendingTexts.push_back(*p);
     return true;
 }
 
-void QPainterCanvas::flushTexts() {
-    if (m_pendingTexts.empty()) return;
-    std::vector<TextRunCache::Placed> texts;
-    texts.swap(m_pendingTexts);
+void QPainterCanvas::drawPlaced(std::vector<TextRunCache::Placed>& texts) {
+    if (texts.empty()) return;
     QPaintDevice* device = m_painter.device();
     // Bands need the image's own rows: no transform, no clip, and glyphs every thread can load.
     const bool banded = texts.size() >= TextRunCache::kBandedTexts && device && device->devType() == QInternal::Image &&
@@ -333,6 +334,7 @@ void QPainterCanvas::flushTexts() {
                                     [](const TextRunCache::Placed& t) { return t.run->primaryFont; });
     if (banded) {
         m_textRuns->drawInBands(*static_cast<QImage*>(device), texts, m_pendingFont, m_painter.renderHints());
+        texts.clear();
         return;
     }
     // The state the labels were kept in, whatever the canvas's state is now (the end of a
@@ -350,20 +352,57 @@ void QPainterCanvas::flushTexts() {
         }
         m_painter.drawGlyphRun(t.origin, t.run->run);
     }
+    texts.clear();
 }
 
-void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
-    if (text.empty()) return;
-    // Text stays upright: the reference point is mapped, the glyphs are drawn in device space.
-    const QPointF p = map(x, y);
-    if (drawCachedText(p, text)) return;
-    flushTexts();
+void QPainterCanvas::flushTexts() {
+    if (m_pendingTexts.empty()) return;
+    std::vector<TextRunCache::Placed> texts;
+    texts.swap(m_pendingTexts);
+    std::vector<NewText> fresh;
+    fresh.swap(m_newTexts);
+    if (fresh.empty()) {
+        drawPlaced(texts);
+        return;
+    }
+    // The labels met for the first time in this font are laid out together.
+    std::vector<std::string_view> bytes;
+    bytes.reserve(fresh.size());
+    for (const NewText& t : fresh) bytes.push_back(t.bytes);
+    m_textRuns->layOutAll(m_pendingFont, m_painter.device(), bytes);
+    // In their order: the runs of glyphs, and between them the labels that only drawText draws.
+    std::vector<TextRunCache::Placed> run;
+    run.reserve(texts.size());
+    std::size_t f = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].run) {
+            run.push_back(texts[i]);
+            continue;
+        }
+        const NewText& t = fresh[f++];
+        const TextRunCache::Run& r = m_textRuns->find(m_pendingFont, m_painter.device(), t.bytes);
+        if (r.glyphs) {
+            if (const auto p = placed(t.at, t.align, r, t.colour)) run.push_back(*p);
+            continue;
+        }
+        drawPlaced(run);
+        drawWithDrawText(t.at, t.bytes, m_pendingFont, t.align, t.colour, false);
+    }
+    drawPlaced(run);
+}
+
+void QPainterCanvas::drawWithDrawText(const QPointF& p, std::string_view text, const QFont& font, std::uint16_t align,
+                                      QRgb colour, bool opaque) {
     const QString s = labelText(text);
-    applyTextState();
-    m_painter.setFont(m_state.qfont);
-    const QFontMetricsF fm(m_state.qfont, m_painter.device());
+    m_painter.setWorldTransform(m_base);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setPen(QPen(QColor::fromRgb(colour)));
+    m_painter.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(QBrush(Qt::white));
+    m_painter.setFont(font);
+    const QFontMetricsF fm(font, m_painter.device());
     double left = p.x();
-    switch (m_state.align & TextAlign::kHorizontalMask) {
+    switch (align & TextAlign::kHorizontalMask) {
     case TextAlign::kRight:
         left -= fm.horizontalAdvance(s);
         break;
@@ -374,7 +413,7 @@ void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
         break;
     }
     double baseline = p.y();
-    switch (m_state.align & TextAlign::kVerticalMask) {
+    switch (align & TextAlign::kVerticalMask) {
     case TextAlign::kTop:
         baseline += fm.ascent();
         break;
@@ -385,6 +424,16 @@ void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
         break;  // baseline
     }
     m_painter.drawText(QPointF(left, baseline), s);
+}
+
+void QPainterCanvas::drawText(Coord x, Coord y, std::string_view text) {
+    if (text.empty()) return;
+    // Text stays upright: the reference point is mapped, the glyphs are drawn in device space.
+    const QPointF p = map(x, y);
+    if (drawCachedText(p, text)) return;
+    flushTexts();
+    drawWithDrawText(p, text, m_state.qfont, m_state.align, toQColor(m_state.textColor).rgb(),
+                     m_state.background == BackgroundMode::Opaque);
 }
 
 void QPainterCanvas::polyline(std::span<const Point> points) {

@@ -25,6 +25,8 @@
 #include <QRect>
 #include <QSize>
 #include <QTransform>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/output/canvas.h"
@@ -95,9 +97,23 @@ private:
     void applyLineState();
     void applyFillState();
     void lines(const std::vector<QPointF>& points);
-    void applyTextState();
     // True when the label was drawn, kept for drawing, or needs no drawing, from the cache.
     bool drawCachedText(const QPointF& at, std::string_view text);
+    // A label whose glyphs are not known yet, kept for drawing: the labels kept are laid out
+    // together when they are drawn.
+    struct NewText {
+        QPointF at;  // the reference point
+        std::uint16_t align = 0;
+        QRgb colour = 0;
+        std::string bytes;
+    };
+    // The place of a label of a known run (null: not drawn at all).
+    std::optional<TextRunCache::Placed> placed(const QPointF& at, std::uint16_t align, const TextRunCache::Run& run,
+                                               QRgb colour) const;
+    // A label as drawText draws it, over the background when opaque.
+    void drawWithDrawText(const QPointF& at, std::string_view text, const QFont& font, std::uint16_t align, QRgb colour,
+                          bool opaque);
+    void drawPlaced(std::vector<TextRunCache::Placed>& texts);
     // Draws the labels kept so far: every other drawing call, a label in another font and the
     // end of the canvas call it first, so that everything is drawn in the order it was asked
     // for.
@@ -114,7 +130,8 @@ private:
     State m_state;
     std::vector<State> m_stack;
     TextRunCache* m_textRuns = nullptr;
-    std::vector<TextRunCache::Placed> m_pendingTexts;
+    std::vector<TextRunCache::Placed> m_pendingTexts;  // run null: the one of m_newTexts
+    std::vector<NewText> m_newTexts;
     QFont m_pendingFont;  // the font of the labels kept
     QRectF m_visible;     // what is painted of the device, in the coordinates of m_base
 };

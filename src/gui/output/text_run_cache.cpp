@@ -64,8 +64,8 @@ TextRunCache::FontRuns& TextRunCache::runsOf(const QFont& font, const QPaintDevi
     return m_fonts.front();
 }
 
-TextRunCache::Run TextRunCache::layOut(const FontRuns& fontRuns, const QPaintDevice* device, const QString& text) {
-    const QFont& font = fontRuns.font;
+TextRunCache::Run TextRunCache::layOut(const QFont& font, const QRawFont& primary, const QPaintDevice* device,
+                                       const QString& text) {
     Run r;
     // Underlines and strike-outs are drawn by drawText around its glyphs, not by the glyphs.
     if (font.underline() || font.strikeOut() || font.overline() || !layoutMatchesDrawText(text)) return r;
@@ -90,22 +90,76 @@ TextRunCache::Run TextRunCache::layOut(const FontRuns& fontRuns, const QPaintDev
     // Antialiasing may darken a pixel beyond the outline's bounds.
     r.ink.adjust(-2, -2, 2, 2);
     r.glyphs = true;
-    r.primaryFont = raw == fontRuns.primary;
+    r.primaryFont = raw == primary;
     return r;
+}
+
+ThreadPool* TextRunCache::pool() {
+    const int threads = std::clamp(threadCount(ParallelOptions{}), 1, 8);
+    if (!m_pool && threads > 1) m_pool = std::make_unique<ThreadPool>(threads - 1);
+    return m_pool.get();
 }
 
 const TextRunCache::Run& TextRunCache::find(const QFont& font, const QPaintDevice* device, std::string_view bytes) {
     FontRuns& f = runsOf(font, device);
     auto it = f.runs.find(bytes);
-    if (it == f.runs.end()) it = f.runs.emplace(std::string(bytes), layOut(f, device, labelText(bytes))).first;
+    if (it == f.runs.end())
+        it = f.runs.emplace(std::string(bytes), layOut(f.font, f.primary, device, labelText(bytes))).first;
     return it->second;
+}
+
+const TextRunCache::Run* TextRunCache::known(const QFont& font, const QPaintDevice* device, std::string_view bytes) {
+    FontRuns& f = runsOf(font, device);
+    auto it = f.runs.find(bytes);
+    return it == f.runs.end() ? nullptr : &it->second;
+}
+
+void TextRunCache::layOutAll(const QFont& font, const QPaintDevice* device,
+                             const std::vector<std::string_view>& texts) {
+    FontRuns& f = runsOf(font, device);
+    std::vector<std::string_view> fresh;
+    for (const std::string_view t : texts) {
+        if (f.runs.count(t)) continue;
+        // Marked as known at once, so that a text given twice is laid out once.
+        f.runs.emplace(std::string(t), Run{});
+        fresh.push_back(t);
+    }
+    ThreadPool* threads = fresh.size() >= kParallelLayouts && device && device->devType() == QInternal::Image ? pool()
+                                                                                                              : nullptr;
+    if (!threads) {
+        for (const std::string_view t : fresh) f.runs.find(t)->second = layOut(f.font, f.primary, device, labelText(t));
+        return;
+    }
+    // Each thread lays out with a font of its own, copied here; its runs' glyphs are then the
+    // calling thread's own font's when they are that font's, and are laid out here again when
+    // they came from another one.
+    std::vector<Run> runs(fresh.size());
+    const int parts = threads->size();
+    std::vector<QFont> partFonts;
+    for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
+    std::atomic<std::size_t> next{0};
+    constexpr std::size_t kChunk = 64;
+    auto work = [&](int part) {
+        const QFont& own = partFonts[static_cast<std::size_t>(part)];
+        const QRawFont primary = QRawFont::fromFont(own);
+        for (std::size_t b = next.fetch_add(kChunk); b < fresh.size(); b = next.fetch_add(kChunk))
+            for (std::size_t i = b; i < std::min(fresh.size(), b + kChunk); ++i)
+                runs[i] = layOut(own, primary, device, labelText(fresh[i]));
+    };
+    threads->run(work);
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        Run& r = runs[i];
+        if (r.glyphs && r.primaryFont) r.run.setRawFont(f.primary);
+        else if (r.glyphs) r = layOut(f.font, f.primary, device, labelText(fresh[i]));
+        f.runs.find(fresh[i])->second = std::move(r);
+    }
+    m_parallelLayouts += fresh.size();
 }
 
 void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font,
                                QPainter::RenderHints hints) {
     const int height = image.height();
-    const int threads = std::clamp(threadCount(ParallelOptions{}), 1, 8);
-    if (!m_pool && threads > 1) m_pool = std::make_unique<ThreadPool>(threads - 1);
+    pool();
     const int parts = m_pool ? m_pool->size() : 1;
     // Several bands a thread, so that one crowded band does not hold the others up.
     const int bands = std::max(1, std::min(height, parts * 4));

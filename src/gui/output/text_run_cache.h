@@ -15,6 +15,11 @@
 // Many labels drawn one after the other onto an image (a window's picture) are drawn by several
 // threads, each in a band of the image's rows of its own: every pixel still takes the same
 // glyphs in the same order, so the pixels are those of drawing them one by one.
+//
+// The labels a paint meets for the first time in a font (its first paint, or the first after
+// the window's height gave its labels another size) are laid out together when they are drawn:
+// thousands of them on several threads, each with its font of its own, whose runs are then
+// drawn with the calling thread's glyphs of the same font.
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
@@ -65,10 +70,19 @@ public:
     // The run of a label's bytes (as labelText reads them) in font on device, laid out now
     // when it is not yet known.
     const Run& find(const QFont& font, const QPaintDevice* device, std::string_view bytes);
+    // The run when it is known already; null otherwise.
+    const Run* known(const QFont& font, const QPaintDevice* device, std::string_view bytes);
+    // Lays out those of the texts that are not known yet. Many of them on an image are laid out
+    // on several threads, each with a font of its own; the runs are those one thread lays out.
+    void layOutAll(const QFont& font, const QPaintDevice* device, const std::vector<std::string_view>& texts);
+    // Below this many new texts, threads are not worth starting.
+    static constexpr std::size_t kParallelLayouts = 500;
 
     // How many texts are kept, in all fonts, and how many were drawn in bands so far.
     std::size_t size() const;
     std::size_t bandedTexts() const { return m_bandedTexts; }
+    // How many texts were laid out on several threads so far.
+    std::size_t parallelLayouts() const { return m_parallelLayouts; }
     TextRunCache();
     ~TextRunCache();
     TextRunCache(const TextRunCache&) = delete;
@@ -94,7 +108,8 @@ private:
     static constexpr std::size_t kFonts = 4;
 
     FontRuns& runsOf(const QFont& font, const QPaintDevice* device);
-    static Run layOut(const FontRuns& font, const QPaintDevice* device, const QString& text);
+    static Run layOut(const QFont& font, const QRawFont& primary, const QPaintDevice* device, const QString& text);
+    ThreadPool* pool();
 
     std::vector<FontRuns> m_fonts;  // the font used most recently first
     const QPaintDevice* m_device = nullptr;
@@ -103,6 +118,7 @@ private:
     // The banding threads: kept while the cache lives, so that their fonts stay loaded.
     std::unique_ptr<ThreadPool> m_pool;
     std::size_t m_bandedTexts = 0;
+    std::size_t m_parallelLayouts = 0;
 };
 
 }  // namespace tamix
