@@ -162,7 +162,7 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
     pool();
     const int parts = m_pool ? m_pool->size() : 1;
     // Several bands a thread, so that one crowded band does not hold the others up.
-    const int bands = std::max(1, std::min(height, parts * 4));
+    const int bands = parts == 1 ? 1 : std::max(1, std::min(height, parts * 4));
     // The image's memory, written band by band through images of their own; constBits, since
     // bits() could copy an image shared with another.
     uchar* const memory = const_cast<uchar*>(image.constBits());
@@ -187,7 +187,7 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
             for (const Placed& t : texts) {
                 const QRectF ink = t.run->ink.translated(t.origin);
                 if (ink.bottom() < top || ink.top() >= bottom) continue;
-                if (!made) {
+                if (!made && part != 0) {
                     raw = QRawFont::fromFont(partFonts[static_cast<std::size_t>(part)]);
                     made = true;
                 }
@@ -195,6 +195,11 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
                     pen = t.colour;
                     penSet = true;
                     painter.setPen(QColor::fromRgb(pen));
+                }
+                // The calling thread draws the runs with their own glyphs, of its font.
+                if (part == 0) {
+                    painter.drawGlyphRun(t.origin - QPointF(0, top), t.run->run);
+                    continue;
                 }
                 QGlyphRun glyphs = t.run->run;
                 glyphs.setRawFont(raw);
