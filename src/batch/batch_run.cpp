@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -163,6 +164,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         const DataTable* table = &loaded->table;
         auto selection = makeFullSelection(*table, *settings);
         if (!selection) return fail(err, selection.error().message());
+        // A window computed from such values says so in the status bar and goes on; so does the
+        // tool. Save refuses them itself, naming the first.
+        if (options.command != BatchCommand::Save)
+            if (const std::int64_t undefined = countUndefinedLogarithms(*selection, *settings); undefined > 0)
+                err << "tamix-batch: warning: " << afterPrefix(undefinedLogarithmsMessage(undefined)) << '\n';
 
         StreamProgress progress(err);
 #ifdef TAMIX_BATCH_DRAW

@@ -234,3 +234,26 @@ TEST(BatchCli, UnusableIniValuesAreNamedAndReplacedByDefaults) {
     EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Plot=7"), std::string::npos) << r.err;
 }
+
+// log10(x + 0) has no value for p's A and q's B, which are 0: the analyses go on with them blank
+// and say how many on standard error, as a window says in the status bar; with the constant 1
+// every value has its logarithm and nothing is said. Save refuses the table instead.
+TEST(BatchCli, UndefinedLogarithmsAreCounted) {
+    Scratch scratch;
+    const std::string warning =
+        "tamix-batch: warning: the logarithm leaves 2 values undefined: a value plus the constant must be above 0.\n";
+    for (const char* command : {"resemblance", "frequency", "cluster", "pca", "axes", "compare"}) {
+        SCOPED_TRACE(command);
+        const Outcome undefined = run({command, kTable, "--transform", "Lg", "--log-constant", "0"}, scratch);
+        EXPECT_EQ(undefined.code, 0) << undefined.err;
+        EXPECT_NE(undefined.out, "");
+        EXPECT_EQ(undefined.err, warning);
+        const Outcome defined = run({command, kTable, "--transform", "Lg"}, scratch);
+        EXPECT_EQ(defined.code, 0) << defined.err;
+        EXPECT_EQ(defined.err, "");
+    }
+    const Outcome save = run({"save", kTable, "--transform", "Lg", "--log-constant", "0"}, scratch);
+    EXPECT_EQ(save.code, 1);
+    EXPECT_EQ(save.err.find("warning"), std::string::npos) << save.err;
+    EXPECT_NE(save.err.find("row 'p', column 'A'"), std::string::npos) << save.err;
+}
