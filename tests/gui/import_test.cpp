@@ -150,13 +150,20 @@ void ImportTest::recentFileReopensWithTheChoicesMade() {
     const QByteArray ini = s.quit();
     QVERIFY2(ini.contains("[Recent File Import]\r\nFile1=comma point first drop-objects\r\n"), ini.constData());
 
-    // After a restart the list reopens it without the dialog, with the objects dropped.
+    // The dialog showed the reader's notices; no message repeats them.
+    QVERIFY(s.ui->messages.empty());
+
+    // After a restart the list reopens it without the dialog, with the objects dropped, and
+    // the notice the dialog would have shown comes in a message.
     s.start();
     QCOMPARE(s.app->recentFiles.first(), file);
     s.run(C::FileMru1);
     QCOMPARE(s.ui->importsShown.size(), 1);
     QCOMPARE(s.windows().size(), 1);
     QCOMPARE(s.activeView()->document().table().rows, 2);
+    QCOMPARE(s.ui->messages.size(), std::size_t{1});
+    QCOMPARE(s.ui->messages[0].caption, QStringLiteral("missing.csv"));
+    QCOMPARE(s.ui->messages[0].text, QStringLiteral("4 objects with missing values were dropped"));
 }
 
 void ImportTest::droppedFilesOpen() {

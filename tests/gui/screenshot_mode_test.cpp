@@ -73,12 +73,21 @@ void ScreenshotModeTest::opensDelimitedFilesWithoutDialogs() {
     struct Case {
         const char* name;
         QStringList files;
-        const char* says;  // on standard error; empty: nothing but Qt's own lines
+        QStringList says;  // lines on standard error; none: nothing but Qt's own lines
     };
+    const QString leftOut = QStringLiteral(": column 'Species' is not numeric and was left out\n");
     const Case cases[] = {
-        {"R's write.csv", {data("r_write_csv.csv")}, ""},
-        {"pandas with BOM and CR LF, and R's write.csv2", {data("pandas_bom_crlf.csv"), data("r_write_csv2.csv")}, ""},
-        {"rows of different lengths", {data("ragged.csv")}, "tamix: "},
+        {"a label-less table: no notices", {data("quoted_labels.csv")}, {}},
+        {"R's write.csv", {data("r_write_csv.csv")}, {QStringLiteral("tamix: r_write_csv.csv") + leftOut}},
+        {"pandas with BOM and CR LF, and R's write.csv2",
+         {data("pandas_bom_crlf.csv"), data("r_write_csv2.csv")},
+         {QStringLiteral("tamix: pandas_bom_crlf.csv") + leftOut, QStringLiteral("tamix: r_write_csv2.csv") + leftOut}},
+        {"a Windows-1252 text",
+         {data("spreadsheet_1252.csv")},
+         {QStringLiteral("tamix: spreadsheet_1252.csv: the text is not UTF-8 and was read as Windows-1252\n")}},
+        {"rows of different lengths",
+         {data("ragged.csv")},
+         {QStringLiteral("tamix: "), QStringLiteral("ragged.csv: line 3")}},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -88,12 +97,10 @@ void ScreenshotModeTest::opensDelimitedFilesWithoutDialogs() {
         QVERIFY2(r.code == 0, qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + r.err));
         QVERIFY2(!QImage(png).isNull(), c.name);
         QVERIFY2(!QFile::exists(ini), c.name);
-        if (*c.says) {
-            QVERIFY2(r.err.contains(QLatin1String(c.says)) && r.err.contains(QLatin1String("ragged.csv: line 3")),
-                     qPrintable(r.err));
-        } else {
-            QVERIFY2(!r.err.contains(QLatin1String("tamix: ")), qPrintable(r.err));
-        }
+        for (const QString& line : c.says)
+            QVERIFY2(r.err.contains(line), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + r.err));
+        if (c.says.isEmpty())
+            QVERIFY2(!r.err.contains(QLatin1String("tamix: ")), qPrintable(QString::fromLatin1(c.name) + r.err));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStringList>
 
 #include "gui/services/command_table.h"
 #include "gui/services/import_dialog.h"
@@ -129,9 +130,15 @@ QString HeadlessUiServices::saveFileName(QWidget*, const QString&, const QString
     return {};
 }
 
-std::optional<DelimitedOptions> HeadlessUiServices::importDialog(QWidget*, const QString&, std::string_view,
-                                                                 const DelimitedOptions& start) {
+std::optional<DelimitedOptions> HeadlessUiServices::importDialog(QWidget* parent, const QString& name,
+                                                                 std::string_view text, const DelimitedOptions& start) {
+    const DelimitedPreview preview = previewDelimitedText(text, start, 0);
+    if (!preview.error) readNotices(parent, name, preview.notices);
     return start;
+}
+
+void HeadlessUiServices::readNotices(QWidget* parent, const QString& name, const std::vector<std::string>& notices) {
+    for (const std::string& n : notices) message(parent, QString::fromStdString(n), name, Icon::Information);
 }
 
 std::optional<QFont> HeadlessUiServices::chooseFont(QWidget*, const QFont&) { return std::nullopt; }
@@ -141,6 +148,13 @@ bool HeadlessUiServices::printDialog(QPrinter&, QWidget*) { return false; }
 bool HeadlessUiServices::pageSetupDialog(QPrinter&, QWidget*) { return false; }
 
 void HeadlessUiServices::printPreview(QPrinter&, QWidget*, const std::function<void(QPrinter*)>&, int*) {}
+
+void UiServices::readNotices(QWidget* parent, const QString& name, const std::vector<std::string>& notices) {
+    if (notices.empty()) return;
+    QStringList lines;
+    for (const std::string& n : notices) lines << QString::fromStdString(n);
+    message(parent, lines.join(QLatin1Char('\n')), name, Icon::Information);
+}
 
 QPalette dialogPalette() {
     QPalette p = QGuiApplication::palette();

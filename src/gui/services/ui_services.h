@@ -9,7 +9,9 @@
 //   uiServices().message(parent, "Not enough Memory", QString(), UiServices::Icon::Warning);
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <QFont>
 #include <QPalette>
@@ -49,6 +51,10 @@ public:
     // the choices made on OK, nothing when the user cancels.
     virtual std::optional<DelimitedOptions> importDialog(QWidget* parent, const QString& name, std::string_view text,
                                                          const DelimitedOptions& start) = 0;
+    // The reader's notices on the delimited text `name` (columns left out, thousands separators
+    // read, repeated labels...) when it was read without the Import dialog, which shows them in
+    // its preview: one message with a line each, captioned with the name.
+    virtual void readNotices(QWidget* parent, const QString& name, const std::vector<std::string>& notices);
     // The font dialog started on `initial`; nothing when the user cancels.
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     // The print dialog and the printer setup dialog on `printer`; true when confirmed.
@@ -83,7 +89,8 @@ public:
 // The answers of a run that nobody watches (tamix --screenshot): no window is shown and nothing
 // waits for a user. A message is written to standard error as one line; the Import dialog
 // takes the choices it would have opened with (the delimiter, decimal mark and labels found
-// from the text); every other question is cancelled.
+// from the text) and writes the notices its preview would show, one line each, as the
+// reader's notices are written everywhere else; every other question is cancelled.
 class HeadlessUiServices : public UiServices {
 public:
     int execDialog(QDialog& dialog) override;
@@ -96,6 +103,7 @@ public:
                          QString* selectedFilter = nullptr) override;
     std::optional<DelimitedOptions> importDialog(QWidget* parent, const QString& name, std::string_view text,
                                                  const DelimitedOptions& start) override;
+    void readNotices(QWidget* parent, const QString& name, const std::vector<std::string>& notices) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     bool pageSetupDialog(QPrinter& printer, QWidget* parent) override;

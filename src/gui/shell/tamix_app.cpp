@@ -227,6 +227,7 @@ CTamixDoc* CTamixApp::openDocumentFile(const QString& path, std::optional<Delimi
     TableReadOptions options;
     options.separator = separator;
     options.format = chooseTableFormat(local, *text, separator);
+    const bool importShown = *options.format == TableFormat::Delimited && !choices;
     if (*options.format == TableFormat::Delimited) {
         if (choices) {
             options.delimited = choices->asOptions();
@@ -247,9 +248,16 @@ CTamixDoc* CTamixApp::openDocumentFile(const QString& path, std::optional<Delimi
         showReadError(shown, loaded.error());
         return nullptr;
     }
+    showReadNotices(QFileInfo(abs).fileName(), loaded->notices, importShown);
     const bool delimited = loaded->format == TableFormat::Delimited;
     addToRecentFileList(abs, delimited ? std::optional(loaded->choices) : std::nullopt);
     return openTable(std::move(loaded->table), abs);
+}
+
+void CTamixApp::showReadNotices(const QString& name, const std::vector<std::string>& notices, bool importShown) {
+    // The Import dialog has shown them in its preview, with the choices that were then read;
+    // a read without it (a recent file reopened with its choices) tells them in a message.
+    if (!importShown) uiServices().readNotices(m_mainFrame.get(), name, notices);
 }
 
 CTamixDoc* CTamixApp::pasteTable() {
@@ -264,6 +272,7 @@ CTamixDoc* CTamixApp::pasteTable() {
         showReadError(name, read.error());
         return nullptr;
     }
+    showReadNotices(name, read->notices, true);
     ++m_pasted;
     // Named like a file, so that titles and reports say "Pasted 1"; it has no file to save to,
     // so Ctrl+S asks for one.

@@ -119,6 +119,9 @@ private:
 
     CTamixDoc* openTable(DataTable table, const QString& pathName);
     void showReadError(const QString& name, const Error& e);
+    // Every delimited read of the desktop program ends here: the reader's notices reach the user
+    // unless the Import dialog has just shown them.
+    void showReadNotices(const QString& name, const std::vector<std::string>& notices, bool importShown);
 
     int m_pasted = 0;  // the number of the latest pasted table
     bool m_importCancelled = false;
