@@ -199,7 +199,10 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
         const long long need = options.drawKind == DrawKind::Cluster
                                    ? readableDendrogramHeight(canvas, labelFont, cluster.selection.objectCount)
                                    : readableTableHeight(canvas, labelFont, graphic.selection.objectCount,
-                                                         !tableColouring.empty());
+                                                         tableColouring.empty()
+                                                             ? std::string_view{}
+                                                             : std::string_view(tableColouring.legend),
+                                                         static_cast<int>(page.right) - page.left);
         painter.end();
         // Beyond the 16-bit page coordinates the drawing is made in coarser units.
         const long long bottom = page.top + need;

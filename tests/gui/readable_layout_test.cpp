@@ -42,6 +42,7 @@ private slots:
     void noOverlapsAndNothingOutside();
     void irisOnTheDefaultPage();
     void heightAutoRefusesWhatTheFileCannotHold();
+    void heightAutoHoldsTheLegendsLineOnlyWhenItIsDrawn();
     void everyStrategyAndKindOfMeasure();
 
 private:
@@ -155,6 +156,50 @@ void ReadableLayoutTest::heightAutoRefusesWhatTheFileCannotHold() {
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(err.contains("PDF page holds at most 5080 mm"), err.constData());
     QVERIFY(!QFile::exists(pdf));
+}
+
+// --height auto gives the groups' legend a line when the page is wide enough to draw it; a
+// legend too wide is left out, and the height is that of the table without groups.
+void ReadableLayoutTest::heightAutoHoldsTheLegendsLineOnlyWhenItIsDrawn() {
+    const QString table = writeTable(m_dir.path(), 10);
+    struct Case {
+        const char* name;
+        const char* width;  // mm
+        bool legendDrawn;
+    };
+    const Case cases[] = {
+        {"a wide page", "180", true},
+        {"a page narrower than the legend", "25", false},
+    };
+    for (const Case& c : cases) {
+        const QStringList args{"table", table, "--method", "Wa", "--height", "auto", "--width", c.width};
+        const Drawing plain = drawSvg(args, m_dir.filePath("plain.svg"));
+        const Drawing groups = drawSvg(args + QStringList{"--groups", "3"}, m_dir.filePath("groups.svg"));
+        QVERIFY2(plain.code == 0 && plain.svg.valid, plain.err.constData());
+        QVERIFY2(groups.code == 0 && groups.svg.valid, groups.err.constData());
+        const bool legend = std::any_of(groups.svg.texts.begin(), groups.svg.texts.end(), [](const SvgText& t) {
+            return t.text.startsWith(QLatin1String("Groups of "));
+        });
+        QVERIFY2(legend == c.legendDrawn, c.name);
+        const double extra = groups.svg.page.height() - plain.svg.page.height();
+        if (c.legendDrawn) {
+            // One line of the legend's font and its gap: more than the text is high, less than two.
+            const auto it = std::find_if(groups.svg.texts.begin(), groups.svg.texts.end(), [](const SvgText& t) {
+                return t.text.startsWith(QLatin1String("Groups of "));
+            });
+            QVERIFY2(
+                extra >= it->box.height() && extra < 2 * it->box.height() + 1,
+                qPrintable(
+                    QStringLiteral("%1: %2 more for a text %3 high").arg(c.name).arg(extra).arg(it->box.height())));
+        } else {
+            QVERIFY2(extra == 0.0, qPrintable(QStringLiteral("%1: %2 more").arg(c.name).arg(extra)));
+        }
+        // Every label still has its row within the page's height (a page this narrow cuts the
+        // long labels at the side, which is not what is measured here).
+        for (const SvgText& t : groups.svg.texts)
+            QVERIFY2(t.box.top() >= groups.svg.page.top() - 0.5 && t.box.bottom() <= groups.svg.page.bottom() + 0.5,
+                     qPrintable(QStringLiteral("%1: '%2' below the page").arg(c.name, t.text)));
+    }
 }
 
 // Inversions (centroid, median) and similarities turn the axis round; it stays readable.

@@ -149,11 +149,17 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
 
 }  // namespace
 
-int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, bool legend) {
+int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, std::string_view legend, int width) {
     CanvasState keep(canvas);
     const int line = lineHeightOf(canvas, labelFont);
     const int pad = std::max(1, line / 4);
-    return 2 * pad + std::max(1, n) * line + line + (legend ? line + pad : 0);
+    // The same test the drawing makes, at the same font.
+    bool legendFits = false;
+    if (!legend.empty()) {
+        canvas.selectFont(labelFont);
+        legendFits = canvas.textExtent(legend).width <= width;
+    }
+    return 2 * pad + std::max(1, n) * line + line + (legendFits ? line + pad : 0);
 }
 
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,

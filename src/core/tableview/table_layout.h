@@ -9,6 +9,7 @@
 //   drawing:      m_frame = drawTableGraphic(*g, request, m_labelFont, app.fontSetting, canvas);
 //   reports:      the Frequency and Resemblance reports take g->selection.
 #include <string>
+#include <string_view>
 
 #include "core/app/option_settings.h"
 #include "core/document/data_table.h"
@@ -65,7 +66,9 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
 
 // The page height, in logical units of the page mode, that the readable table graphic of n
 // lines needs to give every label a row at labelFont (tamix-batch draw --height auto).
-// With `legend`, a line more for the legend of a colouring.
-int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, bool legend = false);
+// With the legend of a colouring, a line more for it when it fits `width` at labelFont; a
+// wider one is left out of the drawing, and so is its line here.
+int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, std::string_view legend = {},
+                        int width = 0);
 
 }  // namespace tamix
