@@ -240,8 +240,7 @@ bool AnalysisView::pictureSuits(const QPainter& painter) const {
     const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
     // The window may sit at a whole-pixel offset in the store, which moves every pixel alike.
     const QTransform toStore = painter.deviceTransform();
-    const bool wholeOffset = toStore.type() <= QTransform::TxTranslate && toStore.dx() == std::round(toStore.dx()) &&
-                             toStore.dy() == std::round(toStore.dy());
+    const bool wholeOffset = scalesAndShiftsByWholePixels(toStore, 1.0);
     return storeImage->devicePixelRatio() == 1.0 && viewport()->autoFillBackground() &&
            background.style() == Qt::SolidPattern && wholeOffset;
 }

@@ -75,6 +75,11 @@ std::uint8_t pitchAndFamilyFor(const QFont& font) {
 
 }  // namespace
 
+bool scalesAndShiftsByWholePixels(const QTransform& t, double ratio) {
+    return t.m11() == ratio && t.m22() == ratio && t.m12() == 0.0 && t.m21() == 0.0 && t.m13() == 0.0 &&
+           t.m23() == 0.0 && t.m33() == 1.0 && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+}
+
 QString labelText(std::string_view bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -463,10 +468,8 @@ void QPainterCanvas::polylines(std::span<const Point> points, std::size_t each) 
     const QPaintDevice* store = engine ? engine->paintDevice() : nullptr;
     const QTransform toStore = m_painter.deviceTransform();
     const double ratio = toStore.m11();
-    const bool exactRatio = (ratio == 1.0 || ratio == 2.0 || ratio == 4.0) && toStore.m22() == ratio &&
-                            toStore.m12() == 0.0 && toStore.m21() == 0.0 && toStore.m13() == 0.0 &&
-                            toStore.m23() == 0.0 && toStore.m33() == 1.0 && toStore.dx() == std::round(toStore.dx()) &&
-                            toStore.dy() == std::round(toStore.dy());
+    const bool exactRatio = (ratio == 1.0 || ratio == 2.0 || ratio == 4.0) &&
+                            scalesAndShiftsByWholePixels(toStore, ratio);
     const bool runs = store && engine->type() == QPaintEngine::Raster && exactRatio && m_lineWidth == 0 &&
                       m_state.pen.style == PenStyle::Solid && m_state.rasterOp != RasterOp::Invert &&
                       !m_painter.testRenderHint(QPainter::Antialiasing) && m_base.type() <= QTransform::TxScale &&

@@ -149,6 +149,11 @@ LogicalWindow windowForMapping(const ScrollMapping& mapping);
 // The size in device pixels of the page mode's scrolled content (the fit mode has none).
 QSize scrollAreaPixels(const ScrollMapping& mapping, double dpiX, double dpiY);
 
+// Whether `t` scales both axes by `ratio` and moves by whole pixels, with nothing else: then
+// every pixel drawn through it lands on a whole pixel of the device, and pixels worked out or
+// copied through it are exact.
+bool scalesAndShiftsByWholePixels(const QTransform& t, double ratio);
+
 // A label's bytes as text: UTF-8 when they are valid UTF-8, Latin-1 otherwise.
 QString labelText(std::string_view bytes);
 
