@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -477,6 +478,118 @@ TEST(ReadableScatter, DescriptorsAreArrowsOnlyWhereThereAreLoadings) {
             }
             ++d;
         }
+    }
+}
+
+// Whether the segment from (x0, y0) to (x1, y1) passes through the inside of box.
+bool segmentCrosses(const Box& box, double x0, double y0, double x1, double y1) {
+    double lo = 0.0, hi = 1.0;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - (box.left + 0.5), (box.right - 0.5) - x0, y0 - (box.top + 0.5), (box.bottom - 0.5) - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) lo = std::max(lo, t);
+        else hi = std::min(hi, t);
+        if (lo > hi) return false;
+    }
+    return true;
+}
+
+TEST(ReadableScatter, AWideBiplotKeepsTheArrowsItCanNameAndCountsTheRest) {
+    // 400 descriptors fanned out from the origin, a few long and most short: every arrow drawn
+    // carries its label, no arrow runs across another descriptor's label, the longest arrows
+    // are the ones kept, and the corner note counts what was left out.
+    constexpr int kDescriptors = 400;
+    DataTable table;
+    ASSERT_TRUE(table.allocate(5, kDescriptors));
+    table.columnLabels.assign(kDescriptors, std::string());
+    for (int d = 0; d < kDescriptors; ++d) table.columnLabels[d] = "D" + std::to_string(d + 1);
+    const std::vector<float> s1{-2, -1, 0.5f, 1, 2}, s2{-1, 1, 0.5f, -0.5f, 0.2f};
+    ScatterViewData v = makeView(s1, s2);
+    v.selection.document = &table;
+    v.selection.orientation = Orientation::Rows;
+    v.selection.descriptorCount = kDescriptors;
+    v.ordination = *allocateOrdination(kDescriptors, 5);
+    v.ordination.scores[0] = s1;
+    v.ordination.scores[1] = s2;
+    findScoreRange(v.ordination, 0);
+    findScoreRange(v.ordination, 1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> angle(-1.2f, 1.2f), length(0.05f, 1.0f);
+    for (int d = 0; d < kDescriptors; ++d) {
+        v.selection.descriptorIndex.push_back(d);
+        const float a = angle(random), l = length(random);
+        v.ordination.loadings[0][d] = l * std::cos(a);
+        v.ordination.loadings[1][d] = l * std::sin(a);
+    }
+    v.ordination.hasLoadings = true;
+
+    RecordingCanvas canvas;
+    const ScatterGeometry g = drawReadableScatter(v, DrawRequest{}, makeLabelFont({}), FontSetting{},
+                                                  ScatterOptions{true, {}}, canvas);
+    expectReadable(canvas, g);
+    EXPECT_EQ(g.descriptorCount, kDescriptors);
+    ASSERT_GT(g.descriptorsShown, 3);
+    ASSERT_LT(g.descriptorsShown, kDescriptors);
+    EXPECT_TRUE(hasText(canvas, shownNote(g.labelsShown, g.labelCount, g.descriptorsShown, kDescriptors)));
+
+    const Flip flip{g.frame.originY, g.frame.height < 0 ? -1 : 1};
+    std::vector<Drawn> names;
+    for (const Drawn& t : textsOf(canvas, flip))
+        if (t.text.size() > 1 && t.text[0] == 'D' && std::isdigit(static_cast<unsigned char>(t.text[1])))
+            names.push_back(t);
+    ASSERT_EQ(static_cast<int>(names.size()), g.descriptorsShown);
+    // The shafts: the first of each arrow's three strokes, in the descriptors' order.
+    std::vector<CanvasCall> strokes;
+    for (const CanvasCall& c : canvas.calls(Op::Polyline))
+        if (c.pen.style == PenStyle::Solid && c.pen.color != kBlack && c.pen.color != Rgb{128, 128, 128})
+            strokes.push_back(c);
+    ASSERT_EQ(static_cast<int>(strokes.size()), 3 * g.descriptorsShown);
+    double shortestShown = 1e300;
+    std::vector<std::string> shownNames;
+    for (const Drawn& t : names) shownNames.push_back(t.text);
+    for (int i = 0; i < g.descriptorsShown; ++i) {
+        const CanvasCall& shaft = strokes[3 * i];
+        const double x0 = shaft.args[0], y0 = flip.down(shaft.args[1]), x1 = shaft.args[2],
+                     y1 = flip.down(shaft.args[3]);
+        shortestShown = std::min(shortestShown, std::hypot(x1 - x0, y1 - y0));
+        for (const Drawn& t : names) {
+            // Its own label stands beyond the tip; any other one the shaft must miss.
+            if (std::hypot((t.box.left + t.box.right) / 2.0 - x1, (t.box.top + t.box.bottom) / 2.0 - y1) <
+                t.box.width() / 2.0 + t.box.height())
+                continue;
+            EXPECT_FALSE(segmentCrosses(t.box, x0, y0, x1, y1)) << "an arrow across \"" << t.text << "\"";
+        }
+    }
+    // Descriptors left out are among the shorter ones: the longest arrow of all is kept.
+    int longest = 0;
+    for (int d = 1; d < kDescriptors; ++d)
+        if (std::hypot(v.ordination.loadings[0][d], v.ordination.loadings[1][d]) >
+            std::hypot(v.ordination.loadings[0][longest], v.ordination.loadings[1][longest]))
+            longest = d;
+    EXPECT_NE(std::find(shownNames.begin(), shownNames.end(), "D" + std::to_string(longest + 1)), shownNames.end());
+    EXPECT_GT(shortestShown, 0.0);
+}
+
+TEST(ReadableScatter, TheCornerNoteSaysWhatIsLeftOut) {
+    struct Case {
+        int labelsShown, labels, descriptorsShown, descriptors;
+        const char* note;
+    };
+    const Case kCases[] = {
+        {150, 150, 4, 4, ""},
+        {97, 150, 0, 0, "97 of 150 labels shown"},
+        {150, 150, 40, 20000, "40 of 20000 descriptors shown"},
+        {97, 150, 40, 20000, "97 of 150 labels, 40 of 20000 descriptors shown"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.note);
+        EXPECT_EQ(shownNote(c.labelsShown, c.labels, c.descriptorsShown, c.descriptors), c.note);
     }
 }
 

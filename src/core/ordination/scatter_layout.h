@@ -49,6 +49,10 @@ struct ScatterGeometry {
     // Readable layout: how many objects have a marker, and how many of them got their label.
     int labelCount = 0;
     int labelsShown = 0;
+    // Readable biplot: how many descriptors have loadings to draw, and how many of them got
+    // their label and with it their arrow.
+    int descriptorCount = 0;
+    int descriptorsShown = 0;
 };
 
 // What the readable layout draws besides the objects.
@@ -119,7 +123,9 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
 // font's height at a time down to 1.5 mm (minimumLabelHeight), and keeps the largest size that
 // shows every label, else the largest that shows at least 95 % of the most any size shows; the
 // axis texts and the note keep the font. On screen the labels keep the font. The descriptors' arrows are blue, their labels placed
-// before the objects' (over markers where nothing else is free, never over a text). With a
+// before the objects', the longest arrows' first (over markers where nothing else is free, never
+// over a text); a descriptor whose label finds no place is left out, arrow and all, and the
+// corner note counts them ("40 of 20,000 descriptors shown"). With a
 // colouring, each object's marker and label take its colour and the legend ("Groups of
 // iris:rWaSq at 12.5") has a line of its own below the top line, where nothing else is drawn
 // (left out where that line would leave no room for the plot, or the legend is wider than the
@@ -132,6 +138,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
 
 // The text of the corner note: "97 of 150 labels shown".
 std::string labelsShownNote(int shown, int total);
+// The corner note of a plot that may leave out labels, descriptors or both: "97 of 150 labels
+// shown", "40 of 20,000 descriptors shown", "97 of 150 labels, 40 of 20,000 descriptors shown";
+// empty when nothing is left out.
+std::string shownNote(int labelsShown, int labels, int descriptorsShown, int descriptors);
 
 // The plot edges and scales of a frame for the ordination's score ranges, without drawing.
 ScatterGeometry layoutScatter(const DrawingFrame& frame, const Ordination& ordination, int objectCount);

@@ -128,6 +128,7 @@ struct Arrow {
     double ex = 0.0, ev = 0.0;  // the tip
     double ux = 0.0, uv = 0.0;  // the direction, in device proportions
     int index = 0;
+    double length = 0.0;  // from the origin to the tip, in device proportions
 };
 
 // A 64-bit FNV-1a hash of the bytes it is given.
@@ -207,6 +208,14 @@ std::string labelsShownNote(int shown, int total) {
     return formatInt(shown) + " of " + formatInt(total) + " labels shown";
 }
 
+std::string shownNote(int labelsShown, int labels, int descriptorsShown, int descriptors) {
+    const bool fewerLabels = labelsShown < labels, fewerDescriptors = descriptorsShown < descriptors;
+    if (!fewerDescriptors) return fewerLabels ? labelsShownNote(labelsShown, labels) : std::string();
+    const std::string d = formatInt(descriptorsShown) + " of " + formatInt(descriptors) + " descriptors shown";
+    if (!fewerLabels) return d;
+    return formatInt(labelsShown) + " of " + formatInt(labels) + " labels, " + d;
+}
+
 ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
                                     const FontSetting& labelFont, const FontSetting& fontSetting,
                                     const ScatterOptions& options, Canvas& canvas, ScatterLabelCache* cache) {
@@ -256,7 +265,9 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
 
     const std::string title1 = axisTitle(o, 0), title2 = axisTitle(o, 1);
     const int title2Width = canvas.textExtent(title2).width;
-    const std::string widestNote = labelsShownNote(count, count);
+    // A biplot may leave descriptors out as well as labels: room for the note that says both.
+    const std::string widestNote = descriptors.empty() ? labelsShownNote(count, count)
+                                                       : shownNote(0, count, 0, static_cast<int>(descriptors.size()));
     const int noteWidth = canvas.textExtent(widestNote).width;
     // The legend of a colouring: a line of its own under the top line.
     const std::string& legend = options.colouring.legend;
@@ -403,27 +414,43 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         }
         if (std::isfinite(f) && f > 0.0) {
             f *= 0.9;
-            canvas.setPen(Pen{PenStyle::Solid, kArrowBlue});
             for (std::size_t d = 0; d < descriptors.size(); ++d) {
                 const double ex = ox + f * o.loadings[0][d] * plan.xScale;
                 const double ev = ov - f * o.loadings[1][d] * plan.vScale;
                 if (!std::isfinite(ex) || !std::isfinite(ev)) continue;
-                canvas.polyline({{xOf(ox), yOf(ov)}, {xOf(ex), yOf(ev)}});
-                // The head in device proportions: v measured in x units while it is built.
+                // The direction in device proportions: v measured in x units.
                 const double hx = ex - ox, hv = (ev - ov) / aspect;
                 const double len = std::hypot(hx, hv);
-                if (len < 1.0) continue;
-                const double ux = hx / len, uv = hv / len;
-                const double head = std::min(len / 3.0, th / 2.0);
-                for (double turn : {0.4, -0.4}) {
-                    const double c = std::cos(turn), s = std::sin(turn);
-                    const double bx = -(ux * c - uv * s) * head, bv = -(ux * s + uv * c) * head;
-                    canvas.polyline({{xOf(ex), yOf(ev)}, {xOf(ex + bx), yOf(ev + bv * aspect)}});
-                }
-                arrows.push_back(Arrow{ex, ev, ux, uv, static_cast<int>(d)});
+                if (len < 1.0) continue;  // no direction to draw or to put a label by
+                arrows.push_back(Arrow{ex, ev, hx / len, hv / len, static_cast<int>(d), len});
             }
+            // The labels go to the longest arrows first: the descriptors that weigh most on the
+            // plane are the ones a crowded biplot keeps.
+            std::stable_sort(arrows.begin(), arrows.end(),
+                             [](const Arrow& a, const Arrow& b) { return a.length > b.length; });
         }
     }
+    // The arrow of each descriptor whose label found a place, in the descriptors' order: an
+    // arrow without its label would say nothing, and thousands of them cover the plot.
+    const auto drawArrows = [&](const std::vector<ScatterLabelPlacement::Label>& shown) {
+        std::vector<char> labelled(descriptors.size(), 0);
+        for (const ScatterLabelPlacement::Label& l : shown) labelled[l.index] = 1;
+        std::vector<const Arrow*> drawn;
+        for (const Arrow& a : arrows)
+            if (labelled[a.index]) drawn.push_back(&a);
+        std::sort(drawn.begin(), drawn.end(), [](const Arrow* a, const Arrow* b) { return a->index < b->index; });
+        canvas.setPen(Pen{PenStyle::Solid, kArrowBlue});
+        const double ox = xAt(0.0), ov = vAt(0.0);
+        for (const Arrow* a : drawn) {
+            canvas.polyline({{xOf(ox), yOf(ov)}, {xOf(a->ex), yOf(a->ev)}});
+            const double head = std::min(a->length / 3.0, th / 2.0);
+            for (double turn : {0.4, -0.4}) {
+                const double c = std::cos(turn), s = std::sin(turn);
+                const double bx = -(a->ux * c - a->uv * s) * head, bv = -(a->ux * s + a->uv * c) * head;
+                canvas.polyline({{xOf(a->ex), yOf(a->ev)}, {xOf(a->ex + bx), yOf(a->ev + bv * aspect)}});
+            }
+        }
+    };
 
     using Label = ScatterLabelPlacement::Label;
     using Leader = ScatterLabelPlacement::Leader;
@@ -453,7 +480,29 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         // little further out; where markers fill all of that, over the markers, but never over
         // another text.
         BoxGrid descriptorGrid(area, 2 * lh);  // the descriptors' labels alone
+        // The shafts of the arrows whose labels were placed, as small boxes along them: no
+        // descriptor label goes across another descriptor's arrow, and no arrow is drawn across
+        // another descriptor's label, so a crowded biplot keeps the arrows it can name.
+        BoxGrid shaftGrid(area, 2 * lh);
+        const int shaftProbe = std::max(1, spacing);
+        const double originX = xAt(0.0), originV = vAt(0.0);
+        const auto shaftBoxes = [&](const Arrow& arrow, std::vector<Box>& boxes) {
+            boxes.clear();
+            const double lx = arrow.ex - originX, lv = arrow.ev - originV, length = std::hypot(lx, lv);
+            // Probes at most twice their half-side apart cover every point of the shaft.
+            for (double t = 0.0;; t += 2 * shaftProbe) {
+                const double u = length > 0.0 ? std::min(t, length) / length : 0.0;
+                const int px = static_cast<int>(originX + lx * u), pv = static_cast<int>(originV + lv * u);
+                boxes.push_back(Box{std::max(area.left, px - shaftProbe), std::max(area.top, pv - shaftProbe),
+                                    std::min(area.right, px + shaftProbe), std::min(area.bottom, pv + shaftProbe)});
+                if (t >= length) break;
+            }
+        };
+        std::vector<Box> shaft;
         for (const Arrow& arrow : arrows) {
+            shaftBoxes(arrow, shaft);
+            if (!std::all_of(shaft.begin(), shaft.end(), [&](const Box& b) { return descriptorGrid.isFree(b); }))
+                continue;
             const std::string& text = descriptors[arrow.index];
             const int w = canvas.textExtent(text).width;
             std::vector<Box> candidates;
@@ -472,9 +521,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             bool placed = false;
             for (const BoxGrid* free : {&grid, &descriptorGrid}) {
                 for (const Box& b : candidates)
-                    if (free->isFree(b.grown(spacing))) {
+                    if (free->isFree(b.grown(spacing)) && shaftGrid.isFree(b)) {
                         grid.add(b.grown(spacing));
                         descriptorGrid.add(b.grown(spacing));
+                        for (const Box& p : shaft) shaftGrid.add(p);
                         out.descriptorTexts.push_back(Label{b, arrow.index});
                         placed = true;
                         break;
@@ -673,6 +723,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     g.labelCount = static_cast<int>(objects.size());
     g.labelsShown = static_cast<int>(chosen.objectTexts.size());
 
+    g.descriptorCount = static_cast<int>(descriptors.size());
+    g.descriptorsShown = static_cast<int>(chosen.descriptorTexts.size());
+    drawArrows(chosen.descriptorTexts);
+
     canvas.setPen(Pen{PenStyle::Solid, kZeroLineGrey});
     for (const Leader& l : chosen.leaders) canvas.polyline({l.from, l.to});
     const ObjectColouring& colouring = options.colouring;
@@ -717,11 +771,12 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     }
     canvas.setTextColor(kBlack);
 
-    if (g.labelsShown < g.labelCount) {
+    const std::string note = shownNote(g.labelsShown, g.labelCount, g.descriptorsShown, g.descriptorCount);
+    if (!note.empty()) {
         canvas.selectFont(baseFont);
         const int row = plan.noteRows == 2 ? 1 : 0;
         canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
-        canvas.drawText(xOf(W - pad), yOf(pad + row * th + ascent), labelsShownNote(g.labelsShown, g.labelCount));
+        canvas.drawText(xOf(W - pad), yOf(pad + row * th + ascent), note);
     }
     return g;
 }
