@@ -138,6 +138,33 @@ constexpr Accelerator kAccelerators[] = {
 
 std::span<const CommandInfo> allCommands() { return kCommands; }
 
+namespace {
+
+// A menu text as the command line may write it: no "&", no shortcut, no menu path, no "...",
+// in lower case.
+QString plainMenuText(QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text = text.section(QLatin1Char('>'), -1);
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text.trimmed().toLower();
+}
+
+}  // namespace
+
+const CommandInfo* commandByMenuText(const QString& text) {
+    const QString wanted = plainMenuText(text);
+    if (wanted.isEmpty()) return nullptr;
+    const CommandInfo* found = nullptr;
+    for (const CommandInfo& c : allCommands()) {
+        if (plainMenuText(QString::fromLatin1(c.text)) != wanted) continue;
+        if (found) return nullptr;
+        found = &c;
+    }
+    return found;
+}
+
 const CommandInfo& commandInfo(CommandId id) {
     for (const CommandInfo& c : kCommands)
         if (c.id == id) return c;

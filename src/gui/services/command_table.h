@@ -26,6 +26,10 @@ struct CommandInfo {
 
 std::span<const CommandInfo> allCommands();
 const CommandInfo& commandInfo(CommandId id);
+// The command whose menu item reads `text`, written as the menu shows it without the mnemonic's
+// "&" and the shortcut: case does not matter, a leading menu path ("Graph > Ward") and a
+// closing "..." may be given or left out. nullptr when no item, or more than one, reads so.
+const CommandInfo* commandByMenuText(const QString& text);
 // The keys of the accelerator table that run the command (empty for most).
 QList<QKeySequence> acceleratorsFor(CommandId id);
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -109,7 +110,21 @@ void QtUiServices::printPreview(QPrinter& printer, QWidget* parent, const std::f
     }
 }
 
-int HeadlessUiServices::execDialog(QDialog&) { return QDialog::Rejected; }
+int HeadlessUiServices::execDialog(QDialog& dialog) {
+    if (answers.isEmpty()) return QDialog::Rejected;
+    // Shown, so that the dialog fills its field as it would for a user, and answered at once.
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    QLineEdit* field = dialog.findChild<QLineEdit*>();
+    if (!field) {
+        dialog.reject();
+        return QDialog::Rejected;
+    }
+    field->setText(answers.takeFirst());
+    dialog.accept();
+    if (dialog.isVisible()) dialog.reject();
+    return dialog.result();
+}
 
 void HeadlessUiServices::message(QWidget*, const QString& text, const QString& caption, Icon) {
     QString line = text;

@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 #include "core/base/result.h"
 #include "core/document/delimited_reader.h"
@@ -90,9 +91,13 @@ public:
 // waits for a user. A message is written to standard error as one line; the Import dialog
 // takes the choices it would have opened with (the delimiter, decimal mark and labels found
 // from the text) and writes the notices its preview would show, one line each, as the
-// reader's notices are written everywhere else; every other question is cancelled.
+// reader's notices are written everywhere else; every other question is cancelled, except
+// that a dialog with a field takes the next of `answers` as if typed there and OK pressed
+// (a value it refuses is written as its message, and the dialog is cancelled).
 class HeadlessUiServices : public UiServices {
 public:
+    QStringList answers;
+
     int execDialog(QDialog& dialog) override;
     void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     bool confirm(QWidget* parent, const QString& text, const QString& caption) override;
