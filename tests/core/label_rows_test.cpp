@@ -384,4 +384,87 @@ TEST(ReadableTableGraphic, LegendTooWideIsLeftOutWithItsLine) {
 }
 
 }  // namespace
+TEST(LabelRows, TextsTooWideAreShortenedWhereTheyKeepTheirSense) {
+    RecordingCanvas canvas;
+    canvas.selectFont(font(-20));           // 10 units a character, a byte each
+    const std::string ellipsis = "\u2026";  // three bytes: 30 units
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;
+        Shorten where;
+        std::string expected;
+    };
+    const Case kCases[] = {
+        {"fits", "versicolor 13", 130, Shorten::Middle, "versicolor 13"},
+        {"the start and the distinguishing end", "versicolor 13", 100, Shorten::Middle, "ver" + ellipsis + "r 13"},
+        {"a sentence keeps its start", "1 label in 4 shown", 100, Shorten::End, "1 label" + ellipsis},
+        {"only the ellipsis", "versicolor 13", 35, Shorten::Middle, ellipsis},
+        {"not even that", "versicolor 13", 20, Shorten::End, ""},
+        {"a Latin-1 text keeps whole bytes and a plain ellipsis", "caf\xe9 cr\xe8me", 80, Shorten::Middle,
+         "ca...\xe8me"},
+        {"UTF-8 characters stay whole", "\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9", 70, Shorten::End,
+         "\xc3\xa9t" + ellipsis},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string& expected = c.expected;
+        const std::string got = shortenToWidth(canvas, c.text, c.width, c.where);
+        EXPECT_EQ(got, expected);
+        EXPECT_LE(static_cast<int>(got.size()) * 10, c.width);
+    }
+}
+
+// A narrow page: the dendrogram's and the table graphic's label columns keep to half the
+// width, the labels shrink and then are shortened, and the axis title and the note stay inside.
+TEST(ReadableLayouts, NarrowPagesKeepTheLabelsAndNotesInside) {
+    struct Case {
+        const char* name;
+        int width;  // 0.1 mm
+        bool shortened;
+    };
+    const Case kCases[] = {
+        {"25 mm", 250, false},
+        {"15 mm", 150, true},
+        {"8 mm", 80, true},
+    };
+    const int n = 150;
+    Tree t = balanced(n);
+    for (int k = 0; k < n; ++k) t.selection.labels[k] = "versicolor " + std::to_string(k);
+    TableGraphic table;
+    table.selection = t.selection;
+    table.selection.descriptorCount = 4;
+    table.transformed = *HugeArray::matrix(4, n);
+    for (int o = 0; o < n; ++o)
+        for (int d = 0; d < 4; ++d) table.transformed.At(d, o) = static_cast<float>((o + d) % 5);
+    findValueRange(table.transformed, 4, n, table.valueMin, table.valueMax);
+    for (const Case& c : kCases) {
+        for (const bool tree : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (tree ? " dendrogram" : " table graphic"));
+            RecordingCanvas canvas(LogicalWindow{0, 0, static_cast<Coord>(c.width), -1000});
+            DrawRequest request = readable(DisplayMode::kPage);
+            request.pageRect.right = static_cast<std::int16_t>(c.width);
+            if (tree) {
+                drawDendrogram(t.dendrogram, t.selection, request, makeLabelFont(FontSetting{}), FontSetting{}, 0,
+                               canvas, "Squared Euclidic distance");
+            } else drawTableGraphic(table, request, makeLabelFont(FontSetting{}), FontSetting{}, canvas);
+            const std::vector<Box> boxes = textBoxes(canvas);
+            expectReadable(boxes, c.width, 1000);
+            int labels = 0, shortened = 0;
+            bool noted = false;
+            for (const Box& b : boxes) {
+                noted = noted || b.text.rfind("1 label", 0) == 0;
+                if (b.text[0] != 'v' && b.text.rfind("\u2026", 0) != 0) continue;
+                ++labels;
+                EXPECT_LE(b.right, c.width / 2) << b.text;
+                if (b.text.find("\u2026") == std::string::npos) continue;
+                ++shortened;
+            }
+            EXPECT_GT(labels, 0);
+            EXPECT_TRUE(noted);
+            EXPECT_EQ(shortened > 0, c.shortened);
+        }
+    }
+}
+
 }  // namespace tamix

@@ -188,7 +188,12 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             rowStep = rowsRoom(room) / n;
         }
         g.labelsEvery = rows.every;
-        const Metrics labelMetrics{rows.metrics.ascent, rows.metrics.descent};
+        // The label column: at most half of the frame, as wide as the widest label drawn (in
+        // a smaller font, or shortened, where it would take more), and a gap.
+        const int minHeight = screen ? std::abs(static_cast<int>(rows.font.height)) : minimumLabelHeight(request, f);
+        const LabelColumn column = fitLabelColumn(canvas, rows, selection.labels, n,
+                                                  static_cast<int>(f.width * kLabelColumnShare), minHeight);
+        const Metrics labelMetrics{column.metrics.ascent, column.metrics.descent};
 
         // The band the rows show in: from the top gap to half a row above the axis. On screen
         // the axis stays at the window's bottom and the rows scroll behind the band.
@@ -203,10 +208,8 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         g.leafTop = truncToCoord(toY(std::max(bandTop, rowCentre(0))));
         g.leafStep = static_cast<float>(sy * rowStep);
 
-        // The label column: as wide as the widest label drawn, and a gap.
-        canvas.selectFont(rows.font);
-        const int widest = widestText(canvas, selection.labels, n);
-        const int gap = std::max(1, canvas.textMetrics().averageCharWidth / 2);
+        const int widest = column.width;
+        const int gap = std::max(1, column.metrics.averageCharWidth / 2);
 
         // The height axis and its ticks.
         const std::vector<MergeStep>& merges = dendrogram.merges;
@@ -313,7 +316,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             ys[p] = rowCentre(k);
             xs[p] = g.axisLeft;
         }
-        canvas.selectFont(rows.font);
+        canvas.selectFont(column.font);
         canvas.setTextAlign(TextAlign::kBaseline | TextAlign::kRight);
         const double half = labelMetrics.line() / 2.0;
         const int labelCount = std::min(n, static_cast<int>(selection.labels.size()));
@@ -341,7 +344,9 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                 textColour = groupColour(groupOfLeaf[k]);
                 canvas.setTextColor(textColour);
             }
-            canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(baseline)), selection.labels[k]);
+            canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(baseline)),
+                            column.shortened ? shortenToWidth(canvas, selection.labels[k], widest, Shorten::Middle)
+                                             : selection.labels[k]);
         }
         if (textColour != kBlack) canvas.setTextColor(kBlack);
 
@@ -394,17 +399,22 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             canvas.drawText(x, numberY, formatTickLabel(t, decimals));
         }
         double d = axisD + room.tick + room.pad + axisMetrics.line() + room.pad;
+        // A title or note wider than a narrow frame shrinks, and is shortened where even the
+        // smallest size would run off the edge.
+        const int textMin = screen ? std::abs(static_cast<int>(base.height)) : minimumLabelHeight(request, f);
         if (titled) {
-            const int w = canvas.textExtent(axisTitle).width;
+            const std::string title = fitTextToWidth(canvas, base, axisTitle, f.width - 2, textMin);
+            const int w = canvas.textExtent(title).width;
             long long x = (static_cast<long long>(g.axisLeft) + g.axisRight) / 2;
             x = std::clamp<long long>(x, f.originX + w / 2 + 1,
                                       std::max<long long>(f.originX + w / 2 + 1, f.originX + f.width - w / 2 - 1));
-            canvas.drawText(clampToCoord(x), truncToCoord(toY(d)), axisTitle);
+            canvas.drawText(clampToCoord(x), truncToCoord(toY(d)), title);
             d += axisMetrics.line() + room.pad;
         }
         if (rows.every > 1) {
             canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
-            canvas.drawText(f.originX, truncToCoord(toY(d)), labelsShownNote(rows.every));
+            canvas.drawText(f.originX, truncToCoord(toY(d)),
+                            fitTextToWidth(canvas, base, labelsShownNote(rows.every), f.width, textMin));
         }
 
         if (selection.level > 0) {

@@ -76,6 +76,101 @@ LabelRows fitLabelRows(Canvas& canvas, const FontSetting& base, int rows, double
 
 std::string labelsShownNote(int every) { return "1 label in " + std::to_string(every) + " shown"; }
 
+namespace {
+
+// The byte offsets where the characters of a UTF-8 text start (every byte of any other text),
+// and the text's length at the end.
+std::vector<std::size_t> characterStarts(std::string_view text, bool& utf8) {
+    std::vector<std::size_t> starts;
+    utf8 = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!ok) {
+            utf8 = false;
+            break;
+        }
+        starts.push_back(i);
+        i += n;
+    }
+    if (!utf8) {
+        starts.clear();
+        for (std::size_t i = 0; i < text.size(); ++i) starts.push_back(i);
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+}  // namespace
+
+std::string shortenToWidth(const Canvas& canvas, std::string_view text, int width, Shorten where) {
+    if (canvas.textExtent(text).width <= width) return std::string(text);
+    bool utf8 = true;
+    const std::vector<std::size_t> starts = characterStarts(text, utf8);
+    const std::string ellipsis = utf8 ? "\u2026" : "...";
+    const int characters = static_cast<int>(starts.size()) - 1;
+    // The text keeping k characters: at the end all k first, in the middle the first half and
+    // the last half, the end keeping the odd one.
+    const auto kept = [&](int k) {
+        const int head = where == Shorten::End ? k : k / 2;
+        const int tail = k - head;
+        return std::string(text.substr(0, starts[head])) + ellipsis +
+               std::string(text.substr(starts[characters - tail]));
+    };
+    if (canvas.textExtent(ellipsis).width > width) return std::string();
+    // Widths grow with k: the largest k that fits, by halving.
+    int lo = 0, hi = characters - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (canvas.textExtent(kept(mid)).width <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    return kept(lo);
+}
+
+LabelColumn fitLabelColumn(Canvas& canvas, const LabelRows& rows, const std::vector<std::string>& labels, int count,
+                           int maxWidth, int minHeight) {
+    LabelColumn c;
+    c.font = rows.font;
+    canvas.selectFont(c.font);
+    c.width = widestText(canvas, labels, count);
+    const int baseHeight = std::abs(static_cast<int>(rows.font.height));
+    if (c.width > maxWidth && baseHeight > minHeight) {
+        // The width of a text grows with its character height: start from the share that
+        // would fit and step down until the canvas's measure does.
+        int h = std::max(minHeight, static_cast<int>(baseHeight * static_cast<double>(maxWidth) / c.width));
+        for (;; --h) {
+            c.font = withHeight(rows.font, h);
+            canvas.selectFont(c.font);
+            c.width = widestText(canvas, labels, count);
+            if (c.width <= maxWidth || h <= minHeight) break;
+        }
+    }
+    c.metrics = canvas.textMetrics();
+    if (c.width > maxWidth) {
+        c.width = std::max(0, maxWidth);
+        c.shortened = true;
+    }
+    return c;
+}
+
+std::string fitTextToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight) {
+    canvas.selectFont(base);
+    int w = canvas.textExtent(text).width;
+    const int baseHeight = std::abs(static_cast<int>(base.height));
+    if (w > width && baseHeight > minHeight) {
+        int h = std::max(minHeight, static_cast<int>(baseHeight * static_cast<double>(width) / std::max(1, w)));
+        for (;; --h) {
+            canvas.selectFont(withHeight(base, h));
+            w = canvas.textExtent(text).width;
+            if (w <= width || h <= minHeight) break;
+        }
+    }
+    return shortenToWidth(canvas, text, width, Shorten::End);
+}
+
 int widestText(const Canvas& canvas, const std::vector<std::string>& texts, int count) {
     const int n = std::min(count, static_cast<int>(texts.size()));
     if (n <= 0) return 0;

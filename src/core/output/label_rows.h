@@ -52,6 +52,36 @@ int lineHeightOf(Canvas& canvas, const FontSetting& font);
 // "1 label in 3 shown".
 std::string labelsShownNote(int every);
 
+// The share of a narrow frame's width a label column may take, so that the bars or the tree
+// keep the rest: labels wider than this shrink, then are shortened (fitLabelColumn).
+inline constexpr double kLabelColumnShare = 0.5;
+
+// Where a text too wide for its room loses characters for an ellipsis: in the middle, which
+// keeps a label's start and its distinguishing end ("versi…r 13"), or at the end, which keeps
+// a sentence's start ("1 label in 4 sh…").
+enum class Shorten { Middle, End };
+
+// `text` when it fits `width` in the selected font; otherwise as many of its characters as fit
+// with an ellipsis ("…", or "..." in a text that is not UTF-8) where `where` says; empty when
+// not even the ellipsis fits.
+std::string shortenToWidth(const Canvas& canvas, std::string_view text, int width, Shorten where);
+
+// A label column no wider than `maxWidth`: the font of `rows`, or a smaller one down to
+// `minHeight` where the widest label would be wider, and whether labels must still be
+// shortened (shortenToWidth, in the middle) to `width`. Leaves the chosen font selected.
+struct LabelColumn {
+    FontSetting font;
+    TextMetrics metrics;
+    int width = 0;           // the column's width: the widest label's, at most maxWidth
+    bool shortened = false;  // some labels are wider than width and are drawn shortened
+};
+LabelColumn fitLabelColumn(Canvas& canvas, const LabelRows& rows, const std::vector<std::string>& labels, int count,
+                           int maxWidth, int minHeight);
+
+// A note or title in `base`, or a smaller font down to `minHeight` where it is wider than
+// `width` (left selected), shortened at its end where even that is too wide.
+std::string fitTextToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight);
+
 // A width no narrower than the widest of the first `count` texts in the selected font, for a
 // label column no label reaches past: the largest of the sixteen widest by their characters'
 // advances measured exactly, every text that is not ASCII measured, and 2 % more than the

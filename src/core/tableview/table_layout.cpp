@@ -80,9 +80,13 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         info->labelsEvery = rows.every;
     }
 
-    canvas.selectFont(rows.font);
-    const int widest = widestText(canvas, s.labels, objects);
-    const int gap = std::max(1, canvas.textMetrics().averageCharWidth / 2);
+    // The label column: at most half of the frame, so the bars keep the rest; labels wider
+    // than that shrink (on a fixed page) and are then shortened in the middle.
+    const int minHeight = screen ? std::abs(static_cast<int>(rows.font.height)) : minimumLabelHeight(request, frame);
+    const LabelColumn column = fitLabelColumn(canvas, rows, s.labels, objects,
+                                              static_cast<int>(frame.width * kLabelColumnShare), minHeight);
+    const int widest = column.width;
+    const int gap = std::max(1, column.metrics.averageCharWidth / 2);
     const int labelRight = frame.originX + widest;
     const int barsLeft = labelRight + gap;
     const double columnWidth = (static_cast<double>(frame.originX) + frame.width - barsLeft) / (descriptors + 1);
@@ -90,8 +94,8 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
                       graphic.transformed.count() >= static_cast<std::int64_t>(descriptors) * objects;
     const double barScale = bars ? (rowStep * 7.0 / 8.0) / (static_cast<double>(graphic.valueMax) - graphic.valueMin)
                                  : 0.0;
-    const double ascent = rows.metrics.ascent;
-    const double half = (rows.metrics.ascent + rows.metrics.descent) / 2.0;
+    const double ascent = column.metrics.ascent;
+    const double half = (column.metrics.ascent + column.metrics.descent) / 2.0;
 
     canvas.setTextAlign(TextAlign::kBaseline | TextAlign::kRight);
     canvas.setBrush(kBlackBrush);
@@ -109,7 +113,9 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
             canvas.setPen(Pen{PenStyle::Solid, colour});
         }
         if (rows.shows(o) && o < static_cast<int>(s.labels.size()))
-            canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(c - half + ascent)), s.labels[o]);
+            canvas.drawText(clampToCoord(labelRight), truncToCoord(toY(c - half + ascent)),
+                            column.shortened ? shortenToWidth(canvas, s.labels[o], widest, Shorten::Middle)
+                                             : s.labels[o]);
         if (!bars) continue;
         const Coord y = truncToCoord(toY(rowBottom));
         for (int d = 0; d < descriptors; ++d) {
@@ -134,9 +140,11 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         canvas.polyline({{x, truncToCoord(toY(top))}, {x, truncToCoord(toY(bottom))}});
     }
     if (rows.every > 1) {
-        canvas.selectFont(base);
+        // A note wider than a narrow frame shrinks, and is shortened where it must.
+        const std::string note = fitTextToWidth(canvas, base, labelsShownNote(rows.every), frame.width,
+                                                minimumLabelHeight(request, frame));
         canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
-        canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad)), labelsShownNote(rows.every));
+        canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad)), note);
     }
     if (legendLine > 0.0) {
         canvas.selectFont(base);
