@@ -249,6 +249,48 @@ TEST(ReadableScatter, ACrowdedFixedPageShrinksItsLabelsNoFurtherThanNeeded) {
     }
 }
 
+TEST(ReadableScatter, ANarrowPageDrawsItsPlotInSmallerTextsRatherThanNothing) {
+    // At a 3 mm font a plot 25 mm wide has no room between its numbers' margins; the page
+    // tries smaller texts, keeps every text inside, and numbers both axes.
+    struct Case {
+        const char* name;
+        int width, height;  // 0.1 mm
+        bool smaller;       // the texts had to shrink
+    };
+    const Case kCases[] = {
+        {"25 mm wide", 250, 1000, true},
+        {"15 mm wide and low", 150, 400, true},
+        {"a page with room", 1800, 1000, false},
+    };
+    const ScatterViewData v = randomView(150, 11u);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DrawRequest request;
+        request.displayMode = DisplayMode::kPage;
+        request.pageRect.right = static_cast<std::int16_t>(c.width);
+        request.pageRect.bottom = static_cast<std::int16_t>(c.height);
+        RecordingCanvas canvas(LogicalWindow{0, 0, static_cast<Coord>(c.width), static_cast<Coord>(-c.height)});
+        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, {}, canvas);
+        ASSERT_GT(g.xScale, 0.0f);
+        expectReadable(canvas, g);
+        EXPECT_FALSE(markersOf(canvas, Flip{g.frame.originY, -1}).empty());
+        // Numbers on both axes: texts left of the plot and texts below it.
+        int below = 0, left = 0;
+        int largest = 0;
+        for (const CanvasCall& t : canvas.calls(Op::Text)) {
+            largest = std::max(largest, std::abs(static_cast<int>(t.font.height)));
+            const bool number = t.text.find_first_not_of("-0123456789.") == std::string::npos;
+            if (!number) continue;
+            below += (t.args[1] < g.plotBottom) && (t.align & TextAlign::kHorizontalMask) == TextAlign::kCenter;
+            left += t.args[0] <= g.plotLeft;
+        }
+        EXPECT_GE(below, 1);
+        EXPECT_GE(left, 2);
+        EXPECT_EQ(largest < 30, c.smaller);
+        EXPECT_TRUE(hasText(canvas, "Axis 1 (62.50 %)") || c.smaller);
+    }
+}
+
 TEST(ReadableScatter, BothAxesKeepOneScaleOnTheDevice) {
     for (double aspect : {1.0, 2.0, 0.5}) {
         SCOPED_TRACE(aspect);

@@ -216,9 +216,13 @@ std::string shownNote(int labelsShown, int labels, int descriptorsShown, int des
     return formatInt(labelsShown) + " of " + formatInt(labels) + " labels, " + d;
 }
 
-ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
-                                    const FontSetting& labelFont, const FontSetting& fontSetting,
-                                    const ScatterOptions& options, Canvas& canvas, ScatterLabelCache* cache) {
+namespace {
+
+// The readable scatter plot with `baseFont` for its texts; `tooSmall` set, and nothing drawn,
+// when the frame leaves no room for a plot at that font.
+ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const DrawRequest& request,
+                                          const FontSetting& baseFont, const ScatterOptions& options, Canvas& canvas,
+                                          ScatterLabelCache* cache, bool& tooSmall) {
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     ScatterGeometry g;
     g.frame = frame;
@@ -227,9 +231,6 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     if (count == 0 || frame.width <= 0 || frame.height == 0) return g;
 
     CanvasState keep(canvas);
-    const FontSetting baseFont = request.displayMode == DisplayMode::kFit || request.displayMode == DisplayMode::kPage
-                                     ? labelFont
-                                     : metafileLabelFont(request, frame, fontSetting);
     canvas.selectFont(baseFont);
     canvas.setBackgroundMode(BackgroundMode::Transparent);
 
@@ -264,6 +265,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         for (Range& r : range) r.offer(0.0);
 
     const std::string title1 = axisTitle(o, 0), title2 = axisTitle(o, 1);
+    // The smallest size a title or the note shrinks to: on a fixed page the smallest label
+    // height; a window keeps its font and shortens them.
+    const int textMin = request.displayMode == DisplayMode::kFit ? std::abs(static_cast<int>(baseFont.height))
+                                                                 : minimumLabelHeight(request, frame);
     const int title2Width = canvas.textExtent(title2).width;
     // A biplot may leave descriptors out as well as labels: room for the note that says both.
     const std::string widestNote = descriptors.empty() ? labelsShownNote(count, count)
@@ -330,6 +335,15 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
             if (widest(p.xTicks) + 2 * gap <= step * p.xScale) break;
             step = niceStep(step * 1.5);
         }
+        // A narrow plot whose step leaves fewer than two numbers takes a finer one while its
+        // numbers still stand apart.
+        for (int tries = 0; tries < 4 && p.xTicks.size() < 2; ++tries) {
+            const double finer = niceStep(step / 2.5);
+            std::vector<Tick> t = ticksFor(vx, finer, canvas);
+            if (t.size() <= p.xTicks.size() || widest(t) + 2 * gap > finer * p.xScale) break;
+            step = finer;
+            p.xTicks = std::move(t);
+        }
         double yStep = niceStep(2.5 * th / p.vScale);
         p.yTicks = ticksFor(vy, yStep, canvas);
         for (int tries = 0; tries < 4 && p.yTicks.size() < 2; ++tries) {
@@ -344,7 +358,10 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
         yNumbers = std::max(yNumbers, needY);
         xNumbers = std::max(xNumbers, needX);
     }
-    if (plan.xScale <= 0.0) return g;  // a frame too small for a plot
+    if (plan.xScale <= 0.0) {  // a frame too small for a plot
+        tooSmall = true;
+        return g;
+    }
 
     g.plotLeft = xOf(plan.left);
     g.plotRight = xOf(plan.right);
@@ -379,16 +396,22 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     canvas.setTextAlign(TextAlign::kCenter | TextAlign::kBaseline);
     const int numberBaseline = plan.bottom + tickLength + gap + ascent;
     for (const Tick& t : plan.xTicks) canvas.drawText(xOf(xAt(t.score)), yOf(numberBaseline), t.text);
-    const int title1Width = canvas.textExtent(title1).width;
+    // A title wider than a narrow frame is drawn smaller, and shortened at its end where it
+    // must be, as the note is.
+    const std::string shownTitle1 = fitTextToWidth(canvas, baseFont, title1, W - 2 * pad, textMin);
+    const int title1Width = canvas.textExtent(shownTitle1).width;
     const double title1X = std::clamp((plan.left + plan.right) / 2.0, pad + title1Width / 2.0,
                                       W - pad - title1Width / 2.0);
-    if (title1Width <= W - 2 * pad) canvas.drawText(xOf(title1X), yOf(numberBaseline + th + gap), title1);
+    if (!shownTitle1.empty()) canvas.drawText(xOf(title1X), yOf(numberBaseline + th + gap), shownTitle1);
+    canvas.selectFont(baseFont);
     canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
     for (const Tick& t : plan.yTicks)
         canvas.drawText(xOf(plan.left - tickLength - gap), yOf(vAt(t.score) + (tm.ascent - tm.descent) / 2.0), t.text);
     canvas.setTextAlign(TextAlign::kLeft | TextAlign::kBaseline);
-    const int title2X = std::max(pad, std::min(plan.left, W - pad - title2Width));
-    if (title2Width <= W - 2 * pad) canvas.drawText(xOf(title2X), yOf(pad + ascent), title2);
+    const std::string shownTitle2 = fitTextToWidth(canvas, baseFont, title2, W - 2 * pad, textMin);
+    const int title2X = std::max(pad, std::min(plan.left, W - pad - canvas.textExtent(shownTitle2).width));
+    if (!shownTitle2.empty()) canvas.drawText(xOf(title2X), yOf(pad + ascent), shownTitle2);
+    canvas.selectFont(baseFont);
     if (legendRows > 0 && canvas.textExtent(legend).width <= W - 2 * pad)
         canvas.drawText(xOf(pad), yOf(pad + plan.noteRows * th + ascent), legend);
 
@@ -771,14 +794,38 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
     }
     canvas.setTextColor(kBlack);
 
-    const std::string note = shownNote(g.labelsShown, g.labelCount, g.descriptorsShown, g.descriptorCount);
+    const std::string note = fitTextToWidth(canvas, baseFont,
+                                            shownNote(g.labelsShown, g.labelCount, g.descriptorsShown,
+                                                      g.descriptorCount),
+                                            W - 2 * pad, textMin);
     if (!note.empty()) {
-        canvas.selectFont(baseFont);
         const int row = plan.noteRows == 2 ? 1 : 0;
         canvas.setTextAlign(TextAlign::kRight | TextAlign::kBaseline);
         canvas.drawText(xOf(W - pad), yOf(pad + row * th + ascent), note);
     }
     return g;
+}
+
+}  // namespace
+
+ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawRequest& request,
+                                    const FontSetting& labelFont, const FontSetting& fontSetting,
+                                    const ScatterOptions& options, Canvas& canvas, ScatterLabelCache* cache) {
+    const DrawingFrame frame = computeDrawingFrame(request, canvas);
+    FontSetting font = request.displayMode == DisplayMode::kFit || request.displayMode == DisplayMode::kPage
+                           ? labelFont
+                           : metafileLabelFont(request, frame, fontSetting);
+    // A fixed page too small for the plot at the chosen font (a narrow picture) tries smaller
+    // texts, a tenth at a time down to the smallest label height, rather than stay blank; a
+    // window keeps its font, and shows its plot once it is made larger.
+    const int smallest = minimumLabelHeight(request, frame);
+    for (;;) {
+        bool tooSmall = false;
+        const ScatterGeometry g = drawReadableScatterInFont(view, request, font, options, canvas, cache, tooSmall);
+        const int h = std::abs(static_cast<int>(font.height));
+        if (!tooSmall || request.displayMode == DisplayMode::kFit || h <= smallest) return g;
+        font.height = clampToCoord(-std::max(smallest, std::min(h - 1, static_cast<int>(std::lround(h * kSizeStep)))));
+    }
 }
 
 }  // namespace tamix
