@@ -23,6 +23,7 @@
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
+#include "gui/output/paint_record.h"
 #include "gui/output/qpainter_canvas.h"
 #include "gui/output/text_run_cache.h"
 
@@ -239,6 +240,65 @@ void BM_ScatterRepaint(benchmark::State& state) {
     state.counters["labels"] = shown;
 }
 
+// A repaint of a window whose drawing changed, as the window makes it: the layout runs into a
+// recorder whose metrics come from the window's image, then the record is drawn into the image
+// filled with the background. What a window does besides (comparing the record with its last
+// one, copying the image out) is left out.
+enum class View { Table, Dendrogram, Scatter };
+
+void BM_WindowRepaint(benchmark::State& state, View view, Layout layout) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kDescriptors = 50;
+    TableGraphic table;
+    Dendrogram tree;
+    ScatterViewData scatter;
+    Selection selection = labelled(n);
+    if (view == View::Table) {
+        table.selection = selection;
+        table.selection.descriptorCount = kDescriptors;
+        table.transformed = *HugeArray::matrix(kDescriptors, n);
+        for (int d = 0; d < kDescriptors; ++d)
+            for (int o = 0; o < n; ++o) table.transformed.At(d, o) = static_cast<float>((o * 7 + d * 13) % 97);
+        findValueRange(table.transformed, kDescriptors, n, table.valueMin, table.valueMax);
+    } else if (view == View::Dendrogram) {
+        tree = chainedTree(n);
+    } else {
+        scatter = scatterOf(n);
+    }
+    Screen screen;
+    const FontSetting none;
+    const FontSetting labelFont = makeLabelFont(none);
+    ScatterLabelCache labelCache;
+    const auto draw = [&](Canvas& canvas) {
+        const DrawRequest request = screen.request(layout, 0.0);
+        if (view == View::Table) drawTableGraphic(table, request, labelFont, none, canvas);
+        else if (view == View::Dendrogram) drawDendrogram(tree, selection, request, labelFont, none, 0, canvas);
+        else drawScatter(scatter, request, labelFont, none, canvas, {}, &labelCache);
+    };
+    double recordNs = 0.0;
+    const auto repaint = [&] {
+        QElapsedTimer t;
+        t.start();
+        PaintRecord record;
+        {
+            QPainter query(&screen.image);
+            QPainterCanvas queryCanvas(query, screen.transform, windowForMapping(screen.mapping));
+            PaintRecorder recorder(queryCanvas, record);
+            draw(recorder);
+        }
+        recordNs += static_cast<double>(t.nsecsElapsed());
+        screen.image.fill(Qt::white);
+        QPainter painter(&screen.image);
+        QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
+        canvas.useTextRuns(&screen.textRuns);
+        record.replay(canvas);
+    };
+    repaint();
+    recordNs = 0.0;
+    for (auto _ : state) repaint();
+    state.counters["record_ms"] = benchmark::Counter(recordNs / 1e6, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)
     ->Arg(2000)
     ->Arg(20000)
@@ -261,6 +321,18 @@ BENCHMARK_CAPTURE(BM_Scatter, Readable, Layout::Readable)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScatterRepaint)->Arg(150)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, Classic, Layout::Classic)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowRepaint, TableClassic, View::Table, Layout::Classic)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowRepaint, DendrogramClassic, View::Dendrogram, Layout::Classic)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowRepaint, ScatterClassic, View::Scatter, Layout::Classic)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowRepaint, ScatterReadable, View::Scatter, Layout::Readable)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 // The first paint in a font the window has not drawn in yet (after its height changed): every
 // repaint lays the labels' glyphs out anew.
 BENCHMARK_CAPTURE(BM_TableGraphic, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);

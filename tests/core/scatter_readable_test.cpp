@@ -345,6 +345,21 @@ TEST(ReadableScatter, ARepaintOfTheSameDrawingReusesItsPlacesAndAnyChangePlacesT
     EXPECT_EQ(first.xScale, again.xScale);
     EXPECT_EQ(first.yScale, again.yScale);
     EXPECT_EQ(first.labelsShown, again.labelsShown);
+    // Every call, the fonts selected included, is the one the placing repaint made: a window
+    // that compares its repaints' calls shows its kept picture for the next one.
+    const auto transcript = [&](ScatterLabelCache* c) {
+        RecordingCanvas canvas(window);
+        FontSetting font = makeLabelFont({});
+        font.height = -30;
+        DrawRequest request;
+        request.displayMode = DisplayMode::kFit;
+        drawReadableScatter(base, request, font, FontSetting{}, {}, canvas, c);
+        return canvas.transcript();
+    };
+    ScatterLabelCache fresh;
+    const std::string placing = transcript(&fresh);
+    EXPECT_EQ(transcript(&fresh), placing);
+    EXPECT_EQ(transcript(nullptr), placing);
 
     // A cache that was not placed anew shows what it holds: emptied, the repaint draws no label.
     ScatterLabelCache emptied = cache;

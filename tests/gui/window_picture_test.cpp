@@ -104,6 +104,25 @@ void WindowPictureTest::pictureShowsTheDirectPixels() {
             }
         }
     }
+    // The readable scatter places its labels anew at a new size; the repaint after that one
+    // draws the same and shows the kept image.
+    s.settings().classicLayout = 0;
+    s.frame().mdiArea()->setActiveSubWindow(scatter);
+    scatter->showNormal();
+    QTest::qWait(50);
+    for (const int shorter : {37, 23}) {
+        AnalysisView* view = viewOf(scatter);
+        const QSize before = view->viewport()->size();
+        // Repainted at once, before the event loop can: this repaint is the first at the size.
+        scatter->resize(scatter->width(), scatter->height() - shorter);
+        QVERIFY(view->viewport()->size() != before);
+        view->viewport()->repaint();
+        const std::size_t reused = view->picturesReused();
+        view->viewport()->repaint();
+        QVERIFY2(view->picturesReused() == reused + 1, "the readable scatter at another size");
+        QVERIFY(shown(view, true) == shown(view, false));
+    }
+
     // A change of what the window draws is drawn, not taken from the kept image.
     for (QMdiSubWindow* w : {table, cluster, scatter}) {
         AnalysisView* view = viewOf(w);

@@ -95,6 +95,9 @@ struct ScatterLabelCache {
     bool valid = false;
     std::uint64_t key = 0;
     ScatterLabelPlacement placement;
+    // The fonts placing them selected on the canvas, which a repaint that reuses them selects
+    // again: both make the same calls to the canvas.
+    std::vector<FontSetting> fontsSelected;
 };
 
 // Draws the ordination of view for request.displayMode in request.layout and returns its

@@ -480,10 +480,15 @@ ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const Dra
     using Placement = ScatterLabelPlacement;
     // Places every label in `font` (left selected), with markers, room around each label and
     // distances of its places that follow the font.
+    // The fonts the placement selects, in order: a repaint that reuses the places selects them
+    // too, so that its calls to the canvas are the very calls of the repaint that placed them
+    // (a window compares them to tell whether its kept picture still holds).
+    std::vector<FontSetting> fontsSelected;
     const auto place = [&](const FontSetting& font) {
         Placement out;
         out.font = font;
         canvas.selectFont(font);
+        fontsSelected.push_back(font);
         const TextMetrics lm = canvas.textMetrics();
         out.ascent = std::max(1, lm.ascent);
         const int lh = std::max(2, lm.ascent + lm.descent);  // a label's line
@@ -734,8 +739,11 @@ ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const Dra
                                                aspect, area, at, objects, view.selection.labels, descriptors, arrows);
         if (!cache->valid || cache->key != key) {
             cache->placement = placeBest();
+            cache->fontsSelected = std::move(fontsSelected);
             cache->key = key;
             cache->valid = true;
+        } else {
+            for (const FontSetting& f : cache->fontsSelected) canvas.selectFont(f);
         }
         chosenPtr = &cache->placement;
     } else {
