@@ -291,6 +291,7 @@ void BM_WindowRepaint(benchmark::State& state, View view, Layout layout) {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         record.replay(canvas);
     };
     repaint();

@@ -17,6 +17,7 @@
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
+#include "gui/output/filled_boxes.h"
 #include "gui/output/hairline_runs.h"
 #include "gui/output/qpainter_canvas.h"
 #include "gui/output/text_run_cache.h"
@@ -169,6 +170,7 @@ void paintView(QImage& image, const Views& v, View view, Layout layout, TextRunC
     // A window's paint tells the canvas the rectangle it repaints, and its painter is clipped
     // to it.
     canvas.useTextRuns(cache, clip);
+    if (cache) canvas.joinFilledRects();
     DrawRequest request{DisplayMode::kFit, page, PixelSize{image.width(), image.height()}};
     request.layout = layout;
     request.screenPaint = true;
@@ -197,6 +199,7 @@ private slots:
     void joinedBracketsShowTheSamePixels();
     void workedOutPixelsAreTheEngines();
     void cachedLabelsShowTheSamePixels();
+    void joinedMarkersShowTheSamePixels();
 };
 
 void ScreenPaintTest::joinedBarsShowTheSamePixels() {
@@ -382,6 +385,98 @@ void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
                         QVERIFY2(cache.parallelLayouts() >= static_cast<std::size_t>(c.n), qPrintable(where));
                 }
     }
+}
+
+// Filled rectangles outlined in their colour (the readable scatter's markers), joined on a
+// window's paint: at whole, half and 1/64 pixels and anywhere between, from under a pixel to
+// dozens wide, some reaching past the image's edges, on an image and on a painter whose pixels lie
+// whole pixels away (a backing store), in one colour and in several. The pixels must be those of
+// drawing them one by one, and nearly all are worked out.
+void ScreenPaintTest::joinedMarkersShowTheSamePixels() {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto pick = [&](double lo, double hi) {
+        const double v = lo + (hi - lo) * unit(random);
+        switch (random() % 4) {
+        case 0:
+            return std::round(v);
+        case 1:
+            return std::round(v * 2) / 2;
+        case 2:
+            return std::round(v * 64) / 64;
+        default:
+            return v;
+        }
+    };
+    struct Case {
+        const char* name;
+        QSize size;
+        int rects;
+        double largest;
+        QPoint offset;  // where the painter's pixels lie in the image
+        bool colours;
+    };
+    const Case kCases[] = {
+        {"small ones crowded", {120, 90}, 400, 4.0, {0, 0}, false},
+        {"all sizes", {200, 150}, 600, 40.0, {0, 0}, false},
+        {"whole pixels away", {200, 150}, 600, 12.0, {7, 3}, false},
+        {"several colours", {160, 120}, 500, 6.0, {0, 0}, true},
+    };
+    const Rgb palette[] = {kBlack, Rgb{200, 30, 40}, Rgb{0, 90, 181}};
+    int joined = 0, total = 0;
+    for (const Case& c : kCases) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::vector<Canvas::Rect>> calls(c.colours ? 3 : 1);
+            std::vector<QRectF> all;
+            for (int k = 0; k < c.rects; ++k) {
+                const double w = pick(0.0, random() % 3 == 0 ? c.largest : 4.0);
+                const double h = pick(0.0, random() % 3 == 0 ? c.largest : 4.0);
+                const double x = pick(-3.0, c.size.width() - w + 3.0);
+                const double y = pick(-3.0, c.size.height() - h + 3.0);
+                all.push_back(QRectF(x, y, w, h));
+            }
+            QImage drawn(c.size + QSize(c.offset.x(), c.offset.y()), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::white);
+            QImage worked = drawn;
+            for (const bool join : {false, true}) {
+                QPainter painter(join ? &worked : &drawn);
+                painter.translate(c.offset);
+                for (std::size_t part = 0; part < calls.size(); ++part) {
+                    const QColor colour(palette[part].r, palette[part].g, palette[part].b);
+                    std::vector<QRectF> mine;
+                    for (std::size_t k = part; k < all.size(); k += calls.size()) mine.push_back(all[k]);
+                    if (!join) {
+                        QPen pen(colour);
+                        pen.setWidth(0);
+                        pen.setCosmetic(true);
+                        pen.setCapStyle(Qt::FlatCap);
+                        painter.setPen(pen);
+                        painter.setBrush(colour);
+                        for (const QRectF& r : mine) painter.drawRect(r);
+                        continue;
+                    }
+                    FilledBoxes boxes(drawn.width(), drawn.height());
+                    QPen pen(colour);
+                    pen.setWidth(0);
+                    pen.setCosmetic(true);
+                    pen.setCapStyle(Qt::FlatCap);
+                    painter.setPen(pen);
+                    painter.setBrush(colour);
+                    for (const QRectF& r : mine) {
+                        ++total;
+                        if (boxes.add(r.translated(c.offset))) ++joined;
+                        else painter.drawRect(r);
+                    }
+                    painter.save();
+                    painter.resetTransform();
+                    for (const QRect& r : boxes.merged()) painter.fillRect(r, colour);
+                    painter.restore();
+                }
+            }
+            QVERIFY2(worked == drawn, qPrintable(QStringLiteral("%1, round %2").arg(c.name).arg(round)));
+        }
+    }
+    QVERIFY2(joined > total / 2, qPrintable(QStringLiteral("%1 of %2").arg(joined).arg(total)));
 }
 
 QTEST_MAIN(ScreenPaintTest)

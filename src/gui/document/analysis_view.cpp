@@ -305,12 +305,14 @@ void AnalysisView::paintEvent(QPaintEvent* event) {
         QPainter filler(&m_picture);
         QPainterCanvas canvas(filler, toDevice, window);
         canvas.useTextRuns(&m_textRuns, painted);
+        canvas.joinFilledRects();
         record.replay(canvas);
         m_pictureRecord = std::move(record);
         m_pictureKey = key;
     } else {
         QPainterCanvas canvas(painter, toDevice, window);
         canvas.useTextRuns(&m_textRuns, painted);
+        canvas.joinFilledRects();
         record.replay(canvas);
     }
     if (same || (throughPicture && pictureReady)) {

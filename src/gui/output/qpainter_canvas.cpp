@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/output/filled_boxes.h"
 #include "gui/output/hairline_runs.h"
 
 namespace tamix {
@@ -510,7 +511,32 @@ void QPainterCanvas::rectangles(std::span<const Rect> rects) {
     std::vector<QRectF> mapped;
     mapped.reserve(rects.size());
     for (const Rect& r : rects) mapped.push_back(QRectF(map(r.left, r.top), map(r.right, r.bottom)).normalized());
-    m_painter.drawRects(mapped.data(), static_cast<int>(mapped.size()));
+    // Outlined and filled in one opaque colour on the raster engine, whose pixels land on the
+    // image's own (a backing store may lie whole pixels away), they are worked out
+    // (filled_boxes.h) and their union is filled as few rectangles: the very pixels drawing them
+    // one by one gives. Any other device, pen or brush draws them one by one.
+    const QPaintEngine* engine = m_painter.paintEngine();
+    const QPaintDevice* store = engine ? engine->paintDevice() : nullptr;
+    const QTransform toPixels = m_base * m_painter.deviceTransform();
+    const bool joined = m_joinFilledRects && store && engine->type() == QPaintEngine::Raster && m_lineWidth == 0 &&
+                        m_state.pen.style == PenStyle::Solid && m_state.brush.style == BrushStyle::Solid &&
+                        m_state.pen.color == m_state.brush.color && m_state.rasterOp != RasterOp::Invert &&
+                        !m_painter.testRenderHint(QPainter::Antialiasing) && !m_painter.hasClipping() &&
+                        scalesAndShiftsByWholePixels(toPixels, 1.0);
+    if (!joined) {
+        m_painter.drawRects(mapped.data(), static_cast<int>(mapped.size()));
+        return;
+    }
+    FilledBoxes boxes(store->width(), store->height());
+    std::vector<QRectF> alone;
+    for (const QRectF& r : mapped)
+        if (!boxes.add(r.translated(toPixels.dx(), toPixels.dy()))) alone.push_back(r);
+    if (!alone.empty()) m_painter.drawRects(alone.data(), static_cast<int>(alone.size()));
+    if (boxes.empty()) return;
+    m_painter.setWorldTransform(
+        QTransform::fromTranslate(-m_painter.deviceTransform().dx(), -m_painter.deviceTransform().dy()));
+    const QColor colour = toQColor(m_state.brush.color);
+    for (const QRect& r : boxes.merged()) m_painter.fillRect(r, colour);
 }
 
 void QPainterCanvas::rectangle(Coord left, Coord top, Coord right, Coord bottom) {

@@ -77,6 +77,10 @@ public:
     // as a paint event's rectangle; null: the whole device) or the painter's clip is not drawn
     // at all. For a window's own paints: the pixels are those drawText gives.
     void useTextRuns(TextRunCache* cache, const QRect& painted = QRect());
+    // Rectangles filled and outlined in one colour (rectangles()) are drawn from then on as
+    // the union of the pixels they set (filled_boxes.h), where the device allows it. For a
+    // window's own paints: the pixels are those drawing them one by one gives.
+    void joinFilledRects() { m_joinFilledRects = true; }
 
     bool canInvert() const { return m_canInvert; }
     const QTransform& toDevice() const { return m_toDevice; }
@@ -134,6 +138,7 @@ private:
     std::vector<NewText> m_newTexts;
     QFont m_pendingFont;  // the font of the labels kept
     QRectF m_visible;     // what is painted of the device, in the coordinates of m_base
+    bool m_joinFilledRects = false;
 };
 
 // Logical -> device transforms.
