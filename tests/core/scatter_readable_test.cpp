@@ -665,5 +665,57 @@ TEST(BoxGrid, FindsOverlapsAcrossCellsAndKeepsBoxesInsideTheArea) {
     EXPECT_FALSE(coarse.isFree(Box{15, 15, 16, 16}));
 }
 
+// isFree against asking every box: crowded and sparse, boxes reaching out of the area, boxes
+// without width or height, queries of every size, in areas that keep a
+// bitmap of the squares taken (at an odd origin, rows of several words) and one too large for it.
+TEST(BoxGrid, TellsFreeBoxesAsAskingEveryBoxDoes) {
+    struct Case {
+        const char* name;
+        Box area;
+        int cell;
+        int boxes;
+        int largest;
+    };
+    const Case kCases[] = {
+        {"crowded", Box{-37, 11, 300, 150}, 20, 3000, 12},
+        {"sparse, wide boxes", Box{5, -5, 900, 400}, 30, 300, 200},
+        {"too large for a bitmap", Box{0, 0, 5000, 5000}, 40, 400, 300},
+    };
+    std::mt19937 random(5);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto coordinate = [&](int lo, int hi) { return lo + static_cast<int>(random() % (hi - lo + 1)); };
+        const auto anyBox = [&] {
+            const int x = coordinate(c.area.left - 20, c.area.right + 10);
+            const int y = coordinate(c.area.top - 20, c.area.bottom + 10);
+            Box b{x, y, x + coordinate(0, c.largest), y + coordinate(0, c.largest)};
+            if (random() % 10 == 0) b.right = b.left;
+            if (random() % 10 == 0) b.bottom = b.top;
+            return b;
+        };
+        BoxGrid grid(c.area, c.cell);
+        std::vector<Box> taken;
+        int free = 0, asked = 0;
+        for (int k = 0; k < c.boxes; ++k) {
+            const Box b = anyBox();
+            if (random() % 2 == 0 || grid.isFree(b)) {
+                grid.add(b);
+                taken.push_back(b);
+            }
+            for (int q = 0; q < 4; ++q) {
+                const Box query = anyBox();
+                bool expected = query.inside(c.area);
+                for (const Box& t : taken) expected = expected && !t.overlaps(query);
+                ASSERT_EQ(grid.isFree(query), expected) << query.left << " " << query.top << " " << query.right << " "
+                                                        << query.bottom << " after " << taken.size();
+                free += expected;
+                ++asked;
+            }
+        }
+        EXPECT_GT(free, 0);
+        EXPECT_LT(free, asked);
+    }
+}
+
 }  // namespace
 }  // namespace tamix

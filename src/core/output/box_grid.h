@@ -47,10 +47,15 @@ public:
     const Box& area() const { return m_area; }
 
     static constexpr long long kMaxCells = 1 << 18;
+    // Up to this many unit squares in the area, a bitmap of those the boxes cover answers
+    // isFree: a crowded plot puts hundreds of markers in one cell, which the bitmap does not
+    // look at one by one.
+    static constexpr long long kMaxBitmapUnits = 1 << 24;
 
 private:
     int cellX(int x) const;
     int cellY(int y) const;
+    bool anyBitSet(const Box& box) const;
 
     Box m_area;
     int m_cell = 1;
@@ -58,6 +63,14 @@ private:
     int m_rows = 1;
     std::vector<Box> m_boxes;
     std::vector<std::vector<std::int32_t>> m_cells;  // indices into m_boxes, per cell
+    // The unit squares (x, y) to (x + 1, y + 1) of the area that a box of some width and height
+    // covers, a row of 64-bit words per unit of y; empty where the area is too large. Two such
+    // boxes overlap exactly when they share a unit square, so a box of some width and height
+    // inside the area is free when none of its squares is set and no box without width or
+    // height (listed apart, per cell, in m_thinCells) overlaps it.
+    std::vector<std::uint64_t> m_bits;
+    std::size_t m_wordsPerRow = 0;
+    std::vector<std::vector<std::int32_t>> m_thinCells;
 };
 
 }  // namespace tamix
