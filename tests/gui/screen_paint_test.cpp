@@ -383,6 +383,10 @@ void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
                         QVERIFY2(cache.bandedTexts() >= 2 * static_cast<std::size_t>(c.n), qPrintable(where));
                     if (layout == Layout::Classic && c.n >= 3000 && threadCount(ParallelOptions{}) > 1)
                         QVERIFY2(cache.parallelLayouts() >= static_cast<std::size_t>(c.n), qPrintable(where));
+                    // The classic layout's plain Latin labels ("object 12", "\u00e9lan 13") were
+                    // laid out from their characters' glyphs and their pairs' distances.
+                    if (layout == Layout::Classic)
+                        QVERIFY2(cache.quickLayouts() >= static_cast<std::size_t>(c.n) / 7, qPrintable(where));
                 }
     }
 }

@@ -375,7 +375,7 @@ void QPainterCanvas::flushTexts() {
     std::vector<std::string_view> bytes;
     bytes.reserve(fresh.size());
     for (const NewText& t : fresh) bytes.push_back(t.bytes);
-    m_textRuns->layOutAll(m_pendingFont, m_painter.device(), bytes);
+    const std::vector<const TextRunCache::Run*> runs = m_textRuns->layOutAll(m_pendingFont, m_painter.device(), bytes);
     // In their order: the runs of glyphs, and between them the labels that only drawText draws.
     std::vector<TextRunCache::Placed> run;
     run.reserve(texts.size());
@@ -385,8 +385,8 @@ void QPainterCanvas::flushTexts() {
             run.push_back(texts[i]);
             continue;
         }
+        const TextRunCache::Run& r = *runs[f];
         const NewText& t = fresh[f++];
-        const TextRunCache::Run& r = m_textRuns->find(m_pendingFont, m_painter.device(), t.bytes);
         if (r.glyphs) {
             if (const auto p = placed(t.at, t.align, r, t.colour)) run.push_back(*p);
             continue;

@@ -57,7 +57,7 @@ TextRunCache::FontRuns& TextRunCache::runsOf(const QFont& font, const QPaintDevi
                            [&](const FontRuns& f) { return f.font == font && f.dpiX == dpiX && f.dpiY == dpiY; });
     if (it == m_fonts.end()) {
         if (m_fonts.size() >= kFonts) m_fonts.pop_back();
-        m_fonts.insert(m_fonts.begin(), FontRuns{font, dpiX, dpiY, {}, QRawFont::fromFont(font)});
+        m_fonts.insert(m_fonts.begin(), FontRuns{font, dpiX, dpiY, {}, QRawFont::fromFont(font), {}});
     } else {
         std::rotate(m_fonts.begin(), it, it + 1);
     }
@@ -100,11 +100,43 @@ ThreadPool* TextRunCache::pool() {
     return m_pool.get();
 }
 
+TextRunCache::Run TextRunCache::layOutWhole(const QFont& font, const QPaintDevice* device, const QString& text) {
+    return layOut(font, QRawFont::fromFont(font), device, text);
+}
+
+QuickLayout& TextRunCache::quickOf(FontRuns& f, const QPaintDevice*) {
+    if (!f.quick) f.quick = std::make_unique<QuickLayout>(f.font, f.primary);
+    return *f.quick;
+}
+
+bool TextRunCache::layOutQuickly(const QuickLayout& quick, const QString& text, Run& run) {
+    QuickLayout::Result laid;
+    if (!quick.layOut(text, laid)) return false;
+    run.run.setGlyphIndexes(laid.glyphs);
+    run.run.setPositions(laid.positions);
+    run.advance = laid.advance;
+    run.ink = laid.ink;
+    run.glyphs = true;
+    run.primaryFont = true;
+    return true;
+}
+
 const TextRunCache::Run& TextRunCache::find(const QFont& font, const QPaintDevice* device, std::string_view bytes) {
     FontRuns& f = runsOf(font, device);
     auto it = f.runs.find(bytes);
-    if (it == f.runs.end())
-        it = f.runs.emplace(std::string(bytes), layOut(f.font, f.primary, device, labelText(bytes))).first;
+    if (it == f.runs.end()) {
+        const QString text = labelText(bytes);
+        Run run;
+        QuickLayout& quick = quickOf(f, device);
+        quick.prepare(text, device);
+        if (layOutQuickly(quick, text, run)) {
+            run.run.setRawFont(f.primary);
+            ++m_quickLayouts;
+        } else {
+            run = layOut(f.font, f.primary, device, text);
+        }
+        it = f.runs.emplace(std::string(bytes), std::move(run)).first;
+    }
     return it->second;
 }
 
@@ -114,21 +146,74 @@ const TextRunCache::Run* TextRunCache::known(const QFont& font, const QPaintDevi
     return it == f.runs.end() ? nullptr : &it->second;
 }
 
-void TextRunCache::layOutAll(const QFont& font, const QPaintDevice* device,
-                             const std::vector<std::string_view>& texts) {
+std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font, const QPaintDevice* device,
+                                                              const std::vector<std::string_view>& texts) {
     FontRuns& f = runsOf(font, device);
     std::vector<std::string_view> fresh;
+    std::vector<const Run*> found;
+    found.reserve(texts.size());
+    f.runs.reserve(f.runs.size() + texts.size());
     for (const std::string_view t : texts) {
-        if (f.runs.count(t)) continue;
-        // Marked as known at once, so that a text given twice is laid out once.
-        f.runs.emplace(std::string(t), Run{});
+        const auto it = f.runs.find(t);
+        if (it != f.runs.end()) {
+            found.push_back(&it->second);
+            continue;
+        }
+        // Marked as known at once, so that a text given twice is laid out once. The map keeps
+        // its values in place, so that the runs found stay where they are.
+        found.push_back(&f.runs.emplace(std::string(t), Run{}).first->second);
         fresh.push_back(t);
+    }
+    // Most labels are laid out from their characters' glyphs and their pairs' distances, on
+    // several threads when there are many; the others wholly, below. The characters and pairs
+    // are laid out first, on this thread: those of the first labels, then those of the labels
+    // that found one missing (a label seldom brings a new one), which are laid out again.
+    {
+        QuickLayout& quick = quickOf(f, device);
+        std::vector<Run*> targets;
+        targets.reserve(fresh.size());
+        for (const std::string_view t : fresh) targets.push_back(&f.runs.find(t)->second);
+        constexpr std::size_t kFirst = 256;
+        for (std::size_t i = 0; i < std::min(kFirst, fresh.size()); ++i) quick.prepare(labelText(fresh[i]), device);
+        std::vector<unsigned char> laid(fresh.size(), 0);
+        std::vector<std::size_t> todo(fresh.size());
+        for (std::size_t i = 0; i < todo.size(); ++i) todo[i] = i;
+        for (int pass = 0; pass < 2 && !todo.empty(); ++pass) {
+            ThreadPool* threads = todo.size() >= kParallelQuickLayouts ? pool() : nullptr;
+            std::atomic<std::size_t> next{0};
+            constexpr std::size_t kChunk = 256;
+            auto work = [&](int) {
+                for (std::size_t b = next.fetch_add(kChunk); b < todo.size(); b = next.fetch_add(kChunk))
+                    for (std::size_t k = b; k < std::min(todo.size(), b + kChunk); ++k) {
+                        const std::size_t i = todo[k];
+                        laid[i] = layOutQuickly(quick, labelText(fresh[i]), *targets[i]);
+                    }
+            };
+            if (threads) threads->run(work);
+            else work(0);
+            std::vector<std::size_t> missing;
+            for (const std::size_t i : todo) {
+                if (laid[i]) {
+                    targets[i]->run.setRawFont(f.primary);
+                    ++m_quickLayouts;
+                    if (threads) ++m_parallelLayouts;
+                } else if (pass == 0) {
+                    quick.prepare(labelText(fresh[i]), device);
+                    missing.push_back(i);
+                }
+            }
+            todo.swap(missing);
+        }
+        std::vector<std::string_view> whole;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            if (!laid[i]) whole.push_back(fresh[i]);
+        fresh.swap(whole);
     }
     ThreadPool* threads = fresh.size() >= kParallelLayouts && device && device->devType() == QInternal::Image ? pool()
                                                                                                               : nullptr;
     if (!threads) {
         for (const std::string_view t : fresh) f.runs.find(t)->second = layOut(f.font, f.primary, device, labelText(t));
-        return;
+        return found;
     }
     // Each thread lays out with a font of its own, copied here; its runs' glyphs are then the
     // calling thread's own font's when they are that font's, and are laid out here again when
@@ -154,6 +239,7 @@ void TextRunCache::layOutAll(const QFont& font, const QPaintDevice* device,
         f.runs.find(fresh[i])->second = std::move(r);
     }
     m_parallelLayouts += fresh.size();
+    return found;
 }
 
 void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font,

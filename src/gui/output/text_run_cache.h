@@ -33,6 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/output/quick_layout.h"
+
 class QPaintDevice;
 
 namespace tamix {
@@ -72,17 +74,26 @@ public:
     const Run& find(const QFont& font, const QPaintDevice* device, std::string_view bytes);
     // The run when it is known already; null otherwise.
     const Run* known(const QFont& font, const QPaintDevice* device, std::string_view bytes);
-    // Lays out those of the texts that are not known yet. Many of them on an image are laid out
+    // Lays out those of the texts that are not known yet, and gives the runs of all, in their
+    // order (they stay in place while the font is kept). Many of them on an image are laid out
     // on several threads, each with a font of its own; the runs are those one thread lays out.
-    void layOutAll(const QFont& font, const QPaintDevice* device, const std::vector<std::string_view>& texts);
+    std::vector<const Run*> layOutAll(const QFont& font, const QPaintDevice* device,
+                                      const std::vector<std::string_view>& texts);
     // Below this many new texts, threads are not worth starting.
     static constexpr std::size_t kParallelLayouts = 500;
+    static constexpr std::size_t kParallelQuickLayouts = 2000;
 
     // How many texts are kept, in all fonts, and how many were drawn in bands so far.
     std::size_t size() const;
     std::size_t bandedTexts() const { return m_bandedTexts; }
-    // How many texts were laid out on several threads so far.
+    // How many texts were laid out on several threads so far, wholly or quickly.
     std::size_t parallelLayouts() const { return m_parallelLayouts; }
+    // How many texts were laid out from their characters' glyphs and their pairs' distances
+    // (QuickLayout) so far.
+    std::size_t quickLayouts() const { return m_quickLayouts; }
+    // A text laid out by QTextLayout alone, as every run was before QuickLayout: what the runs
+    // of find and layOutAll must equal.
+    static Run layOutWhole(const QFont& font, const QPaintDevice* device, const QString& text);
     TextRunCache();
     ~TextRunCache();
     TextRunCache(const TextRunCache&) = delete;
@@ -103,12 +114,17 @@ private:
         int dpiX = 0;
         int dpiY = 0;
         std::unordered_map<std::string, Run, Hash, std::equal_to<>> runs;
-        QRawFont primary;  // the font's own glyphs, as QRawFont::fromFont gives them
+        QRawFont primary;                    // the font's own glyphs, as QRawFont::fromFont gives them
+        std::unique_ptr<QuickLayout> quick;  // made when first needed
     };
     static constexpr std::size_t kFonts = 4;
 
     FontRuns& runsOf(const QFont& font, const QPaintDevice* device);
     static Run layOut(const QFont& font, const QRawFont& primary, const QPaintDevice* device, const QString& text);
+    // The run of text from a quick layout, when it lays the text out: all but the glyphs' font,
+    // which the calling thread sets (copies of a QRawFont share its count of copies).
+    static bool layOutQuickly(const QuickLayout& quick, const QString& text, Run& run);
+    QuickLayout& quickOf(FontRuns& f, const QPaintDevice* device);
     ThreadPool* pool();
 
     std::vector<FontRuns> m_fonts;  // the font used most recently first
@@ -119,6 +135,7 @@ private:
     std::unique_ptr<ThreadPool> m_pool;
     std::size_t m_bandedTexts = 0;
     std::size_t m_parallelLayouts = 0;
+    std::size_t m_quickLayouts = 0;
 };
 
 }  // namespace tamix
