@@ -256,13 +256,17 @@ TEST(ReadableScatter, ANarrowPageDrawsItsPlotInSmallerTextsRatherThanNothing) {
         const char* name;
         int width, height;  // 0.1 mm
         bool smaller;       // the texts had to shrink
+        bool legend;        // the colouring's legend is drawn, in a smaller font where it must be
     };
     const Case kCases[] = {
-        {"25 mm wide", 250, 1000, true},
-        {"15 mm wide and low", 150, 400, true},
-        {"a page with room", 1800, 1000, false},
+        {"25 mm wide", 250, 1000, true, true},
+        {"15 mm wide and low: too narrow for the legend", 150, 400, true, false},
+        {"a page with room", 1800, 1000, false, true},
     };
     const ScatterViewData v = randomView(150, 11u);
+    ScatterOptions options;
+    options.colouring.colours.assign(150, groupColour(2));
+    options.colouring.legend = "Groups of iris:rWaSq at 117.122";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         DrawRequest request;
@@ -270,8 +274,9 @@ TEST(ReadableScatter, ANarrowPageDrawsItsPlotInSmallerTextsRatherThanNothing) {
         request.pageRect.right = static_cast<std::int16_t>(c.width);
         request.pageRect.bottom = static_cast<std::int16_t>(c.height);
         RecordingCanvas canvas(LogicalWindow{0, 0, static_cast<Coord>(c.width), static_cast<Coord>(-c.height)});
-        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, {}, canvas);
+        const ScatterGeometry g = drawReadableScatter(v, request, makeLabelFont({}), FontSetting{}, options, canvas);
         ASSERT_GT(g.xScale, 0.0f);
+        EXPECT_EQ(hasText(canvas, options.colouring.legend), c.legend);
         expectReadable(canvas, g);
         EXPECT_FALSE(markersOf(canvas, Flip{g.frame.originY, -1}).empty());
         // Numbers on both axes: texts left of the plot and texts below it.

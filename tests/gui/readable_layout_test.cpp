@@ -158,8 +158,9 @@ void ReadableLayoutTest::heightAutoRefusesWhatTheFileCannotHold() {
     QVERIFY(!QFile::exists(pdf));
 }
 
-// --height auto gives the groups' legend a line when the page is wide enough to draw it; a
-// legend too wide is left out, and the height is that of the table without groups.
+// --height auto gives the groups' legend a line when the page is wide enough to draw it (in a
+// smaller font where it must be); a legend too wide even then is left out, and the height is
+// that of the table without groups.
 void ReadableLayoutTest::heightAutoHoldsTheLegendsLineOnlyWhenItIsDrawn() {
     const QString table = writeTable(m_dir.path(), 10);
     struct Case {
@@ -169,7 +170,8 @@ void ReadableLayoutTest::heightAutoHoldsTheLegendsLineOnlyWhenItIsDrawn() {
     };
     const Case cases[] = {
         {"a wide page", "180", true},
-        {"a page narrower than the legend", "25", false},
+        {"a narrow page draws it smaller", "30", true},
+        {"a page narrower than the legend at its smallest size", "10", false},
     };
     for (const Case& c : cases) {
         const QStringList args{"table", table, "--method", "Wa", "--height", "auto", "--width", c.width};

@@ -412,8 +412,11 @@ ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const Dra
     const int title2X = std::max(pad, std::min(plan.left, W - pad - canvas.textExtent(shownTitle2).width));
     if (!shownTitle2.empty()) canvas.drawText(xOf(title2X), yOf(pad + ascent), shownTitle2);
     canvas.selectFont(baseFont);
-    if (legendRows > 0 && canvas.textExtent(legend).width <= W - 2 * pad)
+    // A legend too wide for a narrow frame is drawn smaller, and left out where even the
+    // smallest size is too wide.
+    if (legendRows > 0 && fitFontToWidth(canvas, baseFont, legend, W - 2 * pad, textMin))
         canvas.drawText(xOf(pad), yOf(pad + plan.noteRows * th + ascent), legend);
+    canvas.selectFont(baseFont);
 
     // Markers, then labels where they find room.
     const Box area{plan.left + 1, plan.top + 1, plan.right - 1, plan.bottom - 1};

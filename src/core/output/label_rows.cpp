@@ -156,18 +156,27 @@ LabelColumn fitLabelColumn(Canvas& canvas, const LabelRows& rows, const std::vec
     return c;
 }
 
-std::string fitTextToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight) {
-    canvas.selectFont(base);
+bool fitFontToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight,
+                    FontSetting* chosen) {
+    FontSetting f = base;
+    canvas.selectFont(f);
     int w = canvas.textExtent(text).width;
     const int baseHeight = std::abs(static_cast<int>(base.height));
     if (w > width && baseHeight > minHeight) {
         int h = std::max(minHeight, static_cast<int>(baseHeight * static_cast<double>(width) / std::max(1, w)));
         for (;; --h) {
-            canvas.selectFont(withHeight(base, h));
+            f = withHeight(base, h);
+            canvas.selectFont(f);
             w = canvas.textExtent(text).width;
             if (w <= width || h <= minHeight) break;
         }
     }
+    if (chosen) *chosen = f;
+    return w <= width;
+}
+
+std::string fitTextToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight) {
+    if (fitFontToWidth(canvas, base, text, width, minHeight)) return std::string(text);
     return shortenToWidth(canvas, text, width, Shorten::End);
 }
 

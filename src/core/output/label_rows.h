@@ -78,6 +78,12 @@ struct LabelColumn {
 LabelColumn fitLabelColumn(Canvas& canvas, const LabelRows& rows, const std::vector<std::string>& labels, int count,
                            int maxWidth, int minHeight);
 
+// Selects `base`, or where `text` is wider than `width` in it the largest smaller font down to
+// `minHeight` in which it fits, and gives that font in `chosen`; false, with the smallest font
+// selected, when none fits.
+bool fitFontToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight,
+                    FontSetting* chosen = nullptr);
+
 // A note or title in `base`, or a smaller font down to `minHeight` where it is wider than
 // `width` (left selected), shortened at its end where even that is too wide.
 std::string fitTextToWidth(Canvas& canvas, const FontSetting& base, std::string_view text, int width, int minHeight);

@@ -49,14 +49,18 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
 
     LabelRows rows;
     double room = height - 2 * pad;
-    // The legend of a colouring: a line of its own below the rows (and below the note). One
-    // wider than the frame is left out, and so is its line, as the scatter plot does.
+    // The legend of a colouring: a line of its own below the rows (and below the note), drawn
+    // smaller on a page too narrow for it. One wider than the frame even then is left out, and
+    // so is its line, as the scatter plot does.
     bool legendFits = false;
-    if (coloured && !colouring->legend.empty()) {
-        canvas.selectFont(base);
-        legendFits = canvas.textExtent(colouring->legend).width <= frame.width;
-    }
-    const double legendLine = legendFits ? baseLine + pad : 0.0;
+    FontSetting legendFont = base;
+    if (coloured && !colouring->legend.empty())
+        legendFits = fitFontToWidth(canvas, base, colouring->legend, frame.width,
+                                    screen ? std::abs(static_cast<int>(base.height))
+                                           : minimumLabelHeight(request, frame),
+                                    &legendFont);
+    // A legend drawn smaller takes a line of its own font.
+    const double legendLine = legendFits ? lineHeightOf(canvas, legendFont) + pad : 0.0;
     room -= legendLine;
     double rowStep = 0.0;
     if (screen) {
@@ -147,7 +151,7 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
         canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad)), note);
     }
     if (legendLine > 0.0) {
-        canvas.selectFont(base);
+        canvas.selectFont(legendFont);
         canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
         const double noteLine = rows.every > 1 ? baseLine + pad : 0.0;
         canvas.drawText(frame.originX, truncToCoord(toY(bandBottom + pad + noteLine)), colouring->legend);
@@ -161,13 +165,13 @@ int readableTableHeight(Canvas& canvas, const FontSetting& labelFont, int n, std
     CanvasState keep(canvas);
     const int line = lineHeightOf(canvas, labelFont);
     const int pad = std::max(1, line / 4);
-    // The same test the drawing makes, at the same font.
-    bool legendFits = false;
-    if (!legend.empty()) {
-        canvas.selectFont(labelFont);
-        legendFits = canvas.textExtent(legend).width <= width;
-    }
-    return 2 * pad + std::max(1, n) * line + line + (legendFits ? line + pad : 0);
+    // The same test the drawing makes, at the same font and down to the same smallest size.
+    DrawRequest page;
+    page.displayMode = DisplayMode::kPage;
+    FontSetting legendFont = labelFont;
+    const bool legendFits = !legend.empty() && fitFontToWidth(canvas, labelFont, legend, width,
+                                                              minimumLabelHeight(page, DrawingFrame{}), &legendFont);
+    return 2 * pad + std::max(1, n) * line + line + (legendFits ? lineHeightOf(canvas, legendFont) + pad : 0);
 }
 
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,
