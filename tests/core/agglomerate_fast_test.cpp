@@ -20,8 +20,10 @@ namespace tamix {
 namespace {
 
 // Ties64 and Ties4096: whole numbers from 1, so that single linkage on them takes its
-// spanning tree, with equal tree values often (64) or now and then (4096).
-enum class Values { FewIntegers, Reals, Undefined, Extremes, AllEqual, Ties64, Ties4096 };
+// spanning tree, with equal tree values often (64) or now and then (4096). NearLargest: values
+// at the top of the single range, whose merged values in double fall just beyond it or round
+// to its largest value.
+enum class Values { FewIntegers, Reals, Undefined, Extremes, AllEqual, Ties64, Ties4096, NearLargest };
 
 float draw(Values kind, bool similarity, std::mt19937& random) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -49,6 +51,14 @@ float draw(Values kind, bool similarity, std::mt19937& random) {
         return static_cast<float>(1 + random() % 64);
     case Values::Ties4096:
         return static_cast<float>(1 + random() % 4096);
+    case Values::NearLargest: {
+        const float largest = std::numeric_limits<float>::max();
+        const float sign = r % 2 ? -1.0f : 1.0f;
+        if (r < 40) return sign * largest;
+        if (r < 60) return sign * std::nextafter(largest, 0.0f);
+        if (r < 70) return sign * inf;
+        return sign * largest * (0.5f + 0.1f * static_cast<float>(r % 5));
+    }
     }
     return 0.0f;
 }
@@ -134,6 +144,21 @@ TEST(AgglomerateFast, SingleLinkageFromTheSpanningTreeKeepsTheScansOrderOfTies) 
                 for (unsigned trial = 0; trial < (n < 100 ? 40u : 3u); ++trial) {
                     const unsigned seed = 1000u * static_cast<unsigned>(n) + 10u * trial + similarity;
                     expectSame(n, Strategy::Single, similarity, 0.7, kind, seed);
+                    if (HasFatalFailure()) return;
+                }
+            }
+}
+
+TEST(AgglomerateFast, MergedValuesAtTheTopOfTheSingleRangeRoundAsThePlainScans) {
+    // Similarities pass there, so whether a merged value becomes an infinity or the largest
+    // single value decides later merges; opposite infinities make values without a number.
+    for (const Strategy method : kAllStrategies)
+        for (std::int16_t similarity : {0, 1})
+            for (int n : {24, 90}) {
+                for (unsigned trial = 0; trial < 6; ++trial) {
+                    const unsigned seed = 500u * static_cast<unsigned>(method) + 50u * similarity + trial +
+                                          static_cast<unsigned>(n);
+                    expectSame(n, method, similarity, trial % 2 ? 0.7 : 0.4, Values::NearLargest, seed);
                     if (HasFatalFailure()) return;
                 }
             }

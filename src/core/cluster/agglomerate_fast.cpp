@@ -64,9 +64,19 @@ inline bool atLeastAsClose(float value, float best) {
 template <bool Similarity>
 constexpr float kStart = Similarity ? 1e-36f : 1e38f;
 
+// What the merged row's kernel needs besides the two values of a column: the pair's own value
+// and the sizes of its two clusters, as the scalar recurrence takes them, in double.
+struct MergeTerms {
+    double pq;
+    double sp;
+    double sq;
+    double alpha;
+};
+
 namespace baseline {
 #define TAMIX_TARGET
 #include "core/cluster/row_scan_kernels.inc"
+#include "core/cluster/row_merge_kernels.inc"
 #undef TAMIX_TARGET
 }  // namespace baseline
 
@@ -74,6 +84,7 @@ namespace baseline {
 namespace avx2 {
 #define TAMIX_TARGET TAMIX_AVX2_TARGET
 #include "core/cluster/row_scan_kernels.inc"
+#include "core/cluster/row_merge_kernels.inc"
 #undef TAMIX_TARGET
 }  // namespace avx2
 #endif
@@ -87,6 +98,17 @@ RowScan rowScanFor(SimdLevel level, bool ordered) {
         return Similarity ? TAMIX_PICK_KERNEL(level, scanOrderedSimilarityRow)
                           : TAMIX_PICK_KERNEL(level, scanOrderedDistanceRow);
     return Similarity ? TAMIX_PICK_KERNEL(level, scanSimilarityRow) : TAMIX_PICK_KERNEL(level, scanDistanceRow);
+}
+
+using RowMerge = void (*)(float*, const float*, const float*, const int*, const int*, int, int, const MergeTerms&);
+
+template <Strategy S, bool Similarity>
+RowMerge rowMergeFor(SimdLevel level) {
+#ifdef TAMIX_HAVE_AVX2
+    if (runsAvx2(level)) return &avx2::mergeRowRange<S, Similarity>;
+#endif
+    static_cast<void>(level);
+    return &baseline::mergeRowRange<S, Similarity>;
 }
 
 std::string agglomerationCaption(int step, int n) {
@@ -110,6 +132,7 @@ public:
     explicit Triangle(float* data) : m_data(data) {}
     static std::int64_t rowStart(int k) { return static_cast<std::int64_t>(k) * (k - 1) / 2; }
     const float* row(int k) const { return m_data + rowStart(k); }
+    float* mutableRow(int k) const { return m_data + rowStart(k); }
     // The pair s < k.
     float& at(int k, int s) const { return m_data[rowStart(k) + s]; }
 
@@ -210,6 +233,7 @@ public:
                   std::vector<MergeStep>& merges, const AgglomerationOptions& options)
         : m_triangle(matrix.data()), m_n(n), m_alpha(alpha), m_tracker(tracker), m_merges(merges),
           m_scan(rowScanFor<Similarity>(options.parallel.simd, !kKeepLater)),
+          m_merge(rowMergeFor<S, Similarity>(options.parallel.simd)),
           m_shared(std::max<std::size_t>(options.sharedRows, 1)),
           m_pool(static_cast<std::size_t>(n) > m_shared
                      ? (options.parallel.threads > 0 ? options.parallel.threads
@@ -684,6 +708,7 @@ private:
     // into kept's own row, whose best pair among them goes to best. A row between gone and kept
     // loses its value with gone: if that was its best, the best is a bound from now on.
     void updateRowRange(std::size_t begin, std::size_t end, const Step m, RowBest& best, std::vector<int>& moved) {
+        if (begin < end && updateDenseRowRange(m_active[begin], m_active[end - 1] + 1, end - begin, m, best)) return;
         constexpr std::size_t kAhead = 32;
         RowBest rp{kStart<Similarity>, -1, false};
         for (std::size_t i = begin; i < end; ++i) {
@@ -707,6 +732,27 @@ private:
             }
         }
         best = betterOf(best, rp);
+    }
+
+    // As updateRowRange for the columns [from, to) of kept's own row, count of them active,
+    // when those are most of them and all lie before gone: both rows' values of a column are
+    // then side by side, and the whole range is merged a few columns at a time, retired
+    // columns left as they are, and then scanned for its best pair as a rescan would. False
+    // (nothing done) otherwise.
+    bool updateDenseRowRange(int from, int to, std::size_t count, const Step& m, RowBest& best) {
+        constexpr int kDenser = 4;  // at most this many columns per active one
+        if (to > m.gone || to - from < 8 || static_cast<std::size_t>(to - from) > kDenser * count) return false;
+        const bool keptFirst = !kKeepLater || m.keptWasP;
+        const int first = keptFirst ? m.kept : m.gone;
+        const int second = keptFirst ? m.gone : m.kept;
+        const MergeTerms terms{m.dpq, static_cast<double>(m_size[first]), static_cast<double>(m_size[second]), m_alpha};
+        float* kept = m_triangle.mutableRow(m.kept);
+        m_merge(kept, m_triangle.row(first), m_triangle.row(second), m_name.data(), m_size.data(), from, to, terms);
+        float value;
+        int si;
+        m_scan(kept, m_name.data(), from, to, &value, &si);
+        best = betterOf(best, RowBest{value, si, false});
+        return true;
     }
 
     // The active rows k > kept in m_active[begin, end): their value with the merged cluster in
@@ -828,6 +874,7 @@ private:
     ProgressTracker& m_tracker;
     std::vector<MergeStep>& m_merges;
     RowScan m_scan;
+    RowMerge m_merge;
     std::size_t m_shared;  // rows past p from which a step's updates are shared out
     std::vector<int> m_size;
     std::vector<int> m_active;  // the active positions in ascending order
