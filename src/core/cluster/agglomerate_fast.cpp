@@ -581,14 +581,16 @@ private:
     }
 
     // As scanRow, for a row that wins a step while its bound is stale: from m_shared columns
-    // on, its columns are shared out among the pool in chunks, and the row's best is the best
-    // of the chunks' under the same rule.
+    // on, its columns are shared out among the pool, one stretch per thread, and the row's best
+    // is the best of the stretches' under the same rule.
     void rescanRow(int k) {
         if (m_pool.size() == 1 || static_cast<std::size_t>(k) < m_shared) {
             scanRow(k);
             return;
         }
-        const int chunk = static_cast<int>(std::max<std::size_t>(m_shared, 16));
+        // One stretch of the row per thread, read front to back.
+        const int parts = static_cast<int>(m_pool.size());
+        const int chunk = std::max(16, ((k + parts - 1) / parts + 15) / 16 * 16);
         const int chunks = (k + chunk - 1) / chunk;
         std::atomic<int> nextChunk{0};
         for (auto& part : m_partRows) part = RowBest{kStart<Similarity>, -1, false};
@@ -760,9 +762,15 @@ private:
     // whose best changed are listed in moved.
     void updateColumnRange(std::size_t begin, std::size_t end, const Step m, std::vector<int>& moved) {
         constexpr std::size_t kAhead = 32;
+        // The column entries lie a row apart each, far apart: fetch ahead, from the range's
+        // first rows on, so that a range handed out alone does not start by waiting on each.
+        for (std::size_t b = begin; b < std::min(end, begin + kAhead); ++b) {
+            const int ahead = m_active[b];
+            __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
+            __builtin_prefetch(&entry(ahead, m.gone), 0);
+        }
         for (std::size_t b = begin; b < end; ++b) {
             const int k = m_active[b];
-            // The column entries lie a row apart each, far apart: fetch ahead.
             if (b + kAhead < end) {
                 const int ahead = m_active[b + kAhead];
                 __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
@@ -829,19 +837,27 @@ private:
             for (int k : m_changed[0]) m_tournament->update(k);
             return;
         }
-        const std::size_t chunk = std::max<std::size_t>(m_shared / 4, 1);
-        std::atomic<std::size_t> nextChunk{0};
+        // Guided hand-out: each range a share of what is left, so that the first ones (the
+        // kept row's own columns, read front to back) are long and the last ones short enough
+        // for the threads to finish together.
+        // The shortest range (256 rows by default): the column entries are fetched a few dozen
+        // rows ahead, which a range must cover to pay off.
+        const std::size_t parts = m_pool.size();
+        const std::size_t shortest = std::max<std::size_t>(m_shared / 8, 1);
+        std::atomic<std::size_t> nextIndex{0};
         for (auto& c : m_changed) c.clear();
         for (RowBest& b : m_partBest) b = none;
         auto share = [&](int part) {
             std::vector<int>& moved = m_changed[static_cast<std::size_t>(part)];
             RowBest& best = m_partBest[static_cast<std::size_t>(part)];
-            for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * chunk < count;
-                 c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
-                const std::size_t begin = c * chunk;
-                const std::size_t end = std::min(count, begin + chunk);
+            std::size_t begin = nextIndex.load(std::memory_order_relaxed);
+            while (begin < count) {
+                const std::size_t size = std::max(shortest, (count - begin) / (2 * parts));
+                const std::size_t end = std::min(count, begin + size);
+                if (!nextIndex.compare_exchange_weak(begin, end, std::memory_order_relaxed)) continue;
                 if (begin < at) updateRowRange(begin, std::min(end, at), m, best, moved);
                 if (end > at + 1) updateColumnRange(std::max(begin, at + 1), end, m, moved);
+                begin = nextIndex.load(std::memory_order_relaxed);
             }
         };
         m_pool.run(share);
