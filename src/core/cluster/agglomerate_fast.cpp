@@ -435,8 +435,14 @@ private:
         };
         const auto offerRange = [&](int added, std::size_t begin, std::size_t end, Nearest& nearest) {
             const float* rowV = tri + static_cast<std::int64_t>(added) * (added - 1) / 2;
-            // Positions past added hold their value with it in their own rows, far apart: fetch ahead.
+            // Positions past added hold their value with it in their own rows, far apart: fetch
+            // ahead, from the range's first positions on.
             constexpr std::size_t kAhead = 96;
+            for (std::size_t i = begin; i < std::min(end, begin + kAhead); ++i) {
+                const int ahead = open[i];
+                if (ahead > added)
+                    __builtin_prefetch(tri + static_cast<std::int64_t>(ahead) * (ahead - 1) / 2 + added, 0);
+            }
             for (std::size_t i = begin; i < end; ++i) {
                 const int w = open[i];
                 float x;
@@ -465,23 +471,29 @@ private:
             if (count < m_shared || m_pool.size() == 1) {
                 if (!offerRange(v, 0, count, nearest)) return false;
             } else {
-                // Chunks handed out as the threads come for them; any nearest position will do
-                // (a tree is a tree), so the parts' own nearest are simply compared.
-                const std::size_t chunk = std::max<std::size_t>(m_shared / 4, 1);
-                std::atomic<std::size_t> nextChunk{0};
+                // Ranges handed out as the threads come for them, each a share of what is left
+                // (as a step's updates are); any nearest position will do (a tree is a tree), so
+                // the parts' own nearest are simply compared.
+                const std::size_t parts = m_pool.size();
+                const std::size_t shortest = std::max<std::size_t>(m_shared / 8, 1);
+                std::atomic<std::size_t> nextIndex{0};
                 std::atomic<bool> unqualified{false};
                 for (Nearest& p : partNearest) p = Nearest{};
                 auto share = [&](int part) {
                     Nearest& mine = partNearest[static_cast<std::size_t>(part)];
-                    for (std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed); c * chunk < count;
-                         c = nextChunk.fetch_add(1, std::memory_order_relaxed)) {
+                    std::size_t begin = nextIndex.load(std::memory_order_relaxed);
+                    while (begin < count) {
+                        const std::size_t end = std::min(count,
+                                                         begin + std::max(shortest, (count - begin) / (2 * parts)));
+                        if (!nextIndex.compare_exchange_weak(begin, end, std::memory_order_relaxed)) continue;
                         Nearest local;
-                        if (!offerRange(v, c * chunk, std::min(count, (c + 1) * chunk), local)) {
+                        if (!offerRange(v, begin, end, local)) {
                             unqualified.store(true, std::memory_order_relaxed);
-                            nextChunk.store(count, std::memory_order_relaxed);
+                            nextIndex.store(count, std::memory_order_relaxed);
                             return;
                         }
                         if (local.found && (!mine.found || closer<Similarity>(local.value, mine.value))) mine = local;
+                        begin = nextIndex.load(std::memory_order_relaxed);
                     }
                 };
                 m_pool.run(share);
