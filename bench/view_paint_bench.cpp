@@ -338,6 +338,7 @@ BENCHMARK_CAPTURE(BM_WindowRepaint, ScatterReadable, View::Scatter, Layout::Read
 // repaint lays the labels' glyphs out anew.
 BENCHMARK_CAPTURE(BM_TableGraphic, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scatter, ReadableNewFont, Layout::Readable, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

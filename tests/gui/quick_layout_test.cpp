@@ -141,6 +141,10 @@ void QuickLayoutTest::runsAreTheWholeLayouts() {
                         QVERIFY2(run.advance == whole.advance, qPrintable(where));
                         QVERIFY2(run.ink == whole.ink, qPrintable(where));
                         QVERIFY2(run.primaryFont == whole.primaryFont, qPrintable(where));
+                        // A quick run's advance also measures the label, as the font's metrics do.
+                        if (run.quick)
+                            QVERIFY2(run.advance == QFontMetricsF(font, device).horizontalAdvance(labelText(t)),
+                                     qPrintable(where));
                     }
                 }
                 // The labels of plain fonts mostly went the quick way; an underline never does.

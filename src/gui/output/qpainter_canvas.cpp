@@ -219,7 +219,12 @@ TextMetrics QPainterCanvas::textMetrics() const {
 
 TextSize QPainterCanvas::textExtent(std::string_view text) const {
     const QFontMetricsF fm(m_state.qfont, m_painter.device());
-    return TextSize{static_cast<int>(std::lround(fm.horizontalAdvance(labelText(text)) / m_scaleX)),
+    // A window's labels are measured from the runs it keeps where they are laid out quickly: the
+    // same advance, without laying the label out again in every measure.
+    std::optional<double> advance;
+    if (m_textRuns) advance = m_textRuns->quickAdvance(m_state.qfont, m_painter.device(), text);
+    if (!advance) advance = fm.horizontalAdvance(labelText(text));
+    return TextSize{static_cast<int>(std::lround(*advance / m_scaleX)),
                     static_cast<int>(std::lround(fm.height() / m_scaleY))};
 }
 

@@ -118,7 +118,23 @@ bool TextRunCache::layOutQuickly(const QuickLayout& quick, const QString& text, 
     run.ink = laid.ink;
     run.glyphs = true;
     run.primaryFont = true;
+    run.quick = true;
     return true;
+}
+
+std::optional<double> TextRunCache::quickAdvance(const QFont& font, const QPaintDevice* device,
+                                                 std::string_view bytes) {
+    FontRuns& f = runsOf(font, device);
+    auto it = f.runs.find(bytes);
+    if (it != f.runs.end()) return it->second.quick ? std::optional<double>(it->second.advance) : std::nullopt;
+    const QString text = labelText(bytes);
+    QuickLayout& quick = quickOf(f, device);
+    quick.prepare(text, device);
+    Run run;
+    if (!layOutQuickly(quick, text, run)) return std::nullopt;
+    run.run.setRawFont(f.primary);
+    ++m_quickLayouts;
+    return f.runs.emplace(std::string(bytes), std::move(run)).first->second.advance;
 }
 
 const TextRunCache::Run& TextRunCache::find(const QFont& font, const QPaintDevice* device, std::string_view bytes) {

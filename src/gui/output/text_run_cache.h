@@ -27,6 +27,7 @@
 #include <QRawFont>
 #include <QRectF>
 #include <memory>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ public:
         // The glyphs are the font's own (no fallback font), so another thread may draw them
         // from its own copy of the font.
         bool primaryFont = false;
+        // Laid out from its characters' glyphs and its pairs' distances (QuickLayout): its
+        // advance is also the one QFontMetricsF::horizontalAdvance gives.
+        bool quick = false;
     };
 
     // A run to draw at a place (its origin already in the 64ths drawText uses) in a colour.
@@ -72,6 +76,10 @@ public:
     // The run of a label's bytes (as labelText reads them) in font on device, laid out now
     // when it is not yet known.
     const Run& find(const QFont& font, const QPaintDevice* device, std::string_view bytes);
+    // The advance of a label that is laid out quickly (laid out now when it is not yet known),
+    // which is the one QFontMetricsF::horizontalAdvance gives it on device; none when only a
+    // whole layout gives the label (nothing is kept then).
+    std::optional<double> quickAdvance(const QFont& font, const QPaintDevice* device, std::string_view bytes);
     // The run when it is known already; null otherwise.
     const Run* known(const QFont& font, const QPaintDevice* device, std::string_view bytes);
     // Lays out those of the texts that are not known yet, and gives the runs of all, in their
