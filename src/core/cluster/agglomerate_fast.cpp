@@ -571,7 +571,6 @@ private:
         if (auto r = tryResize(m_name, m_n); !r) return r;
         if (auto r = tryResize(m_size, m_n); !r) return r;
         if (auto r = tryResize(m_active, m_n); !r) return r;
-        if (auto r = tryResize(m_nextActive, m_n); !r) return r;
         if (auto r = tryResize(m_rows, m_n); !r) return r;
         m_changed.resize(static_cast<std::size_t>(m_pool.size()));
         m_partBest.resize(static_cast<std::size_t>(m_pool.size()));
@@ -857,8 +856,6 @@ private:
         // rows ahead, which a range must cover to pay off.
         const std::size_t parts = m_pool.size();
         const std::size_t shortest = std::max<std::size_t>(m_shared / 8, 1);
-        const std::size_t goneAt = static_cast<std::size_t>(std::lower_bound(m_active.begin(), m_active.end(), gone) -
-                                                            m_active.begin());
         std::atomic<std::size_t> nextIndex{0};
         for (auto& c : m_changed) c.clear();
         for (RowBest& b : m_partBest) b = none;
@@ -872,14 +869,10 @@ private:
                 if (!nextIndex.compare_exchange_weak(begin, end, std::memory_order_relaxed)) continue;
                 if (begin < at) updateRowRange(begin, std::min(end, at), m, best, moved);
                 if (end > at + 1) updateColumnRange(std::max(begin, at + 1), end, m, moved);
-                keepActive(begin, end, goneAt);
                 begin = nextIndex.load(std::memory_order_relaxed);
             }
         };
         m_pool.run(share);
-        m_active.swap(m_nextActive);
-        m_active.resize(count - 1);
-        m_activeRetired = true;
         RowBest best = none;
         for (const RowBest& b : m_partBest) best = betterOf(best, b);
         m_rows[kept] = best;
@@ -898,28 +891,9 @@ private:
         m_tournament->update(m.kept);
     }
 
-    // The shared rounds copy the active rows but gone into m_nextActive range by range, the
-    // list that follows; a step on the calling thread alone takes gone out here.
-    void keepActive(std::size_t begin, std::size_t end, std::size_t goneAt) {
-        const auto from = m_active.begin();
-        const auto to = m_nextActive.begin();
-        const auto at = static_cast<std::ptrdiff_t>(goneAt);
-        const auto b = static_cast<std::ptrdiff_t>(begin);
-        const auto e = static_cast<std::ptrdiff_t>(end);
-        if (e <= at) {
-            std::copy(from + b, from + e, to + b);
-        } else if (b > at) {
-            std::copy(from + b, from + e, to + b - 1);
-        } else {
-            std::copy(from + b, from + at, to + b);
-            std::copy(from + at + 1, from + e, to + at);
-        }
-    }
-
     void retire(int kept, int gone) {
         m_size[kept] += m_size[gone];
-        if (!m_activeRetired) m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), gone));
-        m_activeRetired = false;
+        m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), gone));
     }
 
     Triangle m_triangle;
@@ -931,9 +905,7 @@ private:
     RowMerge m_merge;
     std::size_t m_shared;  // rows past p from which a step's updates are shared out
     std::vector<int> m_size;
-    std::vector<int> m_active;      // the active positions in ascending order
-    std::vector<int> m_nextActive;  // those of the next step, as a shared round makes them
-    bool m_activeRetired = false;   // whether m_active is already without the step's gone
+    std::vector<int> m_active;  // the active positions in ascending order
     std::vector<RowBest> m_rows;
     std::vector<int> m_name;                  // the name (smallest position) of each row's cluster, -1 once retired
     std::vector<std::vector<int>> m_changed;  // one per part: rows whose best moved
