@@ -4,8 +4,10 @@
 // characters it accepts (letters, digits, punctuation, spaces in the middle, Latin letters with
 // accents) and texts it leaves to the whole layout (ligatures, other scripts, spaces at the
 // ends, underlined fonts).
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRawFont>
 #include <QPainter>
 #include <QtTest>
 
@@ -82,6 +84,82 @@ QFont fontOf(const char* family, int pixels, int weight, bool italic, bool kerni
     return f;
 }
 
+quint32 be16(const QByteArray& b, qsizetype at) {
+    return (quint32(static_cast<unsigned char>(b[at])) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+void put16(QByteArray& b, qsizetype at, quint32 v) {
+    b[at] = static_cast<char>(v >> 8);
+    b[at + 1] = static_cast<char>(v & 0xFF);
+}
+void put32(QByteArray& b, qsizetype at, quint32 v) {
+    put16(b, at, v >> 16);
+    put16(b, at + 2, v & 0xFFFF);
+}
+
+// In the 'liga' lookups of a substitution table, the ligatures of two glyphs that start with
+// glyph `first` are made to need glyph 0, which no text has: its ligatures of three glyphs stay,
+// while no pair of its glyphs joins. Gives how many ligatures of three or more glyphs stay.
+int keepOnlyLongLigatures(QByteArray& gsub, quint32 first) {
+    const qsizetype features = be16(gsub, 6), lookups = be16(gsub, 8);
+    int longOnes = 0;
+    for (quint32 i = 0; i < be16(gsub, features); ++i) {
+        const qsizetype record = features + 2 + 6 * i;
+        if (gsub.mid(record, 4) != "liga") continue;
+        const qsizetype feature = features + be16(gsub, record + 4);
+        for (quint32 k = 0; k < be16(gsub, feature + 2); ++k) {
+            const qsizetype lookup = lookups + be16(gsub, lookups + 2 + 2 * be16(gsub, feature + 4 + 2 * k));
+            if (be16(gsub, lookup) != 4) continue;
+            for (quint32 t = 0; t < be16(gsub, lookup + 4); ++t) {
+                const qsizetype sub = lookup + be16(gsub, lookup + 6 + 2 * t);
+                const qsizetype coverage = sub + be16(gsub, sub + 2);
+                if (be16(gsub, sub) != 1 || be16(gsub, coverage) != 1) continue;
+                for (quint32 c = 0; c < be16(gsub, coverage + 2); ++c) {
+                    if (be16(gsub, coverage + 4 + 2 * c) != first) continue;
+                    const qsizetype set = sub + be16(gsub, sub + 6 + 2 * c);
+                    for (quint32 l = 0; l < be16(gsub, set); ++l) {
+                        const qsizetype ligature = set + be16(gsub, set + 2 + 2 * l);
+                        if (be16(gsub, ligature + 2) == 2) put16(gsub, ligature + 4, 0);
+                        else ++longOnes;
+                    }
+                }
+            }
+        }
+    }
+    return longOnes;
+}
+
+// A font file made of a face's tables, under another family name of the same length.
+QByteArray fontFileOf(const QRawFont& raw, const QByteArray& newGsub, const QString& from, const QString& to) {
+    static const char* const kTags[] = {"GDEF", "GPOS", "GSUB", "OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf",
+                                        "head", "hhea", "hmtx", "kern", "loca", "maxp", "name", "post", "prep"};
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char* t : kTags) {
+        QByteArray data = QByteArray(t) == "GSUB" ? newGsub : raw.fontTable(t);
+        if (data.isEmpty()) continue;
+        if (QByteArray(t) == "name") {
+            // The family's name in the name table's UTF-16 and single-byte strings.
+            QByteArray wideFrom, wideTo;
+            for (const QChar ch : from) wideFrom.append('\0').append(static_cast<char>(ch.unicode()));
+            for (const QChar ch : to) wideTo.append('\0').append(static_cast<char>(ch.unicode()));
+            data.replace(wideFrom, wideTo);
+            data.replace(from.toLatin1(), to.toLatin1());
+        }
+        tables.emplace_back(t, data);
+    }
+    QByteArray file(12 + 16 * static_cast<qsizetype>(tables.size()), '\0');
+    put32(file, 0, 0x00010000);
+    put16(file, 4, static_cast<quint32>(tables.size()));
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const qsizetype entry = 12 + 16 * static_cast<qsizetype>(i);
+        file.replace(entry, 4, tables[i].first);
+        put32(file, entry + 8, static_cast<quint32>(file.size()));
+        put32(file, entry + 12, static_cast<quint32>(tables[i].second.size()));
+        file.append(tables[i].second);
+        while (file.size() % 4) file.append('\0');
+    }
+    return file;
+}
+
 }  // namespace
 
 class QuickLayoutTest : public QObject {
@@ -90,7 +168,45 @@ class QuickLayoutTest : public QObject {
 private slots:
     void runsAreTheWholeLayouts();
     void labelsShowDrawTextsPixels();
+    void longLigaturesAreLaidOutWhole();
 };
+
+void QuickLayoutTest::longLigaturesAreLaidOutWhole() {
+    // A face whose "ffi" and "ffl" join while no pair of their letters does: laying out pairs
+    // alone would miss them, so the face's tables must leave every text with an f to the
+    // whole layout.
+    QFont plain;
+    plain.setPixelSize(20);
+    const QRawFont raw = QRawFont::fromFont(plain);
+    const QString family = raw.familyName();
+    QString renamed = family;
+    renamed.back() = renamed.back() == u'q' ? u'z' : u'q';
+    QByteArray gsub = raw.fontTable("GSUB");
+    const QList<quint32> f = raw.glyphIndexesForString(QStringLiteral("f"));
+    if (gsub.isEmpty() || f.size() != 1 || keepOnlyLongLigatures(gsub, f.front()) == 0)
+        QSKIP("the default face has no ligatures of three letters that start with f");
+    const int id = QFontDatabase::addApplicationFontFromData(fontFileOf(raw, gsub, family, renamed));
+    QVERIFY(id >= 0);
+    QVERIFY(QFontDatabase::applicationFontFamilies(id).contains(renamed));
+    QFont font(renamed);
+    font.setPixelSize(20);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    // The face made joins three letters and no two.
+    const TextRunCache::Run office = TextRunCache::layOutWhole(font, &image, QStringLiteral("office"));
+    const TextRunCache::Run of = TextRunCache::layOutWhole(font, &image, QStringLiteral("of fi ff"));
+    QVERIFY(office.glyphs && of.glyphs);
+    QCOMPARE(office.run.glyphIndexes().size(), 4);
+    QCOMPARE(of.run.glyphIndexes().size(), 8);
+    TextRunCache cache;
+    for (const char* t : {"office", "baffle", "affine", "of fi ff", "stuff 1", "object 1"}) {
+        const TextRunCache::Run whole = TextRunCache::layOutWhole(font, &image, labelText(t));
+        const TextRunCache::Run& run = cache.find(font, &image, t);
+        QVERIFY2(run.run.glyphIndexes() == whole.run.glyphIndexes(), t);
+        QVERIFY2(run.run.positions() == whole.run.positions(), t);
+        QVERIFY2(run.quick == (std::string_view(t) == "object 1"), t);
+    }
+    QFontDatabase::removeApplicationFont(id);
+}
 
 void QuickLayoutTest::runsAreTheWholeLayouts() {
     struct Case {

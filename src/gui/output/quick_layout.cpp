@@ -398,10 +398,12 @@ QString acceptedCharacters() {
 
 // What a face's tables say, read once per face: the sizes of a font share them.
 std::shared_ptr<const QuickFace> faceOf(const QRawFont& raw) {
-    using Key = std::tuple<QString, QString, int, int>;
+    // The names, and the header with its checksum and dates, tell one face from another.
+    using Key = std::tuple<QString, QString, int, int, QByteArray>;
     static std::mutex mutex;
     static std::map<Key, std::shared_ptr<const QuickFace>> faces;
-    const Key key{raw.familyName(), raw.styleName(), static_cast<int>(raw.weight()), static_cast<int>(raw.style())};
+    const Key key{raw.familyName(), raw.styleName(), static_cast<int>(raw.weight()), static_cast<int>(raw.style()),
+                  raw.fontTable("head")};
     {
         const std::lock_guard<std::mutex> lock(mutex);
         const auto it = faces.find(key);
@@ -496,7 +498,9 @@ void QuickLayout::preparePair(char16_t a, char16_t b, const QPaintDevice* device
     distance = std::numeric_limits<double>::quiet_NaN();
     const Char* first = charOf(a);
     const Char* second = charOf(b);
-    if (!first || !second) return;
+    // The letters around the pair must be untouched too, or a rule starting at the first of
+    // them could move the pair's first glyph.
+    if (!first || !second || !charOf(u'x')) return;
     // The pair is laid out between two letters of its own, so that neither is at an end of the
     // line (where spaces are laid out otherwise); the distance between the two glyphs is the
     // pair's alone.
