@@ -3,9 +3,11 @@
 // fit mode, in either layout, for trees and tables of many objects. The readable layout paints
 // only the rows in view of a window scrolled to the middle of its content; the classic layout
 // draws everything squeezed into the window. The readable scatter places its labels anew in
-// every repaint, as the window does. Like a window, each keeps the glyphs of its labels from one
-// repaint to the next (TextRunCache); the counter first_ms is the first paint, which lays them
-// out, and the NewFont cases lay them out in every repaint. BM_DendrogramChained is the classic
+// every repaint, as the window does. Like a window's image, each keeps the glyphs of its labels
+// from one repaint to the next (TextRunCache) and draws the readable scatter's markers as the
+// union of their pixels; the counter first_ms is the first paint, which lays the glyphs out, and
+// the NewFont cases lay them out in every repaint. BM_WindowRepaint is a changed window's repaint:
+// the layout into the window's record, then the record drawn (record_ms is the first part). BM_DendrogramChained is the classic
 // dendrogram of the tree single linkage makes of scattered objects, whose lines run far across
 // the window, repainted whole or in part. A window also shows the image of its latest repaint
 // again, without drawing, when nothing changed (interface_bench times that).
@@ -101,6 +103,7 @@ void BM_Dendrogram(benchmark::State& state, Layout layout) {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         const DendrogramGeometry g = drawDendrogram(tree, selection, screen.request(layout, 0.0), labelFont, none, 0,
                                                     canvas, "Squared Euclidic distance");
         scroll = g.contentHeight / 2;
@@ -111,6 +114,7 @@ void BM_Dendrogram(benchmark::State& state, Layout layout) {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         benchmark::DoNotOptimize(drawDendrogram(tree, selection, screen.request(layout, scroll), labelFont, none, 0,
                                                 canvas, "Squared Euclidic distance"));
     }
@@ -161,6 +165,7 @@ void BM_TableGraphic(benchmark::State& state, Layout layout, bool newFont = fals
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         drawTableGraphic(g, screen.request(layout, 0.0), labelFont, none, canvas, &info);
     }
     state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
@@ -170,6 +175,7 @@ void BM_TableGraphic(benchmark::State& state, Layout layout, bool newFont = fals
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         benchmark::DoNotOptimize(
             drawTableGraphic(g, screen.request(layout, info.contentHeight / 2), labelFont, none, canvas));
     }
@@ -205,6 +211,7 @@ void BM_Scatter(benchmark::State& state, Layout layout, bool newFont = false) {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         drawScatter(view, screen.request(layout, 0.0), labelFont, none, canvas);
     }
     state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
@@ -215,6 +222,7 @@ void BM_Scatter(benchmark::State& state, Layout layout, bool newFont = false) {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         shown = drawScatter(view, screen.request(layout, 0.0), labelFont, none, canvas).labelsShown;
     }
     state.counters["labels"] = shown;
@@ -234,6 +242,7 @@ void BM_ScatterRepaint(benchmark::State& state) {
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
         canvas.useTextRuns(&screen.textRuns);
+        canvas.joinFilledRects();
         shown = drawScatter(view, screen.request(Layout::Readable, 0.0), labelFont, none, canvas, {}, &cache)
                     .labelsShown;
     }

@@ -305,14 +305,16 @@ void AnalysisView::paintEvent(QPaintEvent* event) {
         QPainter filler(&m_picture);
         QPainterCanvas canvas(filler, toDevice, window);
         canvas.useTextRuns(&m_textRuns, painted);
+        // The image has no clip: its rectangles of one colour are drawn as their union.
         canvas.joinFilledRects();
         record.replay(canvas);
         m_pictureRecord = std::move(record);
         m_pictureKey = key;
     } else {
+        // Painted on the window itself, within the region being repainted: rectangles are
+        // drawn one by one there.
         QPainterCanvas canvas(painter, toDevice, window);
         canvas.useTextRuns(&m_textRuns, painted);
-        canvas.joinFilledRects();
         record.replay(canvas);
     }
     if (same || (throughPicture && pictureReady)) {
