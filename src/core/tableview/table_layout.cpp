@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/output/label_rows.h"
 
@@ -244,8 +245,11 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
         // On screen a table of many lines puts dozens of them on one pixel row: the bars of one
         // column that overlap or touch are drawn as the one black rectangle they cover, which
         // the screen shows pixel for pixel as it shows them one by one.
+        // Each line's base once, not once for each of its bars.
+        std::vector<Coord> bases(static_cast<std::size_t>(objects));
+        for (int o = 0; o < objects; ++o) bases[o] = lineBase(o);
         for (int o = 0; o < objects && o < static_cast<int>(s.labels.size()); ++o)
-            canvas.drawText(clampToCoord(static_cast<long long>(labelRight) - lm.textOffset), lineBase(o), s.labels[o]);
+            canvas.drawText(clampToCoord(static_cast<long long>(labelRight) - lm.textOffset), bases[o], s.labels[o]);
         for (int d = 0; bars && d < descriptors; ++d) {
             bool open = false;
             int low = 0;
@@ -253,7 +257,7 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
             for (int o = 0; o < objects; ++o) {
                 Coord top = 0;
                 Coord bottom = 0;
-                if (!barOf(d, o, lineBase(o), top, bottom)) continue;
+                if (!barOf(d, o, bases[o], top, bottom)) continue;
                 const int a = std::min<int>(top, bottom);
                 const int b = std::max<int>(top, bottom);
                 if (open && a <= high && b >= low) {
