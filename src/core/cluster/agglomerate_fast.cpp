@@ -658,6 +658,7 @@ private:
         int first = -1;
         int second = -1;
         for (const int k : m_active) {
+            if (m_name[k] < 0) continue;
             if (first < 0 || m_name[k] < m_name[first]) {
                 second = first;
                 first = k;
@@ -727,7 +728,7 @@ private:
         RowBest rp{kStart<Similarity>, -1, false};
         for (std::size_t i = begin; i < end; ++i) {
             const int k = m_active[i];
-            if (k == m.gone) continue;
+            if (k == m.gone || m_name[k] < 0) continue;
             // Past gone (when it comes first), its entries lie in its column, a row apart each:
             // fetch ahead.
             if (kKeepLater && i + kAhead < end && m_active[i + kAhead] > m.gone)
@@ -778,6 +779,7 @@ private:
         // first rows on, so that a range handed out alone does not start by waiting on each.
         for (std::size_t b = begin; b < std::min(end, begin + kAhead); ++b) {
             const int ahead = m_active[b];
+            if (m_name[ahead] < 0) continue;
             __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
             __builtin_prefetch(&entry(ahead, m.gone), 0);
         }
@@ -785,10 +787,12 @@ private:
             const int k = m_active[b];
             if (b + kAhead < end) {
                 const int ahead = m_active[b + kAhead];
-                __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
-                __builtin_prefetch(&entry(ahead, m.gone), 0);
+                if (m_name[ahead] >= 0) {
+                    __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
+                    __builtin_prefetch(&entry(ahead, m.gone), 0);
+                }
             }
-            if (k == m.gone) continue;
+            if (k == m.gone || m_name[k] < 0) continue;
             float& dkKept = m_triangle.at(k, m.kept);
             const float v = mergedAt(m, k, dkKept, entry(k, m.gone));
             dkKept = v;
@@ -891,9 +895,14 @@ private:
         m_tournament->update(m.kept);
     }
 
+    // gone stays in the active list, its name -1, until retired rows are one in 64 of the
+    // list: then they are taken out in one pass, instead of moving the list's tail every step.
+    // Until then every pass over the list skips them.
     void retire(int kept, int gone) {
         m_size[kept] += m_size[gone];
-        m_active.erase(std::lower_bound(m_active.begin(), m_active.end(), gone));
+        if (++m_retired * 64 < m_active.size()) return;
+        std::erase_if(m_active, [this](int k) { return m_name[k] < 0; });
+        m_retired = 0;
     }
 
     Triangle m_triangle;
@@ -905,7 +914,8 @@ private:
     RowMerge m_merge;
     std::size_t m_shared;  // rows past p from which a step's updates are shared out
     std::vector<int> m_size;
-    std::vector<int> m_active;  // the active positions in ascending order
+    std::vector<int> m_active;  // the active positions in ascending order, and retired ones
+    std::size_t m_retired = 0;  // the retired positions still in m_active
     std::vector<RowBest> m_rows;
     std::vector<int> m_name;                  // the name (smallest position) of each row's cluster, -1 once retired
     std::vector<std::vector<int>> m_changed;  // one per part: rows whose best moved
