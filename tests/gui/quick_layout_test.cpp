@@ -28,7 +28,10 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 std::vector<std::string> randomTexts(int count, std::uint32_t seed) {
     QString pool = QStringLiteral(
         " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:-_()[]/'\"!?&%+=*#@~");
-    for (char16_t c = 0xC0; c <= 0x17F; c += 3) pool.append(QChar(c));
+    // Latin-1's signs (the no-break and the soft hyphen among them) and letters, and Latin
+    // Extended-A and -B: the accepted characters beyond ASCII.
+    for (char16_t c = 0xA0; c <= 0xBF; ++c) pool.append(QChar(c));
+    for (char16_t c = 0xC0; c <= 0x24F; c += 3) pool.append(QChar(c));
     pool.append(QStringLiteral("  AVATAR To Wa Yo LT ff fi fl"));
     std::mt19937 random(seed);
     std::vector<std::string> texts;

@@ -16,11 +16,13 @@ namespace tamix {
 namespace {
 
 // Texts whose glyphs a single line lays out exactly as drawText does: left-to-right scripts
-// before Hebrew, without control characters (a tab or a line break is drawText's own business).
+// before Hebrew, without control characters (a tab or a line break is drawText's own business)
+// and without the soft hyphen, which drawText and a laid-out line do not draw alike (at the end
+// of a label the pixels differ).
 bool layoutMatchesDrawText(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= 0x0590) return false;
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u >= 0x0590) return false;
     }
     return true;
 }
