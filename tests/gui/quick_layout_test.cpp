@@ -282,34 +282,48 @@ void QuickLayoutTest::labelsShowDrawTextsPixels() {
     std::vector<std::string> texts = labelTexts();
     for (const std::string& t : randomTexts(300, 5)) texts.push_back(t);
     std::mt19937 random(3);
-    for (const int height : {-1, -3, -5, -8, -12, -19}) {
-        QImage plain(420, 300, QImage::Format_ARGB32_Premultiplied);
-        plain.fill(Qt::white);
-        QImage cached = plain;
-        TextRunCache cache;
-        std::vector<std::pair<int, int>> places;
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            places.emplace_back(static_cast<int>(random() % 1000), static_cast<int>(random() % 1000));
-        for (QImage* image : {&plain, &cached}) {
-            QPainter painter(image);
-            const PageRect page;
-            const ScrollMapping mapping = applyScrollMapping(DisplayMode::kFit, page);
-            QPainterCanvas canvas(painter, screenTransform(mapping, image->size(), QPoint(0, 0), 96, 96),
-                                  windowForMapping(mapping));
-            canvas.useTextRuns(image == &cached ? &cache : nullptr);
-            FontSetting font;
-            font.height = static_cast<std::int16_t>(height * 3);
-            canvas.selectFont(font);
-            canvas.setBackgroundMode(BackgroundMode::Transparent);
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                canvas.setTextColor(Rgb{static_cast<std::uint8_t>(i * 37), 0, static_cast<std::uint8_t>(i * 11)});
-                canvas.drawText(places[i].first, places[i].second, texts[i]);
+    struct Face {
+        const char* name;
+        std::int16_t weight;
+        std::uint8_t italic;
+        const char* family;
+    };
+    const Face faces[] = {{"plain", 0, 0, ""},
+                          {"bold", 700, 0, ""},
+                          {"italic", 0, 1, ""},
+                          {"serif", 0, 0, "DejaVu Serif"}};
+    for (const Face& face : faces)
+        for (const int height : {-1, -3, -5, -8, -12, -19}) {
+            const QString where = QStringLiteral("%1, height %2").arg(face.name).arg(height);
+            QImage plain(420, 300, QImage::Format_ARGB32_Premultiplied);
+            plain.fill(Qt::white);
+            QImage cached = plain;
+            TextRunCache cache;
+            std::vector<std::pair<int, int>> places;
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                places.emplace_back(static_cast<int>(random() % 1000), static_cast<int>(random() % 1000));
+            for (QImage* image : {&plain, &cached}) {
+                QPainter painter(image);
+                const PageRect page;
+                const ScrollMapping mapping = applyScrollMapping(DisplayMode::kFit, page);
+                QPainterCanvas canvas(painter, screenTransform(mapping, image->size(), QPoint(0, 0), 96, 96),
+                                      windowForMapping(mapping));
+                canvas.useTextRuns(image == &cached ? &cache : nullptr);
+                FontSetting font;
+                font.height = static_cast<std::int16_t>(height * 3);
+                font.weight = face.weight;
+                font.italic = face.italic;
+                font.faceName = face.family;
+                canvas.selectFont(font);
+                canvas.setBackgroundMode(BackgroundMode::Transparent);
+                for (std::size_t i = 0; i < texts.size(); ++i) {
+                    canvas.setTextColor(Rgb{static_cast<std::uint8_t>(i * 37), 0, static_cast<std::uint8_t>(i * 11)});
+                    canvas.drawText(places[i].first, places[i].second, texts[i]);
+                }
             }
+            QVERIFY2(cached == plain, qPrintable(where));
+            QVERIFY2(cache.quickLayouts() > 0, qPrintable(where));
         }
-        QVERIFY2(cached == plain, qPrintable(QString::number(height)));
-        QVERIFY2(cache.quickLayouts() > 0, qPrintable(QString::number(height) + " " + QString::number(cache.size()) +
-                                                      " " + QString::number(cache.quickLayouts())));
-    }
 }
 
 QTEST_MAIN(QuickLayoutTest)

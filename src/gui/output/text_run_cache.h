@@ -19,7 +19,9 @@
 // The labels a paint meets for the first time in a font (its first paint, or the first after
 // the window's height gave its labels another size) are laid out together when they are drawn:
 // thousands of them on several threads, each with its font of its own, whose runs are then
-// drawn with the calling thread's glyphs of the same font.
+// drawn with the calling thread's glyphs of the same font. Most labels (Latin letters, digits,
+// punctuation) are laid out from their characters' glyphs and their pairs' distances
+// (QuickLayout, which says when that is exact); QTextLayout lays out the others.
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
