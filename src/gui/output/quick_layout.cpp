@@ -178,9 +178,23 @@ private:
         const std::uint32_t lookupCount = t.u16(lookups);
         std::vector<bool> on(lookupCount, false);
         const std::uint32_t featureCount = t.u16(features);
+        // A language's required feature is applied whatever its tag.
+        std::vector<bool> required(featureCount, false);
+        const std::size_t scripts = t.u16(4);
+        for (std::uint32_t k = 0; k < t.u16(scripts); ++k) {
+            const std::size_t script = scripts + t.u16(scripts + 2 + 6 * k + 4);
+            std::vector<std::size_t> languages;
+            if (t.u16(script) != 0) languages.push_back(script + t.u16(script));
+            for (std::uint32_t l = 0; l < t.u16(script + 2); ++l)
+                languages.push_back(script + t.u16(script + 4 + 6 * l + 4));
+            for (const std::size_t language : languages) {
+                const std::uint32_t feature = t.u16(language + 2);
+                if (feature < featureCount) required[feature] = true;
+            }
+        }
         for (std::uint32_t i = 0; i < featureCount; ++i) {
             const std::size_t record = features + 2 + 6 * i;
-            if (offByDefault(t.u32(record))) continue;
+            if (offByDefault(t.u32(record)) && !required[i]) continue;
             const std::size_t feature = features + t.u16(record + 4);
             const std::uint32_t n = t.u16(feature + 2);
             for (std::uint32_t k = 0; k < n; ++k) {
