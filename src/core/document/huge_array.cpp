@@ -30,55 +30,26 @@ void freeLarge(void* p, std::size_t bytes) {
     else std::free(p);
 }
 
-Result<HugeArray> HugeArray::matrix(int rows, int columns) {
+Result<HugeArray> HugeArray::make(int rows, int columns, bool triangle, bool setValues) {
     if (rows < 0 || columns < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
     HugeArray a;
-    if (auto r = tryResize(a.m_data, static_cast<std::int64_t>(rows) * columns); !r) return r.error();
+    const std::int64_t count = !triangle  ? static_cast<std::int64_t>(rows) * columns
+                               : rows < 2 ? 0
+                                          : static_cast<std::int64_t>(rows) * (rows - 1) / 2;
+    if (auto r = setValues ? tryResize(a.m_data, count) : tryResizeToFill(a.m_data, count); !r) return r.error();
     a.m_rows = rows;
     a.m_columns = columns;
+    a.m_triangle = triangle;
     return a;
 }
 
-Result<HugeArray> HugeArray::matrixToFill(int rows, int columns) {
-    if (rows < 0 || columns < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
-    HugeArray a;
-    try {
-        a.m_data.resize(static_cast<std::size_t>(static_cast<std::int64_t>(rows) * columns));
-    } catch (const std::bad_alloc&) {
-        return notEnoughMemory();
-    } catch (const std::length_error&) {
-        return notEnoughMemory();
-    }
-    a.m_rows = rows;
-    a.m_columns = columns;
-    return a;
-}
+Result<HugeArray> HugeArray::matrix(int rows, int columns) { return make(rows, columns, false, true); }
 
-Result<HugeArray> HugeArray::triangle(int n) {
-    if (n < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
-    HugeArray a;
-    const std::int64_t count = n < 2 ? 0 : static_cast<std::int64_t>(n) * (n - 1) / 2;
-    if (auto r = tryResize(a.m_data, count); !r) return r.error();
-    a.m_rows = n;
-    a.m_triangle = true;
-    return a;
-}
+Result<HugeArray> HugeArray::matrixToFill(int rows, int columns) { return make(rows, columns, false, false); }
 
-Result<HugeArray> HugeArray::triangleToFill(int n) {
-    if (n < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};
-    HugeArray a;
-    const std::int64_t count = n < 2 ? 0 : static_cast<std::int64_t>(n) * (n - 1) / 2;
-    try {
-        a.m_data.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return notEnoughMemory();
-    } catch (const std::length_error&) {
-        return notEnoughMemory();
-    }
-    a.m_rows = n;
-    a.m_triangle = true;
-    return a;
-}
+Result<HugeArray> HugeArray::triangle(int n) { return make(n, 0, true, true); }
+
+Result<HugeArray> HugeArray::triangleToFill(int n) { return make(n, 0, true, false); }
 
 Result<HugeShortArray> HugeShortArray::matrix(int rows, int columns) {
     if (rows < 0 || columns < 0) return Error{ErrorCode::Invalid, "Negative matrix size", 0};

@@ -89,6 +89,10 @@ public:
     }
 
 private:
+    // A rows x columns matrix, or a triangle of `rows` items (columns 0); its values are zero
+    // when `setValues`, else as they come.
+    static Result<HugeArray> make(int rows, int columns, bool triangle, bool setValues);
+
     std::vector<float, LargeAllocator<float>> m_data;
     int m_rows = 0;     // matrix rows, or the item count n of a triangle
     int m_columns = 0;  // matrix row length; 0 for a triangle
@@ -115,6 +119,21 @@ template <typename Vec>
 Result<void> tryResize(Vec& v, std::int64_t n) {
     try {
         v.assign(static_cast<std::size_t>(n), typename Vec::value_type{});
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::length_error&) {
+        return notEnoughMemory();
+    }
+    return {};
+}
+
+// The same rule for storage whose caller sets every element before any is read: resized
+// without values, which LargeAllocator leaves as they come, so the memory is first touched by
+// the caller, on however many threads it uses.
+template <typename Vec>
+Result<void> tryResizeToFill(Vec& v, std::int64_t n) {
+    try {
+        v.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     } catch (const std::length_error&) {

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "core/base/parallel.h"
@@ -81,13 +79,8 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     // the threads of the computation.
     const int panelCount = (n + kPanelWidth - 1) / kPanelWidth;
     std::vector<float, LargeAllocator<float>> packed;
-    try {
-        packed.resize(static_cast<std::size_t>(panelCount) * static_cast<std::size_t>(p) * kPanelWidth);
-    } catch (const std::bad_alloc&) {
-        return notEnoughMemory();
-    } catch (const std::length_error&) {
-        return notEnoughMemory();
-    }
+    if (auto made = tryResizeToFill(packed, static_cast<std::int64_t>(panelCount) * p * kPanelWidth); !made)
+        return made.error();
     const double divisor = static_cast<double>(p - 1);
     {
         // The diagonal from each panel as it is made, the descriptors of a panel side by side.
