@@ -62,6 +62,11 @@ private:
 
 }  // namespace
 
+int pairTileThreads(int n, int perPair, const ParallelOptions& options) {
+    const double work = static_cast<double>(n) * (n - 1) / 2 * std::max(perPair, 1);
+    return static_cast<int>(std::clamp(work / 2e5, 1.0, static_cast<double>(threadCount(options))));
+}
+
 bool runPairTiles(int n, int tileCount, const std::function<std::int64_t(int)>& tile, int threads,
                   ProgressTracker& tracker, const std::string& captionPrefix) {
     PlainOrderReport report(n, tracker, captionPrefix);

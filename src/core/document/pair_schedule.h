@@ -22,4 +22,9 @@ namespace tamix {
 bool runPairTiles(int n, int tileCount, const std::function<std::int64_t(int)>& tile, int threads,
                   ProgressTracker& tracker, const std::string& captionPrefix);
 
+// The threads for the pairs of n items when each pair costs about `perPair` operations: one
+// for every 200,000 operations, as below that starting a thread costs more than it saves; at
+// least one, at most what options allow.
+int pairTileThreads(int n, int perPair, const ParallelOptions& options);
+
 }  // namespace tamix

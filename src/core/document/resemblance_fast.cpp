@@ -72,9 +72,8 @@ Result<void> fillResemblance(const HugeArray& x, ResemblanceFamily family, doubl
         fill(pack, m, kBegin, kEnd, family, w, v, triangle);
         return (static_cast<std::int64_t>(kBegin) + kEnd - 1) * (kEnd - kBegin) / 2;
     };
-    const double work = static_cast<double>(n) * (n - 1) / 2 * std::max(m, 1);
-    const int threads = std::clamp(static_cast<int>(work / 2e5), 1, threadCount(options));
-    if (!runPairTiles(n, groups, tile, threads, tracker, "TAMIX: Resemblance ")) return cancelled();
+    if (!runPairTiles(n, groups, tile, pairTileThreads(n, m, options), tracker, "TAMIX: Resemblance "))
+        return cancelled();
     return {};
 }
 

@@ -71,8 +71,7 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     s.offDiagonal = std::move(*triangle);
     if (auto r = tryResize(s.diagonal, n); !r) return r.error();
 
-    const double work = static_cast<double>(n) * (n - 1) / 2 * std::max(p, 1);
-    const int threads = std::clamp(static_cast<int>(work / 2e5), 1, threadCount(options));
+    const int threads = pairTileThreads(n, p, options);
 
     // Each panel of descriptors with its values side by side per object, so the kernel's lanes
     // load together; the descriptors past n are zero. Made, and its memory first touched, on
