@@ -126,7 +126,7 @@ Result<CrossProductMatrix> computeCrossProductsFast(const HugeArray& working, Pr
     std::vector<std::unique_ptr<double[]>> buffers;
     std::vector<double*> freeBuffers;
     for (int k = 0; k < threads; ++k) {
-        buffers.emplace_back(new double[workSize]);
+        buffers.push_back(std::make_unique_for_overwrite<double[]>(workSize));
         freeBuffers.push_back(buffers.back().get());
     }
     std::mutex bufferLock;
