@@ -11,6 +11,23 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Steps over a '+' or '-' at p; true for '-'.
+bool readSign(const char*& p, const char* end) {
+    if (p == end || (*p != '+' && *p != '-')) return false;
+    return *p++ == '-';
+}
+
+// Adds the digit d to the mantissa while it holds fewer than 19 significant digits (leading
+// zeros count for none); false, leaving it, once it is full.
+bool keepDigit(std::uint64_t& mantissa, int& significant, int d) {
+    if (significant >= 19) return false;
+    if (mantissa != 0 || d != 0) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(d);
+        ++significant;
+    }
+    return true;
+}
+
 // Powers of ten that a float holds exactly, for the exact fast path of value conversion.
 constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
@@ -40,11 +57,7 @@ NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop
     // left to it.
     {
         const char* q = p;
-        bool negative = false;
-        if (q != end && (*q == '+' || *q == '-')) {
-            negative = *q == '-';
-            ++q;
-        }
+        const bool negative = readSign(q, end);
         std::uint64_t digits = 0;
         int count = 0;
         int decimals = 0;
@@ -66,11 +79,7 @@ NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop
     }
 
     const char* const start = p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = readSign(p, end);
     // The digits as mantissa * 10^scale, keeping at most 19 significant digits.
     std::uint64_t mantissa = 0;
     int significant = 0;
@@ -80,12 +89,7 @@ NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop
     for (; p != end && isDigit(*p); ++p) {
         anyDigit = true;
         const int d = *p - '0';
-        if (significant < 19) {
-            if (mantissa != 0 || d != 0) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(d);
-                ++significant;
-            }
-        } else {
+        if (!keepDigit(mantissa, significant, d)) {
             ++scale;
             inexact |= d != 0;
         }
@@ -94,15 +98,8 @@ NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop
         for (++p; p != end && isDigit(*p); ++p) {
             anyDigit = true;
             const int d = *p - '0';
-            if (significant < 19) {
-                if (mantissa != 0 || d != 0) {
-                    mantissa = mantissa * 10 + static_cast<unsigned>(d);
-                    ++significant;
-                }
-                --scale;
-            } else {
-                inexact |= d != 0;
-            }
+            if (keepDigit(mantissa, significant, d)) --scale;
+            else inexact |= d != 0;
         }
     }
     stop = p;
@@ -110,11 +107,7 @@ NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop
     std::int64_t exponent = 0;
     if (p != end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
-        bool exponentNegative = false;
-        if (q != end && (*q == '+' || *q == '-')) {
-            exponentNegative = *q == '-';
-            ++q;
-        }
+        const bool exponentNegative = readSign(q, end);
         // "1e" is no number with an exponent: the exponent needs a digit.
         if (q != end && isDigit(*q)) {
             for (; q != end && isDigit(*q); ++q)
