@@ -4,13 +4,13 @@
 // Cut at Groups sets the level the groups rule gives and names the possible counts where ties
 // make a count impossible; Cut at Height sets the height typed; both repaint and tell linked
 // windows (cutChanged).
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/cluster/cluster_groups.h"
 #include "gui/cluster/class_view.h"
 #include "gui/ordination/ord_view.h"
+#include "support/batch_runs.h"
 #include "support/scripted_ui.h"
 #include "support/shell_session.h"
 
@@ -24,17 +24,6 @@ private slots:
     void axesReportAndItsZoom();
     void cutAtGroupsAndHeight();
 };
-
-namespace {
-
-QByteArray batchOutput(const QStringList& args) {
-    QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE), args);
-    if (!batch.waitForFinished(120000) || batch.exitCode() != 0) return QByteArray("batch failed");
-    return batch.readAllStandardOutput();
-}
-
-}  // namespace
 
 void AnalysisCommandsTest::compareStrategiesWritesTheBatchReport() {
     ShellSession s;
@@ -57,7 +46,7 @@ void AnalysisCommandsTest::compareStrategiesWritesTheBatchReport() {
     QCOMPARE(s.ui->unexpected, 0);
     QCOMPARE(s.frame().windowTitle(), QStringLiteral("TAMIX"));
     const QByteArray bytes = ShellSession::readFile(path);
-    QCOMPARE(bytes, batchOutput({QStringLiteral("compare"), dune}));
+    QCOMPARE(bytes, test::batchReport({QStringLiteral("compare"), dune}));
     QVERIFY(bytes.startsWith("dune:rCmpSq\r\nstrategy\tcophenetic\tinversions\ttied\r\nSi\t"));
     QCOMPARE(bytes.count("\r\n"), 10);
 }
@@ -79,7 +68,7 @@ void AnalysisCommandsTest::axesReportAndItsZoom() {
     s.ui->answerFile(path);
     s.run(C::Axes);
     QCOMPARE(ShellSession::readFile(path),
-             batchOutput({QStringLiteral("axes"), iris, QStringLiteral("--transform"), QStringLiteral("Sc")}));
+             test::batchReport({QStringLiteral("axes"), iris, QStringLiteral("--transform"), QStringLiteral("Sc")}));
 
     // A zoom window holds scores only: Axes is grey there.
     v->viewport()->repaint();

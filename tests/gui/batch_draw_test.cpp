@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -18,6 +17,7 @@
 #include "core/document/selection_ops.h"
 #include "core/document/table_reader.h"
 #include "gui/output/page_file.h"
+#include "support/batch_runs.h"
 #include "support/shell_session.h"
 
 using namespace tamix;
@@ -26,26 +26,12 @@ namespace {
 
 const QString kDune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
 
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Without any display or platform named: the tool must choose the offscreen one itself.
-Run runBatch(const QStringList& args, const QString& platform = QString()) {
+test::BatchRun runHeadless(const QStringList& args, const QString& platform = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), args);
-    Run r;
-    if (!p.waitForFinished(120000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return test::runBatch(args, env);
 }
 
 struct SvgContent {
@@ -146,7 +132,7 @@ void BatchDrawTest::eachKindAsSvgAndPdf() {
     QVERIFY(labels.size() >= 20);
 
     const QString svgPath = m_dir.filePath(kind + ".svg");
-    Run r = runBatch(QStringList{"draw", kind, kDune, "-o", svgPath} + extra);
+    test::BatchRun r = runHeadless(QStringList{"draw", kind, kDune, "-o", svgPath} + extra);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QByteArray());
     const SvgContent svg = parseSvg(ShellSession::readFile(svgPath));
@@ -156,7 +142,7 @@ void BatchDrawTest::eachKindAsSvgAndPdf() {
     for (const QString& label : labels) QVERIFY2(svg.texts.count(label) == 1, qPrintable(label));
 
     const QString pdfPath = m_dir.filePath(kind + ".pdf");
-    r = runBatch(QStringList{"draw", kind, kDune, "-o", pdfPath} + extra);
+    r = runHeadless(QStringList{"draw", kind, kDune, "-o", pdfPath} + extra);
     QCOMPARE(r.code, 0);
     const PdfPages pdf = parsePdf(ShellSession::readFile(pdfPath));
     QCOMPARE(pdf.count, 1);
@@ -167,7 +153,7 @@ void BatchDrawTest::eachKindAsSvgAndPdf() {
 
 void BatchDrawTest::pngAt300Dpi() {
     const QString path = m_dir.filePath("dune.png");
-    const Run r = runBatch({"draw", "cluster", kDune, "-o", path, "--width", "50.8", "--height", "25.4"});
+    const test::BatchRun r = runHeadless({"draw", "cluster", kDune, "-o", path, "--width", "50.8", "--height", "25.4"});
     QCOMPARE(r.code, 0);
     const QImage image(path);
     QCOMPARE(image.size(), QSize(600, 300));  // 2 by 1 inches
@@ -184,8 +170,8 @@ void BatchDrawTest::pngAt300Dpi() {
 void BatchDrawTest::cutLineAndFont() {
     const QString plain = m_dir.filePath("plain.svg");
     const QString cut = m_dir.filePath("cut.svg");
-    QCOMPARE(runBatch({"draw", "cluster", kDune, "-o", plain}).code, 0);
-    QCOMPARE(runBatch({"draw", "cluster", kDune, "-o", cut, "--cut", "3", "--font", "DejaVu Serif,12"}).code, 0);
+    QCOMPARE(runHeadless({"draw", "cluster", kDune, "-o", plain}).code, 0);
+    QCOMPARE(runHeadless({"draw", "cluster", kDune, "-o", cut, "--cut", "3", "--font", "DejaVu Serif,12"}).code, 0);
     const SvgContent a = parseSvg(ShellSession::readFile(plain));
     const SvgContent b = parseSvg(ShellSession::readFile(cut));
     QVERIFY(a.valid && b.valid);
@@ -204,7 +190,7 @@ void BatchDrawTest::cutLineAndFont() {
 // here in the test's own process.
 void BatchDrawTest::sameDrawingAsTheLayout() {
     const QString path = m_dir.filePath("same.svg");
-    QCOMPARE(runBatch({"draw", "cluster", kDune, "-o", path, "--method", "Co", "--cut", "0.5"}).code, 0);
+    QCOMPARE(runHeadless({"draw", "cluster", kDune, "-o", path, "--method", "Co", "--cut", "0.5"}).code, 0);
 
     OptionSettings settings;
     chooseStrategy(settings, Strategy::Complete);
@@ -247,7 +233,7 @@ void BatchDrawTest::refusalsKeepTheOldFile() {
         {{"draw", "table", kDune, "-o", dir.filePath("no-such-folder/x.svg")}, 1, "no-such-folder"},
     };
     for (const Case& c : cases) {
-        const Run r = runBatch(c.args);
+        const test::BatchRun r = runHeadless(c.args);
         QCOMPARE(r.code, c.code);
         QVERIFY2(r.err.startsWith("tamix-batch: ") && r.err.contains(c.says), r.err.constData());
         QCOMPARE(ShellSession::readFile(path), QByteArray("old"));
@@ -258,10 +244,10 @@ void BatchDrawTest::refusalsKeepTheOldFile() {
 // With a platform that cannot start here (no X server), the report commands still run: only
 // draw starts Qt.
 void BatchDrawTest::otherCommandsNeedNoQt() {
-    const Run r = runBatch({"groups", kDune, "--groups", "3", "--method", "Wa"}, QStringLiteral("xcb"));
+    const test::BatchRun r = runHeadless({"groups", kDune, "--groups", "3", "--method", "Wa"}, QStringLiteral("xcb"));
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.count("\r\n"), 30);
-    QCOMPARE(runBatch({"cluster", kDune}, QStringLiteral("xcb")).code, 0);
+    QCOMPARE(runHeadless({"cluster", kDune}, QStringLiteral("xcb")).code, 0);
 }
 
 QTEST_MAIN(BatchDrawTest)

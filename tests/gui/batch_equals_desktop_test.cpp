@@ -2,10 +2,10 @@
 // strategy's alpha typed as 0.3 (which differs from the double 0.3 in the merge order of the
 // iris table) and the default 0.7 confirmed unchanged, compared byte for byte with the cluster
 // window's Result report.
-#include <QProcess>
 #include <QTest>
 
 #include "gui/cluster/class_view.h"
+#include "support/batch_runs.h"
 #include "support/shell_session.h"
 
 using namespace tamix;
@@ -45,13 +45,11 @@ void BatchEqualsDesktopTest::flexibleStrategyAsTheDialogTakesAlpha() {
         s.run(C::ResultReport);
 
         const QString batchOut = s.path(QStringLiteral("batch.txt"));
-        QProcess batch;
-        batch.start(QStringLiteral(TAMIX_BATCH_EXE),
-                    QStringList{QStringLiteral("cluster"), iris, QStringLiteral("-o"), batchOut,
-                                QStringLiteral("--method"), QStringLiteral("Fl")} +
-                        c.batchArgs);
-        QVERIFY(batch.waitForFinished(60000));
-        QCOMPARE(batch.exitCode(), 0);
+        QCOMPARE(test::runBatch(QStringList{QStringLiteral("cluster"), iris, QStringLiteral("-o"), batchOut,
+                                            QStringLiteral("--method"), QStringLiteral("Fl")} +
+                                c.batchArgs)
+                     .code,
+                 0);
         const QByteArray bytes = ShellSession::readFile(desktop);
         QCOMPARE(bytes.count("\r\n"), 150);
         QVERIFY2(bytes == ShellSession::readFile(batchOut), c.name);

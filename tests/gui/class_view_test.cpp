@@ -12,7 +12,6 @@
 
 #include <QMenu>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "core/document/selection_ops.h"
 #include "gui/document/tamix_doc.h"
 #include "core/base/coord.h"
+#include "support/batch_runs.h"
 #include "support/caption_script.h"
 #include "support/shell_session.h"
 #include "gui/tableview/tamix_view.h"
@@ -491,13 +491,11 @@ void ClassViewTest::writesTheReportsInLeafOrder() {
     QVERIFY(s.enabled(C::ResultReport));
     s.run(C::ResultReport);
     const QString batchOut = s.path(QStringLiteral("batch.txt"));
-    QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE),
-                {QStringLiteral("cluster"), iris, QStringLiteral("-o"), batchOut, QStringLiteral("--method"),
-                 QStringLiteral("Wa"), QStringLiteral("--coefficient"), QStringLiteral("Eu"),
-                 QStringLiteral("--transform"), QStringLiteral("Sc")});
-    QVERIFY(batch.waitForFinished(60000));
-    QCOMPARE(batch.exitCode(), 0);
+    QCOMPARE(test::runBatch({QStringLiteral("cluster"), iris, QStringLiteral("-o"), batchOut,
+                             QStringLiteral("--method"), QStringLiteral("Wa"), QStringLiteral("--coefficient"),
+                             QStringLiteral("Eu"), QStringLiteral("--transform"), QStringLiteral("Sc")})
+                 .code,
+             0);
     const QByteArray bytes = ShellSession::readFile(result);
     QVERIFY(bytes.startsWith("iris:rWaEu-Sc\r\n"));
     QCOMPARE(bytes.count("\r\n"), 150);

@@ -8,9 +8,10 @@
 //       -o tests/data/golden/NAME.svg
 // and say in the commit why the classic picture changed.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/batch_runs.h"
 
 namespace {
 
@@ -52,13 +53,11 @@ void ClassicGoldenTest::classicSvgUnchanged() {
     QTemporaryDir dir;
     for (const Case& c : kCases) {
         const QString out = dir.filePath(QString::fromLatin1(c.name) + ".svg");
-        QProcess p;
-        p.start(QStringLiteral(TAMIX_BATCH_EXE),
-                QStringList{"draw", c.kind, QStringLiteral(TAMIX_EXAMPLES "/") + c.table + ".tab", "-o", out,
-                            "--layout", "classic"} +
-                    c.args);
-        QVERIFY(p.waitForFinished(120000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const tamix::test::BatchRun r = tamix::test::runBatch(
+            QStringList{"draw", c.kind, QStringLiteral(TAMIX_EXAMPLES "/") + c.table + ".tab", "-o", out, "--layout",
+                        "classic"} +
+            c.args);
+        QVERIFY2(r.code == 0, r.err.constData());
         const QByteArray golden = slurp(QStringLiteral(TAMIX_TEST_DATA "/golden/") + c.name + ".svg");
         QVERIFY2(!golden.isEmpty(), c.name);
         QVERIFY2(slurp(out) == golden, c.name);

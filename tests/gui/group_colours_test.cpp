@@ -3,11 +3,11 @@
 // keeps the classic layout black; draw pca --groups K --method M colours the scatter plot's
 // objects by the K groups of that clustering and names them in a legend; so does draw table.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/output/group_colours.h"
+#include "support/batch_runs.h"
 
 using namespace tamix;
 
@@ -39,12 +39,11 @@ QByteArray draw(const QString& dir, const QStringList& extra, const QString& kin
                 const QString& table = QStringLiteral("dune.tab")) {
     const QString out = dir + QStringLiteral("/tree.svg");
     QFile::remove(out);
-    QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE),
-                QStringList{QStringLiteral("draw"), kind, QStringLiteral(TAMIX_EXAMPLES "/") + table,
-                            QStringLiteral("--method"), QStringLiteral("Wa"), QStringLiteral("-o"), out} +
-                    extra);
-    if (!batch.waitForFinished(120000) || batch.exitCode() != 0) return QByteArray();
+    if (test::runBatch(QStringList{QStringLiteral("draw"), kind, QStringLiteral(TAMIX_EXAMPLES "/") + table,
+                                   QStringLiteral("--method"), QStringLiteral("Wa"), QStringLiteral("-o"), out} +
+                       extra)
+            .code != 0)
+        return QByteArray();
     QFile f(out);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();
     return f.readAll();

@@ -1,10 +1,10 @@
 // Facts > Groups... in the cluster window: without a cut level it says how to set one; after the
 // cut line is dragged it writes, for the window's own level, the bytes tamix-batch groups writes
 // at that height. Only a cluster window offers it.
-#include <QProcess>
 #include <QTest>
 
 #include "gui/cluster/class_view.h"
+#include "support/batch_runs.h"
 #include "support/shell_session.h"
 
 using namespace tamix;
@@ -54,13 +54,11 @@ void GroupsReportTest::reportAtTheWindowsCut() {
     QCOMPARE(s.ui->messages.size(), std::size_t{1});
     const QByteArray bytes = ShellSession::readFile(path);
 
-    QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE),
-                {QStringLiteral("groups"), dune, QStringLiteral("--method"), QStringLiteral("Av"),
-                 QStringLiteral("--cut"), QString::number(level, 'g', 17)});
-    QVERIFY(batch.waitForFinished(60000));
-    QCOMPARE(batch.exitCode(), 0);
-    QCOMPARE(bytes, batch.readAllStandardOutput());
+    const test::BatchRun batch = test::runBatch({QStringLiteral("groups"), dune, QStringLiteral("--method"),
+                                                 QStringLiteral("Av"), QStringLiteral("--cut"),
+                                                 QString::number(level, 'g', 17)});
+    QCOMPARE(batch.code, 0);
+    QCOMPARE(bytes, batch.out);
     QCOMPARE(bytes.count("\r\n"), 30);
     // More than one group and fewer than one per object, or the cut would show nothing.
     QVERIFY(bytes.contains("\t2\r\n"));

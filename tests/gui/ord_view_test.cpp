@@ -13,13 +13,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
 #include "gui/output/qpainter_canvas.h"
+#include "support/batch_runs.h"
 #include "support/caption_script.h"
 #include "support/gui_steps.h"
 #include "support/shell_session.h"
@@ -88,11 +88,7 @@ bool zoomRequestClear(const ShellSession& s) {
 }
 
 QByteArray batchPca(const QStringList& options, const QString& table = irisPath()) {
-    QProcess p;
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{QStringLiteral("pca"), table} + options);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QByteArray("tamix-batch failed: ") + p.readAllStandardError();
-    return p.readAllStandardOutput();
+    return test::batchReport(QStringList{QStringLiteral("pca"), table} + options);
 }
 
 // Opens iris with centred columns and its scatter window shown at 600 x 400 pixels, in the

@@ -5,10 +5,10 @@
 // with --height auto every label is shown; on the default 180 x 100 mm page the iris
 // dendrogram shows at least 30 labels, its axis numbered and titled.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/batch_runs.h"
 #include "support/svg_texts.h"
 
 using namespace tamix::test;
@@ -149,12 +149,9 @@ void ReadableLayoutTest::irisOnTheDefaultPage() {
 void ReadableLayoutTest::heightAutoRefusesWhatTheFileCannotHold() {
     const QString table = writeTable(m_dir.path(), 2000);
     const QString pdf = m_dir.filePath("tall.pdf");
-    QProcess p;
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), {"draw", "table", table, "--height", "auto", "-o", pdf});
-    QVERIFY(p.waitForFinished(120000));
-    QCOMPARE(p.exitCode(), 1);
-    const QByteArray err = p.readAllStandardError();
-    QVERIFY2(err.contains("PDF page holds at most 5080 mm"), err.constData());
+    const BatchRun r = runBatch({"draw", "table", table, "--height", "auto", "-o", pdf});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("PDF page holds at most 5080 mm"), r.err.constData());
     QVERIFY(!QFile::exists(pdf));
 }
 

@@ -6,7 +6,6 @@
 // (a crowded page shrinks them, down to 1.5 mm); the descriptors' arrows are labelled without
 // overlaps as well.
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -15,13 +15,13 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include "gui/cluster/class_view.h"
 #include "gui/document/tamix_doc.h"
 #include "gui/ordination/ord_view.h"
+#include "support/batch_runs.h"
 #include "support/caption_script.h"
 #include "support/gui_steps.h"
 #include "support/shell_session.h"
@@ -67,13 +67,6 @@ void answerFlexibleDialog(ShellSession& s, C command) {
     if (command == C::FlexibleStrategy) s.ui->onDialog([](QDialog& d) { ScriptedUi::clickOk(d); });
 }
 
-QByteArray runBatch(const QStringList& args) {
-    QProcess batch;
-    batch.start(QStringLiteral(TAMIX_BATCH_EXE), args);
-    if (!batch.waitForFinished(120000) || batch.exitCode() != 0) return QByteArray();
-    return batch.readAllStandardOutput();
-}
-
 // The Result report of the active cluster window, and what tamix-batch writes for the same
 // table with the method and the Euclidean distance.
 void compareResultReport(ShellSession& s, const QString& table, const char* method, const QString& name) {
@@ -83,9 +76,9 @@ void compareResultReport(ShellSession& s, const QString& table, const char* meth
     s.run(C::ResultReport);
     const QByteArray report = ShellSession::readFile(out);
     QVERIFY(!report.isEmpty());
-    const QByteArray expected = runBatch({QStringLiteral("cluster"), table, QStringLiteral("--method"),
-                                          QLatin1String(method), QStringLiteral("--coefficient"),
-                                          QStringLiteral("Eu")});
+    const QByteArray expected = test::batchReport({QStringLiteral("cluster"), table, QStringLiteral("--method"),
+                                                   QLatin1String(method), QStringLiteral("--coefficient"),
+                                                   QStringLiteral("Eu")});
     QVERIFY(!expected.isEmpty());
     QCOMPARE(report, expected);
 }
@@ -419,8 +412,8 @@ void WindowStressTest::resemblanceReportWhileAClusterWindowComputes() {
             QCOMPARE(written, QByteArray("earlier\r\n"));
         } else {
             // Ran to its end while the window below it closed.
-            QCOMPARE(written, runBatch({QStringLiteral("resemblance"), mediumPath, QStringLiteral("--coefficient"),
-                                        QStringLiteral("Eu")}));
+            QCOMPARE(written, test::batchReport({QStringLiteral("resemblance"), mediumPath,
+                                                 QStringLiteral("--coefficient"), QStringLiteral("Eu")}));
         }
     }
 }

@@ -1,9 +1,10 @@
 #include "support/svg_texts.h"
 
+#include "support/batch_runs.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -137,12 +138,11 @@ QStringList labelsOf(const QString& path) {
 }
 
 Drawing drawSvg(const QStringList& args, const QString& out) {
-    QProcess p;
-    p.start(QStringLiteral(TAMIX_BATCH_EXE), QStringList{"draw"} + args + QStringList{"-o", out});
+    const BatchRun r = runBatch(QStringList{"draw"} + args + QStringList{"-o", out});
     Drawing d;
-    if (!p.waitForFinished(120000)) return d;
-    d.code = p.exitCode();
-    d.err = p.readAllStandardError();
+    if (r.code == -1) return d;
+    d.code = r.code;
+    d.err = r.err;
     QFile f(out);
     if (f.open(QIODevice::ReadOnly)) d.svg = parseSvgTexts(f.readAll());
     return d;
