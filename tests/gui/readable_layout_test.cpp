@@ -15,21 +15,12 @@ using namespace tamix::test;
 
 namespace {
 
-// A table of n objects whose labels differ in length (one letter to 29 characters) and whose
-// values spread them into groups, written in the table format.
+// A table of n objects whose values spread them into groups.
 QString writeTable(const QString& dir, int n) {
-    const QString path = dir + QStringLiteral("/objects_%1.tab").arg(n);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
-    QByteArray text = QByteArray::number(n) + "\t3\r\n\r\n\tA\tB\tC\t\r\n";
-    for (int i = 0; i < n; ++i) {
-        QByteArray label = i % 7 == 0 ? QByteArray("a long object label ") + QByteArray::number(i)
-                                      : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
-        text += label + "\t" + QByteArray::number(i % 5) + "\t" + QByteArray::number((i * 37) % 101) + "\t" +
-                QByteArray::number((i * 11) % 13 + 0.5) + "\t\r\n";
-    }
-    f.write(text);
-    return path;
+    return writeObjectTable(dir + QStringLiteral("/objects_%1.tab").arg(n), n, [](int i) {
+        return QByteArray::number(i % 5) + "\t" + QByteArray::number((i * 37) % 101) + "\t" +
+               QByteArray::number((i * 11) % 13 + 0.5);
+    });
 }
 
 }  // namespace
@@ -90,8 +81,7 @@ void ReadableLayoutTest::noOverlapsAndNothingOutside() {
         QVERIFY2(overlaps.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(overlaps)));
         const auto outside = d.svg.outside();
         QVERIFY2(outside.empty(), qPrintable(QString::fromLatin1(page.name) + ": " + d.svg.describe(outside)));
-        int shown = 0;
-        for (const QString& label : labels) shown += d.svg.count(label) > 0;
+        const int shown = d.svg.shown(labels);
         if (page.everyLabel)
             QVERIFY2(shown == n, qPrintable(QStringLiteral("%1: %2 of %3").arg(page.name).arg(shown).arg(n)));
         // Labels left out are said to be.

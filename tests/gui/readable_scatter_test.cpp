@@ -17,30 +17,15 @@ using namespace tamix::test;
 
 namespace {
 
-// n objects with labels of one letter to 29 characters, spread over both axes.
+// n objects spread over both axes.
 QString writeTable(const QString& dir, int n) {
-    const QString path = dir + QStringLiteral("/scatter_%1.tab").arg(n);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
-    QByteArray text = QByteArray::number(n) + "\t3\r\n\r\n\tA\tB\tC\t\r\n";
-    for (int i = 0; i < n; ++i) {
-        const QByteArray label = i % 7 == 0
-                                     ? QByteArray("a long object label ") + QByteArray::number(i)
-                                     : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
-        text += label + "\t" + QByteArray::number((i * 37) % 101) + "\t" + QByteArray::number((i * 53) % 89) + "\t" +
-                QByteArray::number((i * 11) % 13 + 0.5) + "\t\r\n";
-    }
-    f.write(text);
-    return path;
+    return writeObjectTable(dir + QStringLiteral("/scatter_%1.tab").arg(n), n, [](int i) {
+        return QByteArray::number((i * 37) % 101) + "\t" + QByteArray::number((i * 53) % 89) + "\t" +
+               QByteArray::number((i * 11) % 13 + 0.5);
+    });
 }
 
 Drawing draw(const QStringList& args, const QString& out) { return drawSvg(QStringList{"pca"} + args, out); }
-
-int shownOf(const SvgTexts& svg, const QStringList& labels) {
-    int shown = 0;
-    for (const QString& label : labels) shown += svg.count(label) > 0;
-    return shown;
-}
 
 }  // namespace
 
@@ -103,7 +88,7 @@ void ReadableScatterTest::noOverlapsAndNothingOutside() {
                  2);
 
         // Labels left out are counted in the note; a few objects all show theirs.
-        const int shown = shownOf(d.svg, labels);
+        const int shown = d.svg.shown(labels);
         if (n <= 10 && page.roomy) QCOMPARE(shown, n);
         const QString note = QStringLiteral("%1 of %2 labels shown").arg(shown).arg(n);
         QCOMPARE(d.svg.count(note), shown < n ? 1 : 0);
@@ -138,7 +123,7 @@ void ReadableScatterTest::irisOnTheDefaultPage() {
     for (const Case& c : cases) {
         const Drawing d = draw(QStringList{iris} + c.args, m_dir.filePath(QStringLiteral("iris_%1.svg").arg(c.name)));
         QCOMPARE(d.code, 0);
-        const int shown = shownOf(d.svg, labels);
+        const int shown = d.svg.shown(labels);
         qInfo("%s iris: %d of 150 labels", c.name, shown);
         QVERIFY2(shown >= 45, qPrintable(QString::fromLatin1(c.name) + ": " + QString::number(shown)));
         QCOMPARE(d.svg.count(QStringLiteral("%1 of 150 labels shown").arg(shown)), 1);

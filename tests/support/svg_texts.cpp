@@ -99,6 +99,12 @@ int SvgTexts::count(const QString& text) const {
         std::count_if(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == text; }));
 }
 
+int SvgTexts::shown(const QStringList& labels) const {
+    int n = 0;
+    for (const QString& label : labels) n += count(label) > 0;
+    return n;
+}
+
 namespace {
 QString boxText(const SvgText& t) {
     return QStringLiteral("\"%1\" [%2, %3 .. %4, %5]")
@@ -123,6 +129,20 @@ QString SvgTexts::describe(const std::vector<int>& items, int most) const {
     for (int i = 0; i < static_cast<int>(items.size()) && i < most; ++i)
         s += QStringLiteral("\n  ") + boxText(texts[items[i]]);
     return s;
+}
+
+QString writeObjectTable(const QString& path, int n, const std::function<QByteArray(int)>& values) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    QByteArray text = QByteArray::number(n) + "\t3\r\n\r\n\tA\tB\tC\t\r\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray label = i % 7 == 0
+                                     ? QByteArray("a long object label ") + QByteArray::number(i)
+                                     : (i % 3 == 0 ? QByteArray("W") : QByteArray("obj ")) + QByteArray::number(i);
+        text += label + "\t" + values(i) + "\t\r\n";
+    }
+    f.write(text);
+    return path;
 }
 
 QStringList labelsOf(const QString& path) {

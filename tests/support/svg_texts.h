@@ -12,6 +12,7 @@
 // baseline minus the ascent to the baseline plus the descent, mapped by the transform of the
 // group around it.
 #include <QByteArray>
+#include <functional>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ struct SvgTexts {
     // Texts whose box reaches more than `tolerance` outside the page.
     std::vector<int> outside(double tolerance = 0.5) const;
     int count(const QString& text) const;
+    // How many of the labels stand in the picture at least once.
+    int shown(const QStringList& labels) const;
     QString describe(const std::vector<std::pair<int, int>>& pairs, int most = 5) const;
     QString describe(const std::vector<int>& items, int most = 5) const;
 };
@@ -54,6 +57,12 @@ struct Drawing {
     SvgTexts svg;
 };
 Drawing drawSvg(const QStringList& args, const QString& out);
+
+// Writes a table of n objects with the descriptors A, B and C to `path` in the program's format
+// and returns the path (empty when it cannot be written). The objects' labels differ in length,
+// from one letter to 29 characters ("W3", "obj 4", "a long object label 7"), so that a layout
+// meets short and long ones side by side; values(i) gives object i's three values, tab between.
+QString writeObjectTable(const QString& path, int n, const std::function<QByteArray(int)>& values);
 
 // Whether the text reads as a number (an axis tick).
 bool isNumber(const QString& s);
