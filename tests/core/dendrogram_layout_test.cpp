@@ -47,12 +47,6 @@ Tree makeTree(int n, std::vector<MergeStep> merges, std::int16_t similarity = 0,
 Tree distanceTree(double level = 0.0) { return makeTree(4, {{0, 1, 1.0f}, {2, 3, 2.0f}, {0, 2, 5.0f}}, 0, level); }
 Tree similarityTree() { return makeTree(4, {{0, 1, 5.0f}, {2, 3, 4.0f}, {0, 2, 1.0f}}, 1); }
 
-std::vector<Ints> argsOf(const RecordingCanvas& canvas, Op op) {
-    std::vector<Ints> out;
-    for (const CanvasCall& c : canvas.calls(op)) out.push_back(c.args);
-    return out;
-}
-
 std::vector<std::string> textsOf(const RecordingCanvas& canvas) {
     std::vector<std::string> out;
     for (const CanvasCall& c : canvas.calls(Op::Text)) out.push_back(c.text);

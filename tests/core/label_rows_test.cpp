@@ -107,15 +107,12 @@ std::vector<Box> textBoxes(const RecordingCanvas& canvas) {
     std::vector<Box> boxes;
     for (const CanvasCall& c : canvas.calls(Op::Text)) {
         const TextMetrics m = RecordingCanvas::metricsFor(c.font.height);
-        const int w = static_cast<int>(c.text.size()) * m.averageCharWidth;
-        int left = c.args[0];
-        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kRight) left -= w;
-        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kCenter) left -= w / 2;
+        const TextSpan span = textSpan(c);
         // Downward: the page mode's y is negated.
         const bool page = c.args[1] < 0;
         const int y = page ? -c.args[1] : c.args[1];
         const int top = (c.align & TextAlign::kVerticalMask) == TextAlign::kTop ? y : y - m.ascent;
-        boxes.push_back(Box{c.text, left, top, left + w, top + m.ascent + m.descent});
+        boxes.push_back(Box{c.text, span.left, top, span.right, top + m.ascent + m.descent});
     }
     return boxes;
 }

@@ -30,12 +30,6 @@ ScatterViewData makeView(const std::vector<float>& axis1, const std::vector<floa
     return v;
 }
 
-std::vector<Ints> argsOf(const RecordingCanvas& canvas, Op op) {
-    std::vector<Ints> out;
-    for (const CanvasCall& c : canvas.calls(op)) out.push_back(c.args);
-    return out;
-}
-
 ScatterGeometry draw(const ScatterViewData& v, RecordingCanvas& canvas, DrawRequest request = {},
                      FontSetting fontSetting = {}) {
     return drawScatter(v, request, makeLabelFont(fontSetting), fontSetting, canvas);

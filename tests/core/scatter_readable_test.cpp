@@ -65,13 +65,10 @@ std::vector<Drawn> textsOf(const RecordingCanvas& canvas, const Flip& flip) {
     std::vector<Drawn> out;
     for (const CanvasCall& c : canvas.calls(Op::Text)) {
         const TextMetrics m = RecordingCanvas::metricsFor(c.font.height);
-        const int w = static_cast<int>(c.text.size()) * m.averageCharWidth;
-        int left = c.args[0];
-        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kRight) left -= w;
-        if ((c.align & TextAlign::kHorizontalMask) == TextAlign::kCenter) left -= w / 2;
+        const TextSpan span = textSpan(c);
         EXPECT_EQ(c.align & TextAlign::kVerticalMask, TextAlign::kBaseline) << c.text;
         const int baseline = flip.down(c.args[1]);
-        out.push_back(Drawn{Box{left, baseline - m.ascent, left + w, baseline + m.descent}, c.text});
+        out.push_back(Drawn{Box{span.left, baseline - m.ascent, span.right, baseline + m.descent}, c.text});
     }
     return out;
 }

@@ -32,12 +32,6 @@ TableGraphic makeGraphic(const std::vector<std::vector<float>>& values, int desc
     return g;
 }
 
-std::vector<Ints> argsOf(const RecordingCanvas& canvas, Op op) {
-    std::vector<Ints> out;
-    for (const CanvasCall& c : canvas.calls(op)) out.push_back(c.args);
-    return out;
-}
-
 DrawingFrame draw(const TableGraphic& g, RecordingCanvas& canvas, DrawRequest request = {},
                   FontSetting fontSetting = {}) {
     return drawTableGraphic(g, request, makeLabelFont(fontSetting), fontSetting, canvas);

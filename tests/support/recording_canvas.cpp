@@ -168,6 +168,20 @@ std::vector<CanvasCall> RecordingCanvas::calls(CanvasCall::Op op) const {
     return out;
 }
 
+std::vector<std::vector<int>> argsOf(const RecordingCanvas& canvas, CanvasCall::Op op) {
+    std::vector<std::vector<int>> out;
+    for (const CanvasCall& c : canvas.calls(op)) out.push_back(c.args);
+    return out;
+}
+
+TextSpan textSpan(const CanvasCall& text) {
+    const int w = static_cast<int>(text.text.size()) * RecordingCanvas::metricsFor(text.font.height).averageCharWidth;
+    int left = text.args[0];
+    if ((text.align & TextAlign::kHorizontalMask) == TextAlign::kRight) left -= w;
+    if ((text.align & TextAlign::kHorizontalMask) == TextAlign::kCenter) left -= w / 2;
+    return {left, left + w};
+}
+
 std::vector<CanvasCall> RecordingCanvas::drawingCalls() const {
     std::vector<CanvasCall> out;
     for (const CanvasCall& c : m_log) {

@@ -117,4 +117,17 @@ private:
     std::optional<TextMetrics> m_fixed;
 };
 
+// The arguments of the canvas's calls of one kind, in order: what a layout test compares with
+// its hand arithmetic.
+std::vector<std::vector<int>> argsOf(const RecordingCanvas& canvas, CanvasCall::Op op);
+
+// The left and right edge of a recorded text by the metrics of its font (metricsFor): its
+// reference x moved by the horizontal alignment, its width its byte count times the average
+// character width.
+struct TextSpan {
+    int left = 0;
+    int right = 0;
+};
+TextSpan textSpan(const CanvasCall& text);
+
 }  // namespace tamix
