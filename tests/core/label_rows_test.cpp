@@ -90,6 +90,16 @@ Tree balanced(int n) {
     return t;
 }
 
+// Four objects in two pairs merged at `first`, the pairs merged at `last`: distances, or
+// similarities when `similarity`.
+Tree twoPairs(float first, float last, bool similarity) {
+    Tree t = balanced(4);
+    t.dendrogram.merges[0].height = t.dendrogram.merges[1].height = first;
+    t.dendrogram.merges[2].height = last;
+    t.selection.similarity = similarity ? 1 : 0;
+    return t;
+}
+
 DrawRequest readable(std::int16_t mode, double scrollY = 0.0) {
     DrawRequest r{mode, PageRect{}, PixelSize{1000, 700}};
     r.layout = Layout::Readable;
@@ -234,10 +244,7 @@ TEST(ReadableDendrogram, LeafLinesStartAtTheLeavesHeight) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Tree t = balanced(4);
-        t.dendrogram.merges[0].height = t.dendrogram.merges[1].height = c.first;
-        t.dendrogram.merges[2].height = c.last;
-        t.selection.similarity = c.similarity ? 1 : 0;
+        const Tree t = twoPairs(c.first, c.last, c.similarity);
         RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
         const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
                                                     makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas, "");
@@ -282,10 +289,7 @@ TEST(ReadableDendrogram, AxisStaysWithinTheCoefficientsBounds) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Tree t = balanced(4);
-        t.dendrogram.merges[0].height = t.dendrogram.merges[1].height = c.first;
-        t.dendrogram.merges[2].height = c.last;
-        t.selection.similarity = c.similarity ? 1 : 0;
+        const Tree t = twoPairs(c.first, c.last, c.similarity);
         RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
         const MeasureBounds bounds = measureBounds(c.coefficient);
         const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
