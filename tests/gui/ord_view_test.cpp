@@ -130,6 +130,14 @@ SetosaGap setosaGap(const COrdView& v) {
     return g;
 }
 
+// The zoom window of the setosa objects, which a right drag from the plot's top left corner to
+// the gap opens in a window shown at 600 x 400 pixels; nullptr when no zoom window opened.
+COrdView* zoomSetosa(ShellSession& s, COrdView& source) {
+    rightDrag(source.viewport(), QPoint(2, 2), {QPoint(setosaGap(source).x, 398)});
+    COrdView* zoom = ordView(s.activeView());
+    return zoom && zoom->isZoom() ? zoom : nullptr;
+}
+
 }  // namespace
 
 class OrdViewTest : public QObject {
@@ -466,10 +474,8 @@ void OrdViewTest::zoomOfAZoom() {
     ShellSession s;
     COrdView* source = centredIrisScatter(s);
     QVERIFY(source);
-    const SetosaGap gap = setosaGap(*source);
-    rightDrag(source->viewport(), QPoint(2, 2), {QPoint(gap.x, 398)});
-    COrdView* zoom = ordView(s.activeView());
-    QVERIFY(zoom && zoom->isZoom());
+    COrdView* zoom = zoomSetosa(s, *source);
+    QVERIFY(zoom);
     showAt(s, 600, 400);
 
     // The zoom fills the plot: its smallest and largest axis-1 scores lie on the plot's edges.
@@ -490,10 +496,8 @@ void OrdViewTest::reportsAndViewsFollowTheOrdinationOrder() {
     ShellSession s;
     COrdView* source = centredIrisScatter(s);
     QVERIFY(source);
-    const SetosaGap gap = setosaGap(*source);
-    rightDrag(source->viewport(), QPoint(2, 2), {QPoint(gap.x, 398)});
-    COrdView* zoom = ordView(s.activeView());
-    QVERIFY(zoom && zoom->isZoom());
+    COrdView* zoom = zoomSetosa(s, *source);
+    QVERIFY(zoom);
 
     for (COrdView* v : {source, zoom}) {
         s.frame().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
@@ -669,10 +673,8 @@ void OrdViewTest::descriptorArrowsFollowTheOption() {
     s.run(C::ShowDescriptors);
     QVERIFY(bluePixels(v->viewport()) > 100);
 
-    const SetosaGap gap = setosaGap(*v);
-    rightDrag(v->viewport(), QPoint(2, 2), {QPoint(gap.x, 398)});
-    COrdView* zoom = ordView(s.activeView());
-    QVERIFY(zoom && zoom->isZoom());
+    COrdView* zoom = zoomSetosa(s, *v);
+    QVERIFY(zoom);
     showAt(s, 600, 400);
     QCOMPARE(bluePixels(zoom->viewport()), 0);
 
