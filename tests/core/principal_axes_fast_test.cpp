@@ -124,15 +124,26 @@ TEST(PrincipalAxesFast, ScoreSumsAreThePlainSums) {
         }
 }
 
+namespace {
+
+// The whole analysis of x in both forms: the same bits and the same captions. The plain form's
+// result.
+Ordination expectSameAsPlain(const HugeArray& x) {
+    Ordination plain, fast;
+    RecordingProgress plainProgress, fastProgress;
+    EXPECT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
+    EXPECT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
+    EXPECT_EQ(differences(fast, plain), 0);
+    EXPECT_EQ(fastProgress.captions, plainProgress.captions);
+    return plain;
+}
+
+}  // namespace
+
 TEST(PrincipalAxesFast, WholeAnalysisMatchesThePlainForm) {
     std::mt19937 gen(11);
     const HugeArray x = randomWorking(130, 700, Kind::Spread, gen);
-    Ordination plain, fast;
-    RecordingProgress plainProgress, fastProgress;
-    ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
-    ASSERT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
-    EXPECT_EQ(differences(fast, plain), 0);
-    EXPECT_EQ(fastProgress.captions, plainProgress.captions);
+    expectSameAsPlain(x);
 }
 
 namespace {
@@ -306,11 +317,5 @@ TEST(PrincipalAxesFast, WholeAnalysisOfManyDescriptors) {
     const int n = 16 * kPackedTile + 7;
     std::mt19937 gen(static_cast<unsigned>(n));
     const HugeArray x = randomWorking(n, 6, Kind::Spread, gen);
-    Ordination plain, fast;
-    RecordingProgress plainProgress, fastProgress;
-    ASSERT_TRUE(computePrincipalComponentsPlain(x, plain, &plainProgress));
-    ASSERT_TRUE(computePrincipalComponents(x, fast, &fastProgress));
-    EXPECT_EQ(differences(fast, plain), 0);
-    EXPECT_EQ(fastProgress.captions, plainProgress.captions);
-    EXPECT_GT(finiteScores(plain), 6);
+    EXPECT_GT(finiteScores(expectSameAsPlain(x)), 6);
 }
