@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_progress.h"
+#include "support/recording_progress.h"
 #include "core/ordination/cross_products_fast.h"
 #include "core/ordination/principal_components.h"
 

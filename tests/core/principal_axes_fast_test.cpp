@@ -12,7 +12,7 @@
 
 #include "core/ordination/principal_axes_fast.h"
 #include "core/ordination/principal_components.h"
-#include "recording_progress.h"
+#include "support/recording_progress.h"
 
 using namespace tamix;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_progress.h"
+#include "support/recording_progress.h"
 #include "core/document/resemblance.h"
 #include "core/document/resemblance_fast.h"
 #include "table_fixture.h"

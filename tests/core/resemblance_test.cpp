@@ -1,4 +1,4 @@
-#include "recording_progress.h"
+#include "support/recording_progress.h"
 #include "core/document/resemblance.h"
 
 #include <gtest/gtest.h>
