@@ -27,9 +27,7 @@ private slots:
 
 void AnalysisCommandsTest::compareStrategiesWritesTheBatchReport() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     const QString dune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
     QVERIFY(s.app->openDocumentFile(dune));
     QVERIFY(!s.enabled(C::CompareStrategies));  // a table window has no dendrogram
@@ -53,9 +51,7 @@ void AnalysisCommandsTest::compareStrategiesWritesTheBatchReport() {
 
 void AnalysisCommandsTest::axesReportAndItsZoom() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
     QVERIFY(s.app->openDocumentFile(iris));
     QVERIFY(!s.enabled(C::Axes));
@@ -85,9 +81,7 @@ void AnalysisCommandsTest::axesReportAndItsZoom() {
 
 void AnalysisCommandsTest::cutAtGroupsAndHeight() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     // a 0, b 1, c 2, d 10, e 11: single linkage on Euclidean distances merges three pairs at 1,
     // so a cut gives 5, 2 or 1 groups.
     QVERIFY(s.app->openDocumentFile(QStringLiteral(TAMIX_TEST_DATA "/groups_ties_5x1.tab")));

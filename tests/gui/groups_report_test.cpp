@@ -18,9 +18,7 @@ private slots:
 
 void GroupsReportTest::reportAtTheWindowsCut() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     const QString dune = QStringLiteral(TAMIX_EXAMPLES "/dune.tab");
     QVERIFY(s.app->openDocumentFile(dune));
     QVERIFY(!s.enabled(C::GroupsReport));  // a table window has no dendrogram

@@ -168,9 +168,7 @@ void ImportTest::recentFileReopensWithTheChoicesMade() {
 
 void ImportTest::droppedFilesOpen() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     s.ui->answerImport([](CImportDlg& d) { d.okButton()->click(); });
     QMimeData data;
     data.setUrls(

@@ -71,9 +71,7 @@ void activate(ShellSession& s, QWidget* view) {
 
 void LinkedColoursTest::scatterFollowsTheLatestCut() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     QVERIFY(s.app->openDocumentFile(QStringLiteral(TAMIX_EXAMPLES "/iris.tab")));
     AnalysisView* table = s.activeView();
     s.run(C::Ward);

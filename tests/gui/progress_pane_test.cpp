@@ -46,9 +46,7 @@ void ProgressPaneTest::cancelStopsALargeAnalysis() {
     for (const Case& c : kCases) {
         qInfo() << c.name;
         ShellSession s;
-        s.start();
-        s.frame().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+        s.startShown();
         const QString big = s.path(QStringLiteral("big.tab"));
         ShellSession::writeFile(big, generatedTable(c.objects, c.descriptors));
         QVERIFY(s.app->openDocumentFile(big));
@@ -93,9 +91,7 @@ void ProgressPaneTest::cancelStopsALargeAnalysis() {
 
 void ProgressPaneTest::escapeInTheComputingWindowStopsIt() {
     ShellSession s;
-    s.start();
-    s.frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.frame()));
+    s.startShown();
     const QString big = s.path(QStringLiteral("big.tab"));
     ShellSession::writeFile(big, generatedTable(4000, 8));
     QVERIFY(s.app->openDocumentFile(big));

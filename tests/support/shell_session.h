@@ -33,6 +33,13 @@ struct ShellSession {
         app = std::make_unique<CTamixApp>();
         QVERIFY(app->initInstance(files));
     }
+    // Starts the program as start() does and waits until its main window is shown.
+    void startShown(const QByteArray& iniText = QByteArray(), const QStringList& files = {}) {
+        start(iniText, files);
+        if (QTest::currentTestFailed()) return;
+        frame().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    }
     // Ends the program as the user does and returns the INI file's text.
     QByteArray quit() {
         frame().close();
