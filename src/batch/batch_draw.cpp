@@ -88,11 +88,8 @@ Error cannotWrite(const std::string& path, const QSaveFile& file) {
 Result<void> setCut(const BatchOptions& options, ClusterViewData& cluster) {
     if (options.cut) cluster.selection.level = *options.cut;
     if (options.groups) {
-        auto level = cutForGroupCount(cluster.dendrogram, *options.groups, cluster.selection.similarity != 0);
+        auto level = cutLevelForGroupCount(cluster.dendrogram, *options.groups, cluster.selection.similarity != 0);
         if (!level) return level.error();
-        if (!(*level > 0.0))
-            return Error{ErrorCode::Invalid,
-                         "draw: no cut line above height 0 gives " + std::to_string(*options.groups) + " groups", 0};
         cluster.selection.level = *level;
     }
     return {};
@@ -118,7 +115,7 @@ Result<void> checkDrawOutput(const BatchOptions& options) {
 }
 
 Result<void> runDraw(const BatchOptions& options, const DataTable& table, const Selection& selection,
-                     const OptionSettings& settings, Progress* progress) {
+                     const OptionSettings& settings, Progress* progress, std::string* warning) {
     const auto format = outputFormatForPath(options.output);
     if (!format) return checkDrawOutput(options);
     DrawingApplication application;
@@ -173,6 +170,7 @@ Result<void> runDraw(const BatchOptions& options, const DataTable& table, const 
     case DrawKind::Pca: {
         scatter.selection = selection;
         if (auto r = runScatterAnalysis(scatter, settings, progress); !r) return r.error();
+        if (warning) *warning = undefinedAxesMessage(scatter.ordination);
         scatterOptions.showDescriptors = options.descriptors || settings.showDescriptors != 0;
         auto colouring = linkedColouring(options, selection, settings, scatter.selection, progress);
         if (!colouring) return colouring.error();

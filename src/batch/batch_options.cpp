@@ -265,9 +265,13 @@ Result<void> setDescriptors(BatchOptions& o, const std::string&, const std::stri
     return {};
 }
 
+// The cluster window holds a cut only at a level above 0: there its cut line is drawn, its
+// Groups report written and other windows coloured by its groups. --cut follows that one rule
+// for every command that takes it, and so does the cut --groups K finds (cutLevelForGroupCount).
 Result<void> setCut(BatchOptions& o, const std::string& name, const std::string& v) {
     auto h = number(name, v);
     if (!h) return h.error();
+    if (!(*h > 0.0)) return usage(name + ": '" + v + "' is not a height above 0 (a cut lies above height 0)");
     o.cut = *h;
     return {};
 }
@@ -349,8 +353,9 @@ const OptionRow kOptions[] = {
      "draw: the readable layout (default), where no text overlaps\nanother or leaves the page, or the classic one",
      setLayout},
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
-     "draw cluster: the dotted cut line at HEIGHT (above 0);\ndraw pca, draw table: the objects coloured by the "
-     "groups\nthere (of the clustering --method gives);\ngroups: the height to cut the dendrogram at",
+     "the cut at HEIGHT, above 0; draw cluster: the dotted cut\nline there; draw pca, draw table: the objects coloured "
+     "by\nthe "
+     "groups there (of the clustering --method gives);\ngroups: the height to cut the dendrogram at",
      setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
      "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)",
@@ -379,8 +384,6 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
         return usage("--decimal: the decimal mark cannot also be the separator");
     if (o.command == BatchCommand::Groups && o.cut.has_value() == o.groups.has_value())
         return usage("groups needs either --cut HEIGHT or --groups K");
-    // The cluster view shows its cut line only at a level above 0.
-    if (draw && o.cut && *o.cut <= 0.0) return usage("--cut: the cut line is drawn only at a height above 0");
     if (draw && o.cut && o.groups) return usage("draw: give either --cut HEIGHT or --groups K, not both");
     if (draw && o.output == "-") return usage("draw needs -o FILE.svg, FILE.pdf or FILE.png");
     // A scatter plot has no rows of labels to make room for.

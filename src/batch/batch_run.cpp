@@ -31,15 +31,22 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// The core writes its messages as a message box shows them, from a capital ("Cannot open
-// 'x.tab'", "No cut gives 999 groups"); after the "tamix-batch: " prefix they go on from a
-// small letter, as the tool's own messages do. A word in capitals ("NA", "PCA") keeps them.
+// The core writes its messages as a message box shows them, from a capital and some with a
+// full stop ("Cannot open 'x.tab'", "At least two objects are needed for a cluster analysis.");
+// after the "tamix-batch: " prefix every line goes on from a small letter and ends without a
+// full stop, as the tool's own messages do. A word in capitals ("NA", "PCA") keeps them.
 std::string afterPrefix(std::string text) {
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     if (!text.empty() && upper(text[0]) && (text.size() == 1 || !upper(text[1])))
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    // One full stop ends a sentence; an ellipsis ("...") is part of what is said.
+    if (text.size() >= 2 && text.back() == '.' && text[text.size() - 2] != '.') text.pop_back();
     return oneLine(std::move(text));
 }
+
+constexpr const char* kMissingValueHint =
+    "; --missing drop-objects or --missing drop-descriptors reads the table without the objects or the "
+    "descriptors that have one";
 
 int fail(std::ostream& err, const std::string& message) {
     err << "tamix-batch: " << afterPrefix(message) << '\n';
@@ -61,6 +68,13 @@ int report(std::ostream& err, const Error& e) {
     return e.code == ErrorCode::Usage ? usageError(err, e.message()) : fail(err, e.message());
 }
 
+// The report of undefined axes is written as it is (nan, -1e+038) and the run succeeds, as a
+// window shows its empty plot; the warning says why.
+void warnOfUndefinedAxes(const ScatterViewData& view, std::ostream& err) {
+    if (const std::string why = undefinedAxesMessage(view.ordination); !why.empty())
+        err << "tamix-batch: warning: " << afterPrefix(why) << '\n';
+}
+
 // Made before any computation, so that an output path that cannot be written is refused first.
 Result<std::unique_ptr<TextWriter>> openOutput(const std::string& output, std::ostream& out) {
     if (output == "-") return TextWriter::forStream(out);
@@ -68,7 +82,7 @@ Result<std::unique_ptr<TextWriter>> openOutput(const std::string& output, std::o
 }
 
 Result<void> runCommand(const BatchOptions& options, const Selection& selection, const OptionSettings& settings,
-                        TextWriter& writer, Progress* progress) {
+                        TextWriter& writer, Progress* progress, std::ostream& err) {
     switch (options.command) {
     case BatchCommand::Resemblance:
         return writeResemblanceReport(selection, settings, writer, progress);
@@ -78,6 +92,7 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         ScatterViewData view;
         view.selection = selection;
         if (auto r = runScatterAnalysis(view, settings, progress); !r) return r;
+        warnOfUndefinedAxes(view, err);
         writer.put(scatterReportText(view));
         return {};
     }
@@ -101,7 +116,7 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         if (!view) return view.error();
         double threshold = options.cut.value_or(0.0);
         if (options.groups) {
-            auto found = cutForGroupCount(view->dendrogram, *options.groups, view->selection.similarity != 0);
+            auto found = cutLevelForGroupCount(view->dendrogram, *options.groups, view->selection.similarity != 0);
             if (!found) return found.error();
             threshold = *found;
         }
@@ -120,6 +135,7 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         ScatterViewData view;
         view.selection = selection;
         if (auto r = runScatterAnalysis(view, settings, progress); !r) return r;
+        warnOfUndefinedAxes(view, err);
         auto text = axesReportText(view);
         if (!text) return text.error();
         writer.put(*text);
@@ -144,7 +160,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         std::string warning;
         auto settings = batchSettings(options, &warning);
         if (!settings) return report(err, settings.error());
-        if (!warning.empty()) err << "tamix-batch: warning: " << warning << '\n';
+        if (!warning.empty()) err << "tamix-batch: warning: " << afterPrefix(warning) << '\n';
 #ifdef TAMIX_BATCH_DRAW
         if (options.command == BatchCommand::Draw)
             if (auto r = checkDrawOutput(options); !r) return report(err, r.error());
@@ -156,11 +172,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         auto loaded = loadTableFile(options.table, tableReadOptions(options, *settings));
         if (!loaded) {
             const Error& e = loaded.error();
-            // The reader names the line; the file is named here.
+            // The reader names the line; the file is named here, and a refused missing value
+            // the option that reads the table without it.
+            if (e.code == ErrorCode::MissingValue)
+                return failAbout(err, options.table, e.message() + kMissingValueHint);
             return e.code == ErrorCode::BadFormat ? failAbout(err, options.table, e.message()) : fail(err, e.message());
         }
         for (const std::string& notice : loaded->notices)
-            err << "tamix-batch: " << options.table << ": " << notice << '\n';
+            err << "tamix-batch: " << oneLine(options.table) << ": " << afterPrefix(notice) << '\n';
         const DataTable* table = &loaded->table;
         auto selection = makeFullSelection(*table, *settings);
         if (!selection) return fail(err, selection.error().message());
@@ -173,8 +192,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         StreamProgress progress(err);
 #ifdef TAMIX_BATCH_DRAW
         if (options.command == BatchCommand::Draw) {
-            if (auto r = runDraw(options, *table, *selection, *settings, options.progress ? &progress : nullptr); !r)
+            std::string axes;
+            if (auto r = runDraw(options, *table, *selection, *settings, options.progress ? &progress : nullptr, &axes);
+                !r)
                 return fail(err, r.error().message());
+            if (!axes.empty()) err << "tamix-batch: warning: " << afterPrefix(axes) << '\n';
             return kExitOk;
         }
 #endif
@@ -182,7 +204,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         auto writer = openOutput(options.output, out);
         if (!writer) return fail(err, writer.error().message());
 
-        if (auto r = runCommand(options, *selection, *settings, **writer, options.progress ? &progress : nullptr); !r)
+        if (auto r = runCommand(options, *selection, *settings, **writer, options.progress ? &progress : nullptr, err);
+            !r)
             return fail(err, r.error().message());
         if (auto r = (*writer)->commit(); !r) return fail(err, r.error().message());
         return kExitOk;

@@ -241,13 +241,18 @@ TEST(BatchCli, UnusableIniValuesAreNamedAndReplacedByDefaults) {
 TEST(BatchCli, UndefinedLogarithmsAreCounted) {
     Scratch scratch;
     const std::string warning =
-        "tamix-batch: warning: the logarithm leaves 2 values undefined: a value plus the constant must be above 0.\n";
+        "tamix-batch: warning: the logarithm leaves 2 values undefined: a value plus the constant must be above 0\n";
+    // The principal axes of such values are not numbers either, and said to be undefined.
+    const std::string axes =
+        "tamix-batch: warning: the principal axes are undefined: the cross products of the "
+        "values analysed are not finite numbers\n";
     for (const char* command : {"resemblance", "frequency", "cluster", "pca", "axes", "compare"}) {
         SCOPED_TRACE(command);
         const Outcome undefined = run({command, kTable, "--transform", "Lg", "--log-constant", "0"}, scratch);
         EXPECT_EQ(undefined.code, 0) << undefined.err;
         EXPECT_NE(undefined.out, "");
-        EXPECT_EQ(undefined.err, warning);
+        const bool ordination = std::string(command) == "pca" || std::string(command) == "axes";
+        EXPECT_EQ(undefined.err, ordination ? warning + axes : warning);
         const Outcome defined = run({command, kTable, "--transform", "Lg"}, scratch);
         EXPECT_EQ(defined.code, 0) << defined.err;
         EXPECT_EQ(defined.err, "");

@@ -81,7 +81,10 @@ TEST(BatchDelimited, ResultsEqualThoseOfTheTableFile) {
             if (c.notice) {
                 EXPECT_EQ(fromCsv.err.rfind("tamix-batch: " + kDir + c.csv + ": " + c.notice, 0), 0u) << fromCsv.err;
             } else {
-                EXPECT_EQ(fromCsv.err, "");
+                // Nothing of the reading; what the analysis says (quoted_labels' two
+                // standardised descriptors give no second axis) is said of both alike.
+                EXPECT_EQ(fromCsv.err, fromTab.err);
+                EXPECT_EQ(fromCsv.err.find(kDir), std::string::npos) << fromCsv.err;
             }
         }
     }
@@ -102,8 +105,13 @@ TEST(BatchDelimited, RefusalsExitOneNamingALineAndWriteNothing) {
         {"unclosed_quote.csv", {}, "unclosed_quote.csv: line 3: the quote opened on this line is not closed"},
         {"empty.csv", {}, "empty.csv: line 1: the file is empty"},
         {"header_only.csv", {}, "header_only.csv: line 1: the header is not followed by any rows"},
-        {"missing.csv", {}, "missing.csv: line 3, row 'r2', column 'a': the value is missing"},
-        {"missing.csv", {"--missing", "refuse"}, "missing.csv: line 3, row 'r2', column 'a': the value is missing"},
+        {"missing.csv",
+         {},
+         "missing.csv: line 3, row 'r2', column 'a': the value is missing; --missing drop-objects or --missing "
+         "drop-descriptors reads the table without the objects or the descriptors that have one"},
+        {"missing.csv",
+         {"--missing", "refuse"},
+         "missing.csv: line 3, row 'r2', column 'a': the value is missing; --missing"},
         // The format given overrides the name: a CSV read as a table file.
         {"no_labels.csv", {"--format", "tab"}, "no_labels.csv: line 1: expected the number of rows"},
     };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -61,7 +62,7 @@ TEST(BatchGroups, GroupsAtACut) {
         {"1.0001", "a\t1\r\nb\t1\r\nc\t1\r\nd\t2\r\ne\t2\r\n"},
         {"8", "a\t1\r\nb\t1\r\nc\t1\r\nd\t2\r\ne\t2\r\n"},
         {"8.5", "a\t1\r\nb\t1\r\nc\t1\r\nd\t1\r\ne\t1\r\n"},
-        {"-3", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},
+        {"0.001", "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\ne\t5\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cut);
@@ -98,6 +99,21 @@ TEST(BatchGroups, CutForKGroups) {
     }
 }
 
+// A cut lies above height 0 for --groups K as for --cut: two equal objects merge at 0, so no
+// cut above 0 keeps all three apart.
+TEST(BatchGroups, NoCutAtOrBelowZero) {
+    ScratchDir scratch("tamix_batch_groups_zero");
+    const auto table = scratch.dir / "twins.tab";
+    std::ofstream(table) << "3\t1\n\n\tv\t\nx\t1\t\ny\t1\t\nz\t5\t\n";
+    const Outcome three = runBatch({"groups", table.string(), "--coefficient", "Eu", "--groups", "3"}, scratch);
+    EXPECT_EQ(three.code, 1);
+    EXPECT_EQ(three.out, "");
+    EXPECT_EQ(three.err, "tamix-batch: no cut line above height 0 gives exactly 3 groups\n");
+    const Outcome two = runBatch({"groups", table.string(), "--coefficient", "Eu", "--groups", "2"}, scratch);
+    EXPECT_EQ(two.code, 0) << two.err;
+    EXPECT_EQ(two.out, "x\t1\r\ny\t1\r\nz\t2\r\n");
+}
+
 // The dune table under average linkage, cut at every merge height (a merge there is not below
 // the cut) and between them: the groups written are the clusters of the zoom's cut, numbered
 // from the top.
@@ -118,7 +134,7 @@ TEST(BatchGroups, AgreesWithTheZoomCut) {
     for (const MergeStep& m : view->dendrogram.merges) cuts.push_back(m.height);
     std::sort(cuts.begin(), cuts.end());
     for (std::size_t i = 0, size = cuts.size(); i + 1 < size; i += 3) cuts.push_back((cuts[i] + cuts[i + 1]) / 2);
-    cuts.push_back(cuts.front() - 1);
+    cuts.push_back(cuts.front() / 2);
     for (const double cut : cuts) {
         SCOPED_TRACE(cut);
         const Outcome r = runBatch({"groups", table, "--method", "Av", "--cut", exact(cut)}, scratch);

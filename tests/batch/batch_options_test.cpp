@@ -113,7 +113,15 @@ TEST(BatchOptions, UsageErrors) {
          {"draw", "cluster", "t", "-o", "f.svg", "--descriptors"},
          "--descriptors belongs to draw pca"},
         {"descriptors of a report", {"pca", "t", "--descriptors"}, "--descriptors belongs to draw pca"},
-        {"cut line at zero", {"draw", "cluster", "t", "-o", "f.svg", "--cut", "0"}, "above 0"},
+        // One rule for every command: a cut lies above height 0, as in the cluster window.
+        {"cut line at zero",
+         {"draw", "cluster", "t", "-o", "f.svg", "--cut", "0"},
+         "--cut: '0' is not a height above 0"},
+        {"colours cut at zero",
+         {"draw", "pca", "t", "-o", "f.svg", "--cut", "0"},
+         "--cut: '0' is not a height above 0"},
+        {"groups at zero", {"groups", "t", "--cut", "0"}, "--cut: '0' is not a height above 0"},
+        {"groups below zero", {"groups", "t", "--cut=-0.5"}, "--cut: '-0.5' is not a height above 0"},
         {"groups without a cut", {"groups", "t"}, "either --cut HEIGHT or --groups K"},
         {"groups with both", {"groups", "t", "--cut", "1", "--groups", "2"}, "either --cut HEIGHT or --groups K"},
         {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
@@ -269,9 +277,9 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     EXPECT_EQ(byCount->command, BatchCommand::Groups);
     EXPECT_EQ(*byCount->groups, 3);
     EXPECT_FALSE(byCount->cut);
-    const auto byCut = parse({"groups", "t.tab", "--cut", "-0.5"});  // a similarity may be negative
+    const auto byCut = parse({"groups", "t.tab", "--cut", "0.25"});
     ASSERT_TRUE(byCut);
-    EXPECT_EQ(*byCut->cut, -0.5);
+    EXPECT_EQ(*byCut->cut, 0.25);
 }
 
 // The synopsis in the README and the user guide is the one --help prints from the option table,

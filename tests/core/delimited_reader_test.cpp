@@ -238,7 +238,9 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
         SCOPED_TRACE(c.name);
         const auto r = read(c.text, c.options);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().code, ErrorCode::BadFormat);
+        // A missing value is refused by the policy chosen, which the front ends name.
+        const bool missing = c.message.find("the value is missing") != std::string::npos;
+        EXPECT_EQ(r.error().code, missing ? ErrorCode::MissingValue : ErrorCode::BadFormat);
         EXPECT_EQ(r.error().line, c.line);
         EXPECT_EQ(r.error().message(), c.message);
     }
@@ -653,6 +655,92 @@ TEST(DelimitedReader, LeftOutColumnNamesItsFirstStrayCell) {
     ASSERT_TRUE(numbered) << numbered.error().message();
     EXPECT_EQ(numbered->notices, std::vector<std::string>{"column 'b' is not numeric and was left out; line 3, row "
                                                           "'2', column 'b': 'x' is not a number"});
+}
+
+// A spreadsheet's error values stand where a formula gave no number: they are missing values,
+// read as an empty cell or NA is, and named when the policy refuses them.
+TEST(DelimitedReader, SpreadsheetErrorValuesAreMissing) {
+    const char* const errors[] = {"#N/A", "#DIV/0!", "#VALUE!", "#NUM!", "#REF!", "#NAME?", "#NULL!", "#n/a"};
+    for (const char* e : errors) {
+        SCOPED_TRACE(e);
+        const std::string text = std::string("id;a;b\nr1;1;2\nr2;") + e + ";3\nr3;4;5\n";
+        const auto refused = read(text);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().code, ErrorCode::MissingValue);
+        EXPECT_EQ(refused.error().line, 3);
+        EXPECT_EQ(refused.error().message(), std::string("line 3, row 'r2', column 'a': the value is missing ('") + e +
+                                                 "', a spreadsheet's error value)");
+        const auto objects = read(text, {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects});
+        ASSERT_TRUE(objects) << objects.error().message();
+        EXPECT_EQ(objects->table.rowLabels, (std::vector<std::string>{"r1", "r3"}));
+        EXPECT_EQ(objects->table.columnLabels, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(objects->notices, std::vector<std::string>{"1 object with missing values was dropped"});
+        const auto descriptors = read(text, {0, 0, LabelColumn::Detect, MissingPolicy::DropDescriptors});
+        ASSERT_TRUE(descriptors) << descriptors.error().message();
+        EXPECT_EQ(descriptors->table.columnLabels, std::vector<std::string>{"b"});
+    }
+    // Only the error itself: text that merely begins with # is text.
+    const auto text = read("id,a,b\nr1,1,#1\nr2,2,#N/A!\n");
+    ASSERT_TRUE(text) << text.error().message();
+    EXPECT_EQ(text->table.columnLabels, std::vector<std::string>{"a"});
+    // An empty cell before the error value is the one refused, and it is not called one.
+    const auto empty = read("id,a\nr1,\nr2,#N/A\n");
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().message(), "line 2, row 'r1', column 'a': the value is missing");
+}
+
+// Numbers formatted for show are not guessed at: a percentage (12 or 0.12?) and an amount with
+// its currency sign keep their column out, and the notice names the cell and says how to export
+// plain numbers, even where the column holds no plain number at all.
+TEST(DelimitedReader, PercentagesAndAmountsAreNamedNotGuessed) {
+    const std::string how = ": format the cells as plain numbers (Number, without symbols) before saving the CSV";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"percent", "id,a,p\nr1,1,12%\nr2,2,7.5%\n",
+         "column 'p' is not numeric and was left out; line 2, row 'r1', column 'p': '12%' is a percentage" + how},
+        {"percent after a space, decimal comma", "id;a;p\nr1;1,5;12,5 %\nr2;2,5;3\n",
+         "column 'p' is not numeric and was left out; line 2, row 'r1', column 'p': '12,5 %' is a percentage" + how},
+        {"dollars", "id,a,m\nr1,1,\"$1,234.00\"\nr2,2,$5\n",
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '$1,234.00' is an amount with "
+         "a currency sign" +
+             how},
+        {"negative dollars", "id,a,m\nr1,1,-$12.50\nr2,2,3\n",
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '-$12.50' is an amount with a "
+         "currency sign" +
+             how},
+        {"euros after the number", "id;a;m\nr1;1,5;1.234,00 \xE2\x82\xAC\nr2;2,5;5,00 \xE2\x82\xAC\n",
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '1.234,00 \xE2\x82\xAC' is an "
+         "amount with a currency sign" +
+             how},
+        {"pounds",
+         "id,a,m\nr1,1,\xC2\xA3"
+         "3\nr2,2,4\n",
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '\xC2\xA3"
+         "3' is an amount "
+         "with a currency sign" +
+             how},
+        // Words that only end in % or begin with $ are plain text.
+        {"word with percent", "id,a,w\nr1,1,abc%\nr2,2,x\n", "column 'w' is not numeric and was left out"},
+        {"word with dollar", "id,a,w\nr1,1,$x\nr2,2,y\n", "column 'w' is not numeric and was left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text);
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->table.columnLabels, std::vector<std::string>{"a"});
+        EXPECT_EQ(r->notices, std::vector<std::string>{c.notice});
+    }
+    // A table of percentages only has no descriptor: the refusal names the cell the same way.
+    const auto only = read("id,p\nr1,12%\nr2,13%\n");
+    ASSERT_FALSE(only);
+    EXPECT_EQ(only.error().message(),
+              "line 1: no column holds only numbers and missing values; line 2, row 'r1', "
+              "column 'p': '12%' is a percentage" +
+                  how);
 }
 
 // Labels that repeat are kept, since a table may have them, and said: reports list objects by

@@ -474,9 +474,14 @@ TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto inOrder = readTableText(c.text, '\t', ParallelOptions{1});
-        auto inParts = readTableText(c.text, '\t', ParallelOptions{4});
+        std::vector<std::string> orderNotices;
+        std::vector<std::string> partNotices;
+        auto inOrder = readTableText(c.text, '\t', ParallelOptions{1}, &orderNotices);
+        auto inParts = readTableText(c.text, '\t', ParallelOptions{4}, &partNotices);
         ASSERT_EQ(static_cast<bool>(inParts), static_cast<bool>(inOrder));
+        // Both end where the stated rows end, so both see the same text after them.
+        EXPECT_EQ(partNotices, orderNotices);
+        EXPECT_EQ(orderNotices.size(), std::string(c.name) == "text after the last row" && inOrder ? 1u : 0u);
         if (!inOrder) {
             EXPECT_EQ(inParts.error().message(), inOrder.error().message());
             EXPECT_EQ(inParts.error().line, inOrder.error().line);
@@ -490,6 +495,36 @@ TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
         for (std::int64_t k = 0; k < inOrder->values.count(); ++k)
             differing += bits(inParts->values[k]) != bits(inOrder->values[k]);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Lines after the stated rows are not read, as always; a notice counts those with anything on
+// them and names the first, whatever the separator.
+TEST(TableReader, LinesAfterTheStatedRowsGiveANotice) {
+    struct Case {
+        const char* name;
+        char separator;
+        std::string text;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"tab, a third row",
+         '\t',
+         "2\t3\n\n\tA\tB\tC\t\nr1\t1\t2\t3\t\nr2\t4\t5\t6\t\nr3\t7\t8\t9\t\n",
+         {"the first line states 2 rows; 1 more line after them (line 6) was not read"}},
+        {"semicolon, two more",
+         ';',
+         "2;3\n\n;A;B;C;\nr1;1;2;3\nr2;4;5;6\nr3;7;8;9\n\nr4;1;1;1\n",
+         {"the first line states 2 rows; 2 more lines after them (from line 6) were not read"}},
+        {"tab, trailing white space", '\t', "2\t3\n\n\tA\tB\tC\t\nr1\t1\t2\t3\t\nr2\t4\t5\t6\t\n\t\n \n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> notices;
+        auto t = readTableText(c.text, c.separator, {}, &notices);
+        ASSERT_TRUE(t) << t.error().message();
+        expectTable2x3(*t, {"r1", "r2"});
+        EXPECT_EQ(notices, c.notices);
     }
 }
 

@@ -116,7 +116,9 @@ void ImportTest::importDialogChoicesChangeThePreview() {
     s.ui->answerImport([&](CImportDlg& d) {
         // Refused at first: the missing value is named, and OK is grey.
         QVERIFY(!d.okButton()->isEnabled());
-        QCOMPARE(d.noticeLabel()->text(), QStringLiteral("line 3, row 'r2', column 'a': the value is missing"));
+        QCOMPARE(d.noticeLabel()->text(),
+                 QStringLiteral("line 3, row 'r2', column 'a': the value is missing; under Missing values, choose "
+                                "to drop the objects or the descriptors that have one"));
         QCOMPARE(d.previewTable()->item(1, 1)->text(), QStringLiteral("NA"));
         QCOMPARE(d.previewTable()->item(2, 2)->text(), QStringLiteral("(missing)"));
         QCOMPARE(d.previewTable()->item(2, 2)->background().color(), QColor(255, 236, 179));

@@ -147,6 +147,7 @@ private slots:
     void principalComponentsOnIris();
     void wideTableMatchesTheBatchTool();
     void fewerThanTwoObjectsLeaveAnEmptyWindow();
+    void undefinedAxesAreExplainedInTheStatusBar();
     void rectangleZoomTakesTheObjectsInside();
     void rubberBandShowsOnlyInside();
     void dragsThatOpenNoZoom();
@@ -242,6 +243,29 @@ void OrdViewTest::wideTableMatchesTheBatchTool() {
     s.run(C::ResultReport);
     QCOMPARE(ShellSession::readFile(report), batchPca({}, wide));
     QVERIFY(s.ui->messages.empty());
+}
+
+// A table whose values are all 0 has no axes to find: the window is made as the report is
+// (its figures are not numbers), and the status bar says why.
+void OrdViewTest::undefinedAxesAreExplainedInTheStatusBar() {
+    ShellSession s;
+    s.start();
+    const QString zero = s.path(QStringLiteral("zero.tab"));
+    ShellSession::writeFile(zero, "2\t2\r\n\r\n\tA\tB\t\r\nr1\t0\t0\t\r\nr2\t0\t0\t\r\n");
+    QVERIFY(s.app->openDocumentFile(zero));
+    s.run(C::PrincipalComponents);
+    QVERIFY(ordView(s.activeView()) && ordView(s.activeView())->built());
+    QCOMPARE(s.frame().messagePane()->text(),
+             QStringLiteral("The principal axes are undefined: every value analysed is 0 (after the "
+                            "transformations), so there is no variation to find axes in."));
+    QVERIFY(s.ui->messages.empty());
+    // One descriptor: the second axis only.
+    const QString one = s.path(QStringLiteral("one.tab"));
+    ShellSession::writeFile(one, "3\t1\r\n\r\n\tA\t\r\nr1\t1\t\r\nr2\t2\t\r\nr3\t4\t\r\n");
+    QVERIFY(s.app->openDocumentFile(one));
+    s.run(C::PrincipalComponents);
+    QCOMPARE(s.frame().messagePane()->text(),
+             QStringLiteral("The second principal axis is undefined: a single descriptor gives only one axis."));
 }
 
 void OrdViewTest::fewerThanTwoObjectsLeaveAnEmptyWindow() {

@@ -83,6 +83,7 @@ private slots:
     void savesTheWindowsData();
     void fontCommandKeepsOrRestoresTheFont();
     void saysHowManyValuesTheLogarithmLeavesUndefined();
+    void saysThatLinesAfterTheStatedRowsWereNotRead();
 };
 
 void TableWindowTest::opensATableInATableWindow() {
@@ -470,6 +471,22 @@ void TableWindowTest::saysHowManyValuesTheLogarithmLeavesUndefined() {
     s.run(C::TableGraphic);
     QCOMPARE(s.frame().messagePane()->text(), QString());
     QVERIFY(s.ui->messages.empty());
+}
+
+// A table file with more rows than its first line states opens as stated; a message says how
+// many lines were not read, so that a wrong count is seen.
+void TableWindowTest::saysThatLinesAfterTheStatedRowsWereNotRead() {
+    ShellSession s;
+    s.start();
+    const QString path = s.path(QStringLiteral("more.tab"));
+    ShellSession::writeFile(path, "1\t2\r\n\r\n\tA\tB\t\r\nr1\t1\t2\t\r\nr2\t3\t4\t\r\n");
+    QVERIFY(s.app->openDocumentFile(path));
+    QCOMPARE(s.activeView()->document().table().rows, 1);
+    QCOMPARE(s.ui->messages.size(), std::size_t(1));
+    QCOMPARE(s.ui->messages[0].text,
+             QStringLiteral("the first line states 1 row; 1 more line after them (line 5) was not read"));
+    QCOMPARE(s.ui->messages[0].caption, QStringLiteral("more.tab"));
+    QCOMPARE(s.ui->messages[0].icon, UiServices::Icon::Information);
 }
 
 QTEST_MAIN(TableWindowTest)

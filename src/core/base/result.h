@@ -11,6 +11,7 @@ namespace tamix {
 enum class ErrorCode {
     NotEnoughMemory,  // an allocation failed: "Not enough Memory"
     BadFormat,        // a file whose contents do not follow its format
+    MissingValue,     // a missing value in a delimited text read with the refusing policy
     Io,               // a file that cannot be opened, created or written
     Usage,            // a bad command-line or dialog value
     Cancelled,        // the user stopped a long computation

@@ -121,6 +121,25 @@ Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool simila
     }
 }
 
+Result<double> cutLevelForGroupCount(const Dendrogram& dendrogram, int k, bool similarity) {
+    Result<double> level = cutForGroupCount(dendrogram, k, similarity);
+    if (level && !(*level > 0.0) && !similarity) {
+        // The cut below every merge of distances lies a whole unit below the lowest (at 0 or
+        // under it); half the lowest height cuts the same and is a level the window can hold.
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const MergeStep& m : dendrogram.merges)
+            if (m.height < lowest) lowest = m.height;
+        if (lowest > 0.0 && std::isfinite(lowest)) {
+            auto groups = clusterNumbersAt(dendrogram, lowest / 2.0, false);
+            if (!groups) return groups.error();
+            const int made = groups->empty() ? 0 : *std::max_element(groups->begin(), groups->end());
+            if (made == k) return lowest / 2.0;
+        }
+    }
+    if (level && !(*level > 0.0)) return noCut("No cut line above height 0 gives exactly " + formatInt(k) + " groups.");
+    return level;
+}
+
 std::string groupsLegend(const std::string& title, double level) {
     return "Groups of " + title + " at " + formatG(level, 6);
 }

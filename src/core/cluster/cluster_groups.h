@@ -29,6 +29,11 @@ std::vector<int> possibleGroupCounts(const Dendrogram& dendrogram, bool similari
 // (code Invalid) says so and names the counts that are possible.
 Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool similarity);
 
+// The level a cluster window can hold for exactly k groups: cutForGroupCount's threshold, or,
+// when that is not above 0, an Error (code Invalid) saying so; a window's level of 0 or less
+// is no cut at all. The window's dialog and the batch tool's --groups K both find it here.
+Result<double> cutLevelForGroupCount(const Dendrogram& dendrogram, int k, bool similarity);
+
 // The colours of another view's objects by the groups of `source` cut at its level: each object
 // of `target` that is a leaf of source (matched by its table row or column) in the colour of its
 // group (groupColour), the others black, and the legend "Groups of iris:rWaSq at 12.5". Empty

@@ -360,7 +360,27 @@ char detectDecimal(std::string_view text, char delimiter) {
 
 // --- The grid ---------------------------------------------------------------------------
 
+// The error values a spreadsheet writes for a formula it could not work out. A CSV exported
+// from it holds them as text where the number would be; they are read as missing values.
+constexpr const char* kSpreadsheetErrors[] = {"#N/A", "#DIV/0!", "#VALUE!", "#NUM!", "#REF!", "#NAME?", "#NULL!"};
+
+bool isSpreadsheetError(const char* s, std::size_t n) {
+    if (n < 4 || n > 7 || s[0] != '#') return false;
+    for (const char* word : kSpreadsheetErrors) {
+        if (std::strlen(word) != n) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < n && same; ++k) {
+            char c = s[k];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            same = c == word[k];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 bool isMissingText(const char* s, std::size_t n) {
+    if (n > 0 && s[0] == '#') return isSpreadsheetError(s, n);
     const auto is = [&](const char* word) {
         if (std::strlen(word) != n) return false;
         for (std::size_t k = 0; k < n; ++k) {
@@ -371,6 +391,63 @@ bool isMissingText(const char* s, std::size_t n) {
         return true;
     };
     return n == 0 || (n <= 3 && (is("NA") || is("NAN") || is("N/A") || is("?")));
+}
+
+bool isNumberText(std::string_view f, char decimal, std::string& scratch) {
+    float v = 0.0f;
+    if (decimal == ',') {
+        if (f.find('.') != std::string_view::npos) return ungroupNumber(f, decimal, scratch) != kNoGroupMark;
+        scratch.assign(f);
+        for (char& ch : scratch)
+            if (ch == ',') ch = '.';
+        if (parseWholeNumber(scratch, v) == NumberStatus::Ok) return true;
+    } else if (parseWholeNumber(f, v) == NumberStatus::Ok) {
+        return true;
+    }
+    return ungroupNumber(f, decimal, scratch) != kNoGroupMark;
+}
+
+std::string_view trimSpaces(std::string_view f) {
+    constexpr std::string_view kSpaces[] = {" ", "\xC2\xA0", "\xE2\x80\xAF"};
+    for (bool again = true; again;) {
+        again = false;
+        for (const std::string_view sp : kSpaces) {
+            if (f.starts_with(sp)) f.remove_prefix(sp.size()), again = true;
+            if (f.ends_with(sp)) f.remove_suffix(sp.size()), again = true;
+        }
+    }
+    return f;
+}
+
+// Why a cell that is no number is a number formatted for show, or "" when it is not one:
+// "12%" (a percentage: 12 or 0.12?) and "$1,234.00" or "1.234,00 €" (an amount with its
+// currency sign). They are not guessed at: the column is left out like any other that is not
+// numeric, and the notice says how to export the plain numbers.
+std::string formattedNumberWhy(std::string_view f, char decimal, std::string& scratch) {
+    constexpr const char* kHowToExport =
+        ": format the cells as plain numbers (Number, without symbols) before saving the CSV";
+    if (f.size() > 1 && f.back() == '%') {
+        if (isNumberText(trimSpaces(f.substr(0, f.size() - 1)), decimal, scratch))
+            return std::string("is a percentage") + kHowToExport;
+        return {};
+    }
+    constexpr std::string_view kCurrencies[] = {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"};  // $ € £ ¥
+    std::string_view rest = f;
+    std::string sign;
+    if (rest.starts_with("-") || rest.starts_with("+")) {
+        sign = rest.substr(0, 1);
+        rest.remove_prefix(1);
+    }
+    bool currency = false;
+    for (const std::string_view c : kCurrencies) {
+        if (rest.starts_with(c)) rest.remove_prefix(c.size()), currency = true;
+        else if (rest.ends_with(c)) rest.remove_suffix(c.size()), currency = true;
+        if (currency) break;
+    }
+    if (!currency) return {};
+    rest = trimSpaces(rest);
+    if (rest.empty() || !isNumberText(sign + std::string(rest), decimal, scratch)) return {};
+    return std::string("is an amount with a currency sign") + kHowToExport;
 }
 
 // A label or name as stored: line ends inside a quoted field become a space, then the cut.
@@ -396,8 +473,10 @@ struct ColumnCells {
     std::string tooLargeText;
     std::size_t textRow = 0;  // first row + 1 with a cell that is not a number
     std::string textText;
-    std::string textWhy;           // why that cell is not one, when not for being no number at all
-    std::size_t numbers = 0;       // cells that are numbers
+    std::string textWhy;       // why that cell is not one, when not for being no number at all
+    std::size_t numbers = 0;   // cells that are numbers
+    std::size_t errorRow = 0;  // first row + 1 with a spreadsheet's error value ("#DIV/0!")
+    std::string errorText;
     int groupMark = kNoGroupMark;  // the mark that groups the column's digits
     int groupLine = 0;             // the line of its first grouped number
 };
@@ -467,6 +546,8 @@ struct GridSink : RecordSink {
                     why = std::string("groups its digits by ") + kGroupMarks[mark].name + " where line " +
                           std::to_string(col.groupLine) + " groups them by " + kGroupMarks[col.groupMark].name;
                 }
+                if (status == NumberStatus::NotANumber && why.empty() && col.textRow == 0)
+                    why = formattedNumberWhy(std::string_view(s, n), decimal, scratch);
             }
             if (status == NumberStatus::Ok) ++columns[c].numbers;
             if (status == NumberStatus::TooLarge && columns[c].tooLargeRow == 0) {
@@ -485,6 +566,10 @@ struct GridSink : RecordSink {
         } else {
             ++columns[c].missing;
             columns[c].empty += null;
+            if (!null && columns[c].errorRow == 0 && n > 0 && s[0] == '#') {
+                columns[c].errorRow = row + 1;
+                columns[c].errorText.assign(s, n);
+            }
         }
         values.push_back(v);
         if (row < keepCells) {
@@ -670,7 +755,7 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
             std::string notice = "column " + columnName(plan, c) + " is not numeric and was left out";
             // A column of numbers but for some cells (R's Inf, a stray word) names the first of
             // them, so that it can be found and mended.
-            if (g.columns[c].numbers > 0) notice += "; " + firstTextCell(g, plan, c);
+            if (g.columns[c].numbers > 0 || !g.columns[c].textWhy.empty()) notice += "; " + firstTextCell(g, plan, c);
             plan.notices.push_back(std::move(notice));
         } else {
             plan.roles.push_back(ColumnRole::Descriptor);
@@ -716,9 +801,16 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
     case MissingPolicy::Refuse:
         for (std::size_t row = 0; row < g.rowCount(); ++row)
             for (const std::size_t c : plan.descriptors)
-                if (std::isnan(cell(row, c)))
-                    return fail(
-                        refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, c), "the value is missing"));
+                if (std::isnan(cell(row, c))) {
+                    // The first missing cell in this order is its column's first: an error value
+                    // there is named, so that the formula behind it can be found.
+                    const ColumnCells& col = g.columns[c];
+                    std::string what = "the value is missing";
+                    if (col.errorRow == row + 1) what += " ('" + col.errorText + "', a spreadsheet's error value)";
+                    Error e = refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, c), what);
+                    e.code = ErrorCode::MissingValue;
+                    return fail(std::move(e));
+                }
         break;
     case MissingPolicy::DropObjects: {
         std::size_t dropped = 0;

@@ -64,7 +64,7 @@ Result<LoadedTable> loadTableText(std::string_view text, const std::string& path
     LoadedTable out;
     out.format = options.format.value_or(chooseTableFormat(path, text, options.separator));
     if (out.format == TableFormat::Table) {
-        auto table = readTableText(text, options.separator);
+        auto table = readTableText(text, options.separator, {}, &out.notices);
         if (!table) return table.error();
         out.table = std::move(*table);
     } else {

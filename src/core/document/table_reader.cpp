@@ -34,6 +34,9 @@ public:
           m_loose(isSpace(separator)), m_threads(threads) {}
 
     Result<DataTable> scan();
+    // After scan(): what follows the rows the header states, as a notice, or "" when nothing
+    // but white space (or an old editor's end-of-file mark) does.
+    std::string trailingTextNotice() const;
 
 private:
     void skipSpace() {
@@ -448,6 +451,29 @@ Result<DataTable> TableScanner::scan() {
     return table;
 }
 
+std::string TableScanner::trailingTextNotice() const {
+    // An editor of the old systems may end the text with Ctrl+Z; NUL bytes pad some copies.
+    const auto blank = [](char c) { return isSpace(c) || c == '\x1A' || c == '\0'; };
+    const char* p = m_p;
+    while (p != m_end && blank(*p)) ++p;
+    if (p == m_end) return {};
+    // The lines with anything on them; the text is read as before, the user is told.
+    const int first = lineAt(p);
+    int lines = 0;
+    bool inLine = false;
+    for (; p != m_end; ++p) {
+        if (*p == '\n') inLine = false;
+        else if (!blank(*p) && !inLine) {
+            inLine = true;
+            ++lines;
+        }
+    }
+    const std::string stated = "the first line states " + std::to_string(m_rows) + (m_rows == 1 ? " row" : " rows");
+    if (lines == 1) return stated + "; 1 more line after them (line " + std::to_string(first) + ") was not read";
+    return stated + "; " + std::to_string(lines) + " more lines after them (from line " + std::to_string(first) +
+           ") were not read";
+}
+
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
 
 using FileBuffer = std::vector<char, LargeAllocator<char>>;
@@ -521,14 +547,19 @@ Result<void> readAll(int fd, FileBuffer& text, std::size_t& size, const std::str
 
 }  // namespace
 
-Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options) {
+Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options,
+                                std::vector<std::string>* notices) {
     // Editors on other systems often begin a UTF-8 text with a byte-order mark; it is not part
     // of the header.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     try {
         TableScanner scanner(text, separator, threadCount(options));
-        return scanner.scan();
+        Result<DataTable> table = scanner.scan();
+        if (table && notices)
+            if (std::string notice = scanner.trailingTextNotice(); !notice.empty())
+                notices->push_back(std::move(notice));
+        return table;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     } catch (const std::length_error&) {

@@ -12,8 +12,8 @@
 // at least one character and does not skip it; every other character must match exactly.
 // A tab or space separator is therefore white space itself and gives a loose layout (missing
 // empty line, values split over lines, trailing tabs all read); any other separator must stand
-// exactly where it belongs. CR LF and LF line ends read alike. Text after the last row is
-// ignored.
+// exactly where it belongs. CR LF and LF line ends read alike. Text after the last row is not
+// read (a stored file may hold notes there); a notice says how many lines that leaves out.
 //
 // Labels keep their bytes; one longer than 40 bytes is cut to 40 bytes, or fewer so as not to
 // split a UTF-8 sequence. A value is an optional sign, digits with an optional ".", and an
@@ -38,8 +38,11 @@ namespace tamix {
 
 Result<DataTable> readTable(std::istream& in, char separator);
 // The whole file already in memory. The rows of a large text are read on up to options'
-// threads, with the same result, bit for bit, and the same errors.
-Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options = {});
+// threads, with the same result, bit for bit, and the same errors. *notices gets "the first
+// line states 5 rows; 2 more lines after them (from line 9) were not read" when lines with
+// anything but white space follow the stated rows.
+Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options = {},
+                                std::vector<std::string>* notices = nullptr);
 // Sets DataTable::path. A file that cannot be opened or read gives an Io error naming the path
 // and the reason; so does a pipe or device that has not ended after 1 GiB (/dev/zero).
 Result<DataTable> readTableFile(const std::string& path, char separator);

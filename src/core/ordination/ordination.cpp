@@ -42,4 +42,47 @@ std::string axisTitle(const Ordination& ordination, int axis) {
     return title;
 }
 
+namespace {
+
+bool allFinite(const std::vector<float>& values) {
+    for (const float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool axisDefined(const Ordination& o, int axis) {
+    const float lambda = o.eigenvalue[axis];
+    return std::isfinite(lambda) && lambda > 0.0f && allFinite(o.loadings[axis]) && allFinite(o.scores[axis]);
+}
+
+}  // namespace
+
+std::string undefinedAxesMessage(const Ordination& o) {
+    if (!o.hasLoadings) return {};
+    const bool first = axisDefined(o, 0);
+    // One descriptor has one axis: what the deflation leaves of it for a second is rounding
+    // error, a tiny eigenvalue with the first axis's scores again, or not a number at all.
+    const bool second = axisDefined(o, 1) && o.descriptorCount() > 1;
+    if (first && second) return {};
+    if (!first && !second) {
+        if (o.trace == 0.0)
+            return "The principal axes are undefined: every value analysed is 0 (after the transformations), so "
+                   "there is no variation to find axes in.";
+        if (!std::isfinite(o.trace))
+            return "The principal axes are undefined: the cross products of the values analysed are not finite "
+                   "numbers.";
+        return "The principal axes are undefined: the iteration gave no finite axis.";
+    }
+    if (first) {
+        if (o.descriptorCount() == 1)
+            return "The second principal axis is undefined: a single descriptor gives only one axis.";
+        // Nothing may be left beside the first axis (descriptors in proportion), or the
+        // iteration's start, the row sums of what is left, may hold none of what is.
+        return "The second principal axis is undefined: the iteration found no variation beside the first axis "
+               "(eigenvalue " +
+               formatG(o.eigenvalue[1], 6) + ").";
+    }
+    return "The first principal axis is undefined: the iteration gave no finite axis.";
+}
+
 }  // namespace tamix

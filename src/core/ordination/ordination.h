@@ -49,6 +49,14 @@ double axisSharePercent(const Ordination& ordination, int axis);
 // The share as the reports and the axis titles print it: two decimals ("72.96").
 std::string formatSharePercent(double percent);
 
+// Why the analysis could not make its axes, or "" when both are made: an axis is undefined when
+// its eigenvalue is not above 0 or any of its loadings or scores is not a finite number (all
+// values analysed 0, descriptors proportional to one another), and the second axis of a single
+// descriptor always is. The report
+// still prints such figures as they are (nan, -1e+038); this message goes beside it. A zoom's
+// ordination, which has no loadings, gives "".
+std::string undefinedAxesMessage(const Ordination& ordination);
+
 // The title of an axis in the readable scatter plot: "Axis 1 (72.96 %)", or "Axis 1" when the
 // share is not known.
 std::string axisTitle(const Ordination& ordination, int axis);

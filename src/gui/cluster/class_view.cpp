@@ -221,13 +221,7 @@ void CClassView::cutAtGroups() {
         NumberText kind = NumberText::NotANumber;
         const std::optional<std::int16_t> k = parseDecimalInteger(text.substr(0, kEditTextLimit), &kind);
         if (!k || *k < 1) return Error{ErrorCode::Invalid, "Please enter a number of groups from 1 up.", 0};
-        Result<double> level = cutForGroupCount(m_data.dendrogram, *k, similarity);
-        if (!level) return level.error();
-        // The window shows no cut at a level of 0 or below.
-        if (!(*level > 0.0))
-            return Error{ErrorCode::Invalid, "No cut line above height 0 gives exactly " + formatInt(*k) + " groups.",
-                         0};
-        return level;
+        return cutLevelForGroupCount(m_data.dendrogram, *k, similarity);
     };
     if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
     setCutLevel(dialog.level);

@@ -75,6 +75,10 @@ AnalysisView::Analysis COrdView::startAnalysis(const Selection& input) {
             },
             [this, work](const OptionSettings&) {
                 m_data = std::move(*work);
+                // The plot of such axes is empty; the status bar says why, as it does for
+                // values the logarithm leaves undefined.
+                if (const std::string why = undefinedAxesMessage(m_data.ordination); !why.empty())
+                    app().showStatusMessage(QString::fromStdString(why));
                 return m_data.caption;
             }};
 }

@@ -164,7 +164,15 @@ void CImportDlg::refresh() {
     m_table->resizeColumnsToContents();
 
     QStringList lines;
-    if (p.error) lines << fromUtf8(p.error->message());
+    if (p.error) {
+        QString refusal = fromUtf8(p.error->message());
+        // The refusal comes of the choice below the preview, which can read the table anyway.
+        if (p.error->code == ErrorCode::MissingValue)
+            refusal += QStringLiteral(
+                "; under Missing values, choose to drop the objects or the descriptors that "
+                "have one");
+        lines << refusal;
+    }
     for (const std::string& n : p.notices) lines << fromUtf8(n);
     m_notices->setText(lines.join(QLatin1Char('\n')));
     QPalette palette = m_notices->palette();

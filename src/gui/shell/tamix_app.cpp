@@ -190,6 +190,12 @@ void CTamixApp::showReadError(const QString& name, const Error& e) {
     QString caption = QString::fromLatin1(kAppTitle);
     if (e.code == ErrorCode::NotEnoughMemory) caption.clear();
     else if (e.code != ErrorCode::Io) text = name + QStringLiteral(":\n") + text;
+    // A recent CSV is read again with the choices it was opened with; the Import dialog of
+    // File > Open is where missing values can be let through.
+    if (e.code == ErrorCode::MissingValue)
+        text += QStringLiteral(
+            "\nTo read the table without it, open the file with File > Open and choose under "
+            "Missing values to drop the objects or the descriptors that have one.");
     uiServices().message(m_mainFrame.get(), text, caption, UiServices::Icon::Warning);
 }
 
