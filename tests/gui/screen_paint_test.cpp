@@ -189,6 +189,21 @@ void paintView(QImage& image, const Views& v, View view, Layout layout, TextRunC
     }
 }
 
+// A coordinate near v as drawings place them: on a whole pixel, a half pixel, a 64th of a pixel
+// (the raster engine's own step) or anywhere, each in one case of four.
+double onAGrid(std::mt19937& random, double v) {
+    switch (random() % 4) {
+    case 0:
+        return std::round(v);
+    case 1:
+        return std::round(v * 2) / 2;
+    case 2:
+        return std::round(v * 64) / 64;
+    default:
+        return v;
+    }
+}
+
 }  // namespace
 
 class ScreenPaintTest : public QObject {
@@ -281,16 +296,7 @@ void ScreenPaintTest::workedOutPixelsAreTheEngines() {
     std::uniform_real_distribution<double> anywhere(2.0, kSide - 3.0);
     const auto pick = [&] {
         const double v = anywhere(random);
-        switch (random() % 4) {
-        case 0:
-            return std::round(v);
-        case 1:
-            return std::round(v * 2) / 2;
-        case 2:
-            return std::round(v * 64) / 64;
-        default:
-            return v;
-        }
+        return onAGrid(random, v);
     };
     int covered = 0;
     int closed = 0;
@@ -401,16 +407,7 @@ void ScreenPaintTest::joinedMarkersShowTheSamePixels() {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto pick = [&](double lo, double hi) {
         const double v = lo + (hi - lo) * unit(random);
-        switch (random() % 4) {
-        case 0:
-            return std::round(v);
-        case 1:
-            return std::round(v * 2) / 2;
-        case 2:
-            return std::round(v * 64) / 64;
-        default:
-            return v;
-        }
+        return onAGrid(random, v);
     };
     struct Case {
         const char* name;
