@@ -446,23 +446,17 @@ void ScreenPaintTest::joinedMarkersShowTheSamePixels() {
                     const QColor colour(palette[part].r, palette[part].g, palette[part].b);
                     std::vector<QRectF> mine;
                     for (std::size_t k = part; k < all.size(); k += calls.size()) mine.push_back(all[k]);
-                    if (!join) {
-                        QPen pen(colour);
-                        pen.setWidth(0);
-                        pen.setCosmetic(true);
-                        pen.setCapStyle(Qt::FlatCap);
-                        painter.setPen(pen);
-                        painter.setBrush(colour);
-                        for (const QRectF& r : mine) painter.drawRect(r);
-                        continue;
-                    }
-                    FilledBoxes boxes(drawn.width(), drawn.height());
                     QPen pen(colour);
                     pen.setWidth(0);
                     pen.setCosmetic(true);
                     pen.setCapStyle(Qt::FlatCap);
                     painter.setPen(pen);
                     painter.setBrush(colour);
+                    if (!join) {
+                        for (const QRectF& r : mine) painter.drawRect(r);
+                        continue;
+                    }
+                    FilledBoxes boxes(drawn.width(), drawn.height());
                     for (const QRectF& r : mine) {
                         ++total;
                         if (boxes.add(r.translated(c.offset))) ++joined;

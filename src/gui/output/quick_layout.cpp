@@ -436,22 +436,32 @@ std::shared_ptr<const QuickFace> faceOf(const QRawFont& raw) {
 // relative to the start of the baseline; false when that is not one run of the font's glyphs.
 bool layOutLine(const QFont& font, const QRawFont& primary, const QPaintDevice* device, const QString& text,
                 QList<quint32>& glyphs, QList<QPointF>& positions, double& advance) {
+    QGlyphRun run;
+    if (!layOutSingleRun(font, device, text, run, advance) || !(run.rawFont() == primary)) return false;
+    glyphs = run.glyphIndexes();
+    positions = run.positions();
+    return glyphs.size() == positions.size();
+}
+
+}  // namespace
+
+bool layOutSingleRun(const QFont& font, const QPaintDevice* device, const QString& text, QGlyphRun& run,
+                     double& advance) {
     QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid()) return false;
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || !(runs.front().rawFont() == primary)) return false;
-    glyphs = runs.front().glyphIndexes();
-    positions = runs.front().positions();
+    if (runs.size() != 1) return false;
+    run = runs.front();
     const double ascent = line.ascent();
+    QList<QPointF> positions = run.positions();
     for (QPointF& p : positions) p.ry() -= ascent;
+    run.setPositions(positions);
     advance = line.horizontalAdvance();
-    return glyphs.size() == positions.size();
+    return true;
 }
-
-}  // namespace
 
 bool QuickLayout::accepted(char16_t c) {
     // Printable ASCII and the Latin letters and signs after it, but not the soft hyphen, which

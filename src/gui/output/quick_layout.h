@@ -29,6 +29,13 @@ class QPaintDevice;
 
 namespace tamix {
 
+// One line of text as QTextLayout lays it out on device: its one glyph run, with the glyphs'
+// places relative to the start of the baseline (drawText's reference, where the layout puts
+// the baseline at the line's ascent), and the line's advance. False when the text does not lay
+// out as a single run.
+bool layOutSingleRun(const QFont& font, const QPaintDevice* device, const QString& text, QGlyphRun& run,
+                     double& advance);
+
 // Which glyphs of a font's accepted characters only their own advances and pair adjustments
 // place, read from the font's tables once per face.
 struct QuickFace;

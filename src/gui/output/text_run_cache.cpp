@@ -71,20 +71,8 @@ TextRunCache::Run TextRunCache::layOut(const QFont& font, const QRawFont& primar
     Run r;
     // Underlines and strike-outs are drawn by drawText around its glyphs, not by the glyphs.
     if (font.underline() || font.strikeOut() || font.overline() || !layoutMatchesDrawText(text)) return r;
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid()) return r;
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1) return r;
-    r.run = runs.front();
-    // The layout puts the baseline at the line's ascent; drawText's reference is the baseline.
-    const double ascent = line.ascent();
-    QList<QPointF> positions = r.run.positions();
-    for (QPointF& p : positions) p.ry() -= ascent;
-    r.run.setPositions(positions);
-    r.advance = line.horizontalAdvance();
+    if (!layOutSingleRun(font, device, text, r.run, r.advance)) return r;
+    const QList<QPointF> positions = r.run.positions();
     const QRawFont raw = r.run.rawFont();
     const QList<quint32> glyphs = r.run.glyphIndexes();
     for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
