@@ -121,6 +121,7 @@ enum Target : unsigned {
     kGroups = 1u << 8,
     kCompare = 1u << 9,
     kAxes = 1u << 10,
+    kProfiles = 1u << 11,
 };
 constexpr unsigned kDrawTargets = kDrawTable | kDrawCluster | kDrawPca;
 
@@ -130,7 +131,7 @@ struct Scope {
 };
 constexpr Scope kEveryCommand{~0u, ""};
 constexpr Scope kDraw{kDrawTargets, "the draw command"};
-constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups, "the commands draw and groups"};
+constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups | kProfiles, "the commands draw, groups and profiles"};
 constexpr Scope kGroupsOnly{kGroups, "the groups command"};
 constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
 
@@ -152,6 +153,8 @@ unsigned targetOf(const BatchOptions& o) {
         return kCompare;
     case BatchCommand::Axes:
         return kAxes;
+    case BatchCommand::Profiles:
+        return kProfiles;
     case BatchCommand::Draw:
         break;
     }
@@ -355,13 +358,13 @@ const OptionRow kOptions[] = {
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
      "the cut at HEIGHT, above 0; draw cluster: the dotted cut\nline there; draw pca, draw table: the objects coloured "
      "by\nthe "
-     "groups there (of the clustering --method gives);\ngroups: the height to cut the dendrogram at",
+     "groups there (of the clustering --method gives);\ngroups, profiles: the height to cut the dendrogram at",
      setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
      "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)",
      setDescriptors},
     {"--groups", "K", kDrawClusterAndGroups,
-     "groups: cut where the dendrogram falls into K groups;\ndraw cluster: the cut line there, the groups in "
+     "groups, profiles: cut where the dendrogram falls into K\ngroups; draw cluster: the cut line there, the groups in "
      "colour;\ndraw pca, draw table: the objects coloured by those K groups",
      setGroups},
 };
@@ -384,6 +387,8 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
         return usage("--decimal: the decimal mark cannot also be the separator");
     if (o.command == BatchCommand::Groups && o.cut.has_value() == o.groups.has_value())
         return usage("groups needs either --cut HEIGHT or --groups K");
+    if (o.command == BatchCommand::Profiles && o.cut.has_value() == o.groups.has_value())
+        return usage("profiles needs either --cut HEIGHT or --groups K");
     if (draw && o.cut && o.groups) return usage("draw: give either --cut HEIGHT or --groups K, not both");
     if (draw && o.output == "-") return usage("draw needs -o FILE.svg, FILE.pdf or FILE.png");
     // A scatter plot has no rows of labels to make room for.
@@ -454,6 +459,7 @@ std::string makeFullUsage() {
         "[options]");
     text +=
         "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
+        "       tamix-batch profiles TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
         "\n"
         "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
         "window opened on the whole table.\n"
@@ -473,6 +479,9 @@ std::string makeFullUsage() {
         "                cophenetic correlation, the inversions and the tied merges\n"
         "  axes          the eigenvalues and shares of the two principal axes, the trace and\n"
         "                the loadings of every descriptor\n"
+        "  profiles      for every group of the cut and every descriptor the mean and standard\n"
+        "                deviation of the analysed values beside the whole table's, and the\n"
+        "                descriptors ranked by the share of their variation between the groups\n"
         "\n"
         "Options:\n";
     text += optionLines();
@@ -542,6 +551,7 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
         {"groups", BatchCommand::Groups},
         {"compare", BatchCommand::Compare},
         {"axes", BatchCommand::Axes},
+        {"profiles", BatchCommand::Profiles},
     };
     bool found = false;
     for (const auto& c : kCommands)
@@ -610,6 +620,7 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
     }
 
     const bool clusters = o.command == BatchCommand::Cluster || o.command == BatchCommand::Groups ||
+                          o.command == BatchCommand::Profiles ||
                           (o.command == BatchCommand::Draw && (o.drawKind == DrawKind::Cluster || o.cut || o.groups));
     if (clusters && !commandState(s, commandOf(s.clusterMethod)).enabled)
         return usage("--method " + s.clusterCode + " needs a coefficient from Sn to Sq");

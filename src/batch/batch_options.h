@@ -12,7 +12,7 @@
 
 namespace tamix::batch {
 
-enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups, Compare, Axes };
+enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups, Compare, Axes, Profiles };
 
 // The window a `draw` command draws.
 enum class DrawKind { Table, Cluster, Pca };
@@ -56,8 +56,8 @@ struct BatchOptions {
     // unless given, or unless the Display section of --ini says classic).
     std::optional<std::int16_t> classicLayout;
     bool descriptors = false;  // draw pca: the descriptors' arrows (--descriptors)
-    // draw cluster, draw pca and groups: the cut height (the cluster view's level); groups: the number
-    // of groups wanted instead.
+    // draw cluster, draw pca, groups and profiles: the cut height (the cluster view's level);
+    // groups and profiles: the number of groups wanted instead.
     std::optional<double> cut;
     std::optional<int> groups;
 };

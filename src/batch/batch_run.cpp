@@ -7,6 +7,7 @@
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/cluster_report.h"
+#include "core/cluster/group_profiles.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
@@ -111,7 +112,8 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         writer.put(*text);
         return {};
     }
-    case BatchCommand::Groups: {
+    case BatchCommand::Groups:
+    case BatchCommand::Profiles: {
         auto view = runClusterAnalysis(selection, settings, progress);
         if (!view) return view.error();
         double threshold = options.cut.value_or(0.0);
@@ -120,7 +122,8 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
             if (!found) return found.error();
             threshold = *found;
         }
-        auto text = groupsReportText(*view, threshold);
+        auto text = options.command == BatchCommand::Groups ? groupsReportText(*view, threshold)
+                                                            : groupProfilesReportText(*view, settings, threshold);
         if (!text) return text.error();
         writer.put(*text);
         return {};

@@ -107,7 +107,7 @@ TEST(BatchOptions, UsageErrors) {
         {"font without a family", {"draw", "table", "t", "-o", "f.svg", "--font", ",10"}, "not FAMILY,SIZE"},
         {"font size zero", {"draw", "table", "t", "-o", "f.svg", "--font", "Serif,0"}, "not FAMILY,SIZE"},
         {"font elsewhere", {"cluster", "t", "--font", "Serif,10"}, "--font belongs to the draw command"},
-        {"cut of a save", {"save", "t", "--cut", "2"}, "--cut belongs to the commands draw and groups"},
+        {"cut of a save", {"save", "t", "--cut", "2"}, "--cut belongs to the commands draw, groups and profiles"},
         {"cut of a report", {"cluster", "t", "--cut", "2"}, "--cut belongs to"},
         {"descriptors of a dendrogram",
          {"draw", "cluster", "t", "-o", "f.svg", "--descriptors"},
@@ -126,7 +126,12 @@ TEST(BatchOptions, UsageErrors) {
         {"groups with both", {"groups", "t", "--cut", "1", "--groups", "2"}, "either --cut HEIGHT or --groups K"},
         {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
         {"groups not a number", {"groups", "t", "--groups", "two"}, "from 1 up"},
-        {"groups elsewhere", {"cluster", "t", "--groups", "2"}, "--groups belongs to the commands draw and groups"},
+        {"groups elsewhere",
+         {"cluster", "t", "--groups", "2"},
+         "--groups belongs to the commands draw, groups and profiles"},
+        {"profiles without a cut", {"profiles", "t"}, "profiles needs either --cut HEIGHT or --groups K"},
+        {"profiles with both", {"profiles", "t", "--groups", "2", "--cut", "1"}, "either --cut HEIGHT or --groups K"},
+        {"profiles at zero", {"profiles", "t", "--cut", "0"}, "--cut: '0' is not a height above 0"},
         {"format", {"save", "t", "--format", "xls"}, "'xls' is neither tab nor csv"},
         {"decimal", {"save", "t", "--decimal", ";"}, "';' is neither . nor ,"},
         {"decimal is the separator",
@@ -156,6 +161,8 @@ TEST(BatchOptions, UsageErrors) {
         // groups and draw cluster cluster as well.
         EXPECT_FALSE(
             batchSettings(*parse({"groups", "t", "--groups", "2", "--method", method, "--coefficient", "Cv"})));
+        EXPECT_FALSE(
+            batchSettings(*parse({"profiles", "t", "--groups", "2", "--method", method, "--coefficient", "Cv"})));
         EXPECT_FALSE(
             batchSettings(*parse({"draw", "cluster", "t", "-o", "f.svg", "--method", method, "--coefficient", "Cv"})));
     }

@@ -174,5 +174,28 @@ TEST(GroupProfiles, RankingOrderAndTies) {
     }
 }
 
+// The name the desktop offers: the title made safe for a file name.
+TEST(GroupProfiles, OfferedFileName) {
+    struct Case {
+        const char* title;
+        const char* name;
+    };
+    const Case kCases[] = {
+        {"iris:rWaSq-Sc", "iris-rWaSq-Sc-profiles.txt"},
+        {"iris:rWaSq-Sc (Zoom)", "iris-rWaSq-Sc-Zoom-profiles.txt"},
+        {"my data:cAvJa-Pa", "my-data-cAvJa-Pa-profiles.txt"},
+        {"B\xc3\xb6"
+         "den:rSiSq",
+         "B\xc3\xb6"
+         "den-rSiSq-profiles.txt"},
+        {"../x/y", "x-y-profiles.txt"},
+        {"", "groups-profiles.txt"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(groupProfilesFileName(c.title), c.name);
+    }
+}
+
 }  // namespace
 }  // namespace tamix

@@ -171,8 +171,9 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
              QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average", "&Centroid",
                           "&Median", "&Ward", "&Flexible Strategy...", "-", "&Principal Components", "-",
                           "&Table-Graphic"}));
-    QCOMPARE(itemTexts(s.frame().menu("&Facts")), QStringList({"&Frequency...", "R&esemblance...", "&Result...",
-                                                               "&Groups...", "Compare &Strategies...", "&Axes..."}));
+    QCOMPARE(itemTexts(s.frame().menu("&Facts")),
+             QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups...", "Group &Profiles...",
+                          "Compare &Strategies...", "&Axes..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
 

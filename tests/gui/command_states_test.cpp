@@ -60,8 +60,9 @@ const std::vector<C> kMarked = {C::RowAnalysis, C::SquaredEuclidic, C::ViewToolb
 // The three recent-file items after the one file opened.
 const std::vector<C> kUnusedRecent = {C::FileMru2, C::FileMru3, C::FileMru4};
 // What needs a dendrogram, and what needs an ordination with loadings.
-const std::vector<C> kClusterOnly = {C::ResultReport, C::GroupsReport, C::CompareStrategies, C::CutAtGroups,
-                                     C::CutAtHeight};
+const std::vector<C> kClusterOnly = {C::ResultReport,      C::GroupsReport, C::GroupProfiles,
+                                     C::CompareStrategies, C::CutAtGroups,  C::CutAtHeight};
+// The cluster windows below have no cut, and the profiles of the groups need one.
 
 std::vector<C> join(std::initializer_list<std::vector<C>> parts) {
     std::vector<C> all;
@@ -107,17 +108,20 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
              s.run(C::Ward);
              QVERIFY(qobject_cast<CClassView*>(s.activeView())->built());
          },
-         join({kAlwaysGrey, kUnusedRecent, {C::Axes}}), kMarked},
+         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes}}), kMarked},
         // Show Descriptors is for the readable layout only.
         {"cluster window, classic layout", [&] { s.run(C::ClassicLayout); },
-         join({kAlwaysGrey, kUnusedRecent, {C::Axes, C::ShowDescriptors}}), join({kMarked, {C::ClassicLayout}})},
+         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes, C::ShowDescriptors}}),
+         join({kMarked, {C::ClassicLayout}})},
         {"scatter window",
          [&] {
              s.run(C::ClassicLayout);
              s.run(C::PrincipalComponents);
              QVERIFY(qobject_cast<COrdView*>(s.activeView())->built());
          },
-         join({kAlwaysGrey, kUnusedRecent, {C::GroupsReport, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight}}),
+         join({kAlwaysGrey,
+               kUnusedRecent,
+               {C::GroupsReport, C::GroupProfiles, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight}}),
          kMarked},
         // Too few objects: the window stays empty and has no merges to report or cut.
         {"empty cluster window",

@@ -50,10 +50,11 @@ QString ScriptedUi::openFileName(QWidget*, const QString&, const QString&, const
     return take(m_files).value_or(std::pair<QString, QString>()).first;
 }
 
-QString ScriptedUi::saveFileName(QWidget*, const QString&, const QString&, const QString& filters,
+QString ScriptedUi::saveFileName(QWidget*, const QString&, const QString& dir, const QString& filters,
                                  QString* selectedFilter) {
     log << QStringLiteral("save");
     filtersOffered << filters;
+    savesOffered << dir;
     const auto answer = take(m_files).value_or(std::pair<QString, QString>());
     if (selectedFilter && !answer.second.isEmpty()) *selectedFilter = answer.second;
     return answer.first;

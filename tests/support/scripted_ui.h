@@ -80,6 +80,7 @@ public:
     std::vector<QString> questions;   // texts of the confirm() calls
     std::vector<QFont> fontsOffered;  // the initial font of each font dialog
     QStringList filtersOffered;       // the filters of each file chooser
+    QStringList savesOffered;         // the folder or name each save chooser started from
     QStringList importsShown;         // the name each Import dialog was shown with
     int unexpected = 0;
     bool allScriptsUsed() const;

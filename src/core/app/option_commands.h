@@ -63,6 +63,7 @@ enum class CommandId : std::int32_t {
     Font = 32771,
     CompareStrategies = 77,
     Axes = 78,
+    GroupProfiles = 83,
     CutAtGroups = 80,
     CutAtHeight = 81,
     // File, Edit, Window, View and Help: the framework-level commands of the menus, toolbar and

@@ -168,6 +168,26 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
     }
 }
 
+std::string groupProfilesFileName(const std::string& title) {
+    std::string name;
+    bool gap = false;
+    for (const char c : title) {
+        // Bytes of UTF-8 characters are kept with the letters.
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-' || static_cast<unsigned char>(c) >= 0x80;
+        if (!kept) {
+            gap = true;
+            continue;
+        }
+        if (gap && !name.empty()) name += '-';
+        gap = false;
+        name += c;
+    }
+    // A leading dot would hide the file, and a leading dash reads as an option to a shell tool.
+    while (!name.empty() && (name.front() == '.' || name.front() == '-')) name.erase(0, 1);
+    return (name.empty() ? std::string("groups") : name) + "-profiles.txt";
+}
+
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,
                                       const OptionSettings& settings, double threshold) {
     // The file is created first, so that a path that cannot be written is known at once.

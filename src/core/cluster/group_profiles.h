@@ -76,6 +76,12 @@ std::vector<int> separationRanking(const GroupProfiles& profiles);
 Result<std::string> groupProfilesReportText(const ClusterViewData& view, const OptionSettings& settings,
                                             double threshold);
 
+// The name a report of the window titled `title` is offered under: the title with every run of
+// characters other than letters (UTF-8 ones too), digits, '.', '_' and '-' made one '-', then
+// "-profiles.txt", leading dots and dashes left out
+// ("iris:rWaSq-Sc (Zoom)" gives "iris-rWaSq-Sc-Zoom-profiles.txt").
+std::string groupProfilesFileName(const std::string& title);
+
 // Writes the report through TextWriter (CR LF line ends, an existing file kept on failure).
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,
                                       const OptionSettings& settings, double threshold);

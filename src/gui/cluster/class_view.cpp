@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_report.h"
 #include "core/cluster/cluster_zoom.h"
+#include "core/cluster/group_profiles.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/app/dialog_values.h"
 #include "core/output/number_format.h"
@@ -138,6 +140,10 @@ std::span<const CommandHandler<CClassView>> CClassView::handlers() {
     static constexpr H kHandlers[] = {
         {C::ResultReport, nullptr, [](CClassView& v, CommandId) { v.resultReport(); }, withTree},
         {C::GroupsReport, nullptr, [](CClassView& v, CommandId) { v.groupsReport(); }, withTree},
+        {C::GroupProfiles, nullptr, [](CClassView& v, CommandId) { v.groupProfilesReport(); },
+         [](const CClassView& v, CommandId) {
+             return CommandState{v.built() && v.m_data.selection.level > 0.0, false, false};
+         }},
         // One comparison at a time.
         {C::CompareStrategies, nullptr, [](CClassView& v, CommandId) { v.compareStrategiesReport(); },
          [](const CClassView& v, CommandId) {
@@ -169,6 +175,19 @@ void CClassView::groupsReport() {
         return;
     }
     writeReport([this](const std::string& path) { return writeGroupsReport(path, m_data, m_data.selection.level); });
+}
+
+void CClassView::groupProfilesReport() {
+    if (!built() || !(m_data.selection.level > 0.0)) return;
+    const std::string& table = m_data.selection.document ? m_data.selection.document->path : std::string();
+    const QString folder = table.empty() ? QString() : QFileInfo(QFile::decodeName(table.c_str())).absolutePath();
+    const QString name = QString::fromStdString(groupProfilesFileName(m_data.title));
+    const QString path = promptReportFile(app().mainWindow(),
+                                          folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
+    if (path.isEmpty()) return;
+    Result<void> r = writeGroupProfilesReport(QFile::encodeName(path).toStdString(), m_data, m_settings,
+                                              m_data.selection.level);
+    if (!r) showError(r.error());
 }
 
 void CClassView::compareStrategiesReport() {

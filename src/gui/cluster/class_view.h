@@ -43,6 +43,11 @@ public:
     // "&Groups...": every object from the top with the number of its group at the cut level,
     // as tamix-batch groups writes it; without a cut level it says how to set one.
     void groupsReport();
+    // "Group &Profiles...": for every group at the cut level the mean and deviation of every
+    // descriptor beside the whole window's, and the descriptors that set the groups apart most,
+    // as tamix-batch profiles writes it, to a file the user chooses (offered a name after the
+    // window's title). Grey without a cut level.
+    void groupProfilesReport();
     // "Compare &Strategies...": the cophenetic correlation, inversions and tied merges of every
     // strategy the Graph menu allows with the window's coefficient, computed anew from the
     // window's objects and resemblance, to a file the user chooses. Progress shows in the

@@ -13,8 +13,10 @@
 
 namespace tamix {
 
-QString promptReportFile(QWidget* mainWindow) {
-    return uiServices().saveFileName(mainWindow, QStringLiteral("Save As"), QString());
+QString promptReportFile(QWidget* mainWindow) { return promptReportFile(mainWindow, QString()); }
+
+QString promptReportFile(QWidget* mainWindow, const QString& suggested) {
+    return uiServices().saveFileName(mainWindow, QStringLiteral("Save As"), suggested);
 }
 
 void runResemblanceReport(AnalysisView& view) {

@@ -165,8 +165,8 @@ void CMainFrame::createMenus() {
     add(m_graphMenu, {C::TableGraphic});
 
     m_factsMenu = bar->addMenu(QStringLiteral("&Facts"));
-    add(m_factsMenu,
-        {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport, C::CompareStrategies, C::Axes});
+    add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport, C::GroupProfiles,
+                      C::CompareStrategies, C::Axes});
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});

@@ -1,0 +1,58 @@
+// Facts > Group Profiles... in the cluster window: grey until the window has a cut; then it
+// offers a file named after the window beside the table and writes there, with the settings
+// the window was computed with, the bytes tamix-batch profiles writes for the same cut.
+#include <QTest>
+
+#include "core/cluster/cluster_groups.h"
+#include "gui/cluster/class_view.h"
+#include "support/batch_runs.h"
+#include "support/shell_session.h"
+
+using namespace tamix;
+using C = CommandId;
+
+class GroupProfilesReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reportAtTheWindowsCut();
+};
+
+void GroupProfilesReportTest::reportAtTheWindowsCut() {
+    ShellSession s;
+    s.startShown();
+    const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
+    QVERIFY(s.app->openDocumentFile(iris));
+    QVERIFY(!s.enabled(C::GroupProfiles));  // a table window has no groups
+
+    s.run(C::Ward);
+    auto* v = qobject_cast<CClassView*>(s.activeView());
+    QVERIFY(v && v->built());
+    QVERIFY(!s.enabled(C::GroupProfiles));  // no cut yet
+    const Result<double> level = cutLevelForGroupCount(v->data().dendrogram, 3, false);
+    QVERIFY(level.has_value());
+    v->setCutLevel(*level);
+    QVERIFY(s.enabled(C::GroupProfiles));
+
+    // A setting changed after the window opened is not the window's: the report keeps its own.
+    s.run(C::StandardizeColumns);
+    const QString path = s.path(QStringLiteral("profiles.txt"));
+    s.ui->answerFile(path);
+    s.run(C::GroupProfiles);
+    QCOMPARE(s.ui->savesOffered.back(), QStringLiteral(TAMIX_EXAMPLES "/iris-rWaSq-profiles.txt"));
+    QCOMPARE(s.ui->messages.size(), std::size_t{0});
+    const QByteArray bytes = ShellSession::readFile(path);
+    QCOMPARE(bytes, test::batchReport({QStringLiteral("profiles"), iris, QStringLiteral("--method"),
+                                       QStringLiteral("Wa"), QStringLiteral("--groups"), QStringLiteral("3")}));
+    QVERIFY(bytes.startsWith("iris:rWaSq\r\n"));
+    QVERIFY(bytes.contains("\r\ngroups\t3\r\n"));
+
+    // A cancelled file dialog writes nothing.
+    QFile::remove(path);
+    s.ui->answerFile(QString());
+    s.run(C::GroupProfiles);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(s.ui->unexpected, 0);
+}
+
+QTEST_MAIN(GroupProfilesReportTest)
+#include "group_profiles_report_test.moc"
