@@ -24,9 +24,9 @@ const std::vector<float> kValues = {1, 4, 2, 10, 5, 4, 2, 50, 3, 4, 2, 30, 7, 4,
 
 // The cluster window over the table: leaf order 0 2 1 3 4, so that the groups' objects are not
 // the table's neighbours. Cut at 5 the merges at 2 join {0, 2} and {1, 3}; R4 stays alone.
-ClusterViewData windowOver(const DataTable& table) {
+ClusterViewData windowOver(const DataTable& table, Orientation orientation = Orientation::Rows) {
     ClusterViewData view;
-    view.selection = test::selectAll(table, Orientation::Rows);
+    view.selection = test::selectAll(table, orientation);
     view.dendrogram.merges = {{0, 2, 2.0f}, {1, 3, 2.0f}, {0, 1, 10.0f}, {0, 4, 20.0f}};
     view.dendrogram.leafOrder = {0, 2, 1, 3, 4};
     view.selection.objectIndex = {0, 2, 1, 3, 4};
@@ -73,6 +73,16 @@ TEST(GroupProfiles, ReportOfAFixtureWorkedOutByHand) {
     std::string crlf;
     for (const char c : *text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(test::slurp(path), crlf);
+
+    // The same table transposed, in column analysis: the objects are its columns and the
+    // descriptors are named by its rows.
+    std::vector<float> transposed;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 5; ++r) transposed.push_back(kValues[static_cast<std::size_t>(r * 4 + c)]);
+    const DataTable columns = test::makeTable(4, 5, transposed, {"A", "B", "C", "D"});
+    auto inColumns = groupProfilesReportText(windowOver(columns, Orientation::Columns), OptionSettings{}, 5.0);
+    ASSERT_TRUE(inColumns.has_value()) << inColumns.error().message();
+    EXPECT_EQ(*inColumns, *text);
 }
 
 // The values are those the analysis saw: transformed with the window's settings in the order
