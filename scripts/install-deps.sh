@@ -7,7 +7,7 @@
 #            Building and testing (./test.sh) do not need them.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcsv-dev
-          qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+          qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libgl-dev
           xvfb xauth fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils
           lintian clang-format)
 for arg in "$@"; do

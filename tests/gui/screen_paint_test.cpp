@@ -17,6 +17,7 @@
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
+#include "gui/output/direct_glyphs.h"
 #include "gui/output/filled_boxes.h"
 #include "gui/output/hairline_runs.h"
 #include "gui/output/qpainter_canvas.h"
@@ -215,6 +216,8 @@ private slots:
     void workedOutPixelsAreTheEngines();
     void cachedLabelsShowTheSamePixels();
     void joinedMarkersShowTheSamePixels();
+    void blendedCoverageIsTheEngines();
+    void directGlyphsShowTheSamePixels();
 };
 
 void ScreenPaintTest::joinedBarsShowTheSamePixels() {
@@ -385,6 +388,9 @@ void ScreenPaintTest::cachedLabelsShowTheSamePixels() {
                     // and the first paint laid them out on several threads where there are
                     // several.
                     QVERIFY2(cache.size() > 0, qPrintable(where));
+                    // Where the glyphs' own path is built, the bands drew those labels with it.
+                    if (layout == Layout::Classic && c.n >= 3000 && c.kinds < 7 && DirectGlyphs::available())
+                        QVERIFY2(cache.directTexts() >= static_cast<std::size_t>(c.n), qPrintable(where));
                     if (layout == Layout::Classic && c.n >= 3000 && c.kinds < 7)
                         QVERIFY2(cache.bandedTexts() >= 2 * static_cast<std::size_t>(c.n), qPrintable(where));
                     if (layout == Layout::Classic && c.n >= 3000 && threadCount(ParallelOptions{}) > 1)
@@ -472,6 +478,191 @@ void ScreenPaintTest::joinedMarkersShowTheSamePixels() {
         }
     }
     QVERIFY2(joined > total / 2, qPrintable(QStringLiteral("%1 of %2").arg(joined).arg(total)));
+}
+
+// Rows of coverage blended over pixels in a colour, four pixels at a time and one at a time with
+// the engine's own function: rows of every width up to 19, coverage that is mostly empty, mostly
+// full or anything, over pixels of white, of the colour itself (where overlapping labels leave
+// them), of anything premultiplied and of any bytes at all (channels above their alpha, whose
+// sums the engine carries into the next channel), in colours that keep themselves under every
+// blend (black, white, pure primaries, most greys), in one that does not, and in any opaque or
+// translucent colour.
+void ScreenPaintTest::blendedCoverageIsTheEngines() {
+    std::mt19937 random(31);
+    const auto anyColour = [&](bool opaque) {
+        const QRgb c = static_cast<QRgb>(random());
+        return opaque ? (c | 0xff000000u) : qPremultiply(c);
+    };
+    struct Case {
+        const char* name;
+        QRgb colour;  // 0: a random opaque one for each row set
+        bool translucent;
+    };
+    const Case kCases[] = {
+        {"black", 0xff000000u, false},
+        {"white", 0xffffffffu, false},
+        {"pure red", 0xffff0000u, false},
+        {"grey", 0xff808080u, false},
+        {"a grey that blends away from itself", 0xffc4c4c4u, false},
+        {"any opaque", 0, false},
+        {"translucent", 0, true},
+    };
+    enum Pixels { White, Colour, Premultiplied, AnyBytes };
+    for (const Case& c : kCases) {
+        for (int round = 0; round < 400; ++round) {
+            const QRgb colour = c.colour ? c.colour : anyColour(!c.translucent);
+            const int width = 1 + static_cast<int>(random() % 19);
+            const int height = 1 + static_cast<int>(random() % 4);
+            const int mapStride = (width + 3) & ~3;
+            const int pixelStride = width + static_cast<int>(random() % 5);
+            std::vector<uchar> coverage(static_cast<std::size_t>(mapStride * height));
+            const int kind = round % 3;
+            for (uchar& a : coverage) {
+                const unsigned r = random() % 8;
+                if (kind == 0) a = r < 6 ? 0 : static_cast<uchar>(random());
+                else if (kind == 1) a = r < 6 ? 255 : static_cast<uchar>(random());
+                else a = r == 0 ? 0 : r == 1 ? 255 : static_cast<uchar>(random());
+            }
+            std::vector<quint32> pixels(static_cast<std::size_t>(pixelStride * height));
+            const Pixels under = static_cast<Pixels>(round % 4);
+            for (quint32& p : pixels) {
+                switch (under) {
+                case White:
+                    p = 0xffffffffu;
+                    break;
+                case Colour:
+                    p = random() % 4 == 0 ? anyColour(true) : colour;
+                    break;
+                case Premultiplied:
+                    p = qPremultiply(static_cast<QRgb>(random()));
+                    break;
+                case AnyBytes:
+                    p = static_cast<quint32>(random());
+                    break;
+                }
+            }
+            std::vector<quint32> plain = pixels;
+            blendCoverage(pixels.data(), pixelStride, coverage.data(), mapStride, width, height, colour);
+            blendCoveragePlain(plain.data(), pixelStride, coverage.data(), mapStride, width, height, colour);
+            QVERIFY2(pixels == plain, qPrintable(QStringLiteral("%1, colour %2, %3 x %4, pixels of kind %5")
+                                                     .arg(c.name)
+                                                     .arg(colour, 8, 16, QLatin1Char('0'))
+                                                     .arg(width)
+                                                     .arg(height)
+                                                     .arg(static_cast<int>(under))));
+        }
+    }
+}
+
+// Labels drawn from the glyphs' own alpha maps into a band of an image's rows, against the
+// raster engine drawing the same runs onto an image of those rows: the DejaVu faces, bold,
+// italic, unhinted and without antialiasing, from 1 to 90 pixels (the largest are drawn by the
+// engine as paths, and the direct path declines them), at whole, half and 64th pixels and
+// anywhere, over the band's edges and the image's, overlapping one another, in several colours
+// (a translucent one is declined and drawn by the engine), on white, on noise and on images of
+// both 32-bit formats. Where the direct path declines a run, the engine draws it, as the bands do.
+void ScreenPaintTest::directGlyphsShowTheSamePixels() {
+    std::mt19937 random(37);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Face {
+        const char* family;
+        bool bold;
+        bool italic;
+        QFont::HintingPreference hinting;
+        bool antialiased;
+    };
+    const Face kFaces[] = {
+        {"DejaVu Sans", false, false, QFont::PreferDefaultHinting, true},
+        {"DejaVu Serif", true, false, QFont::PreferDefaultHinting, true},
+        {"DejaVu Sans Mono", false, true, QFont::PreferDefaultHinting, true},
+        {"DejaVu Sans", false, false, QFont::PreferNoHinting, true},
+        {"DejaVu Sans", true, true, QFont::PreferDefaultHinting, false},
+    };
+    const int kSizes[] = {1, 3, 7, 10, 13, 21, 33, 47, 90};
+    const QRgb kColours[] = {0xff000000u, 0xffc81e28u, 0xff005ab5u, 0xffffffffu};
+    const char kLetters[] = "abcdefghijklmnopqrstuvwxyzAVWTo0123456789.,-_()[]fi '";
+    const auto text = [&] {
+        QString t;
+        const int n = 1 + static_cast<int>(random() % 14);
+        for (int i = 0; i < n; ++i) t += QChar::fromLatin1(kLetters[random() % (sizeof(kLetters) - 1)]);
+        if (random() % 6 == 0) t += QChar(0x00E9);
+        return t;
+    };
+    std::size_t direct = 0, drawn = 0;
+    for (const Face& face : kFaces) {
+        for (const int size : kSizes) {
+            QFont font(face.family);
+            font.setPixelSize(size);
+            font.setBold(face.bold);
+            font.setItalic(face.italic);
+            font.setHintingPreference(face.hinting);
+            if (!face.antialiased) font.setStyleStrategy(QFont::NoAntialias);
+            for (int round = 0; round < 6; ++round) {
+                const QImage::Format format = round % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+                const QSize imageSize(60 + static_cast<int>(random() % 140), 40 + static_cast<int>(random() % 100));
+                QImage engine(imageSize, format);
+                if (round % 3 == 2) {
+                    for (int y = 0; y < engine.height(); ++y)
+                        for (int x = 0; x < engine.width(); ++x)
+                            engine.setPixel(x, y, qPremultiply(static_cast<QRgb>(random()) | 0xff000000u));
+                } else {
+                    engine.fill(Qt::white);
+                }
+                QImage own = engine.copy();
+                const int top = static_cast<int>(random() % static_cast<unsigned>(imageSize.height()));
+                const int bottom = top + 1 +
+                                   static_cast<int>(random() % static_cast<unsigned>(imageSize.height() - top));
+                const QPainter::RenderHints hints = random() % 2 ? QPainter::TextAntialiasing
+                                                                 : QPainter::TextAntialiasing | QPainter::Antialiasing;
+                uchar* const memory = own.bits();
+                QImage engineBand(engine.bits() + engine.bytesPerLine() * top, engine.width(), bottom - top,
+                                  engine.bytesPerLine(), format);
+                QImage ownBand(memory + own.bytesPerLine() * top, own.width(), bottom - top, own.bytesPerLine(),
+                               format);
+                QPainter onEngine(&engineBand);
+                QPainter onOwn(&ownBand);
+                for (QPainter* p : {&onEngine, &onOwn}) {
+                    p->setRenderHints(hints);
+                    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+                }
+                const TextRunCache::Run probe = TextRunCache::layOutWhole(font, &own, QStringLiteral("x"));
+                QVERIFY(probe.glyphs);
+                std::unique_ptr<DirectGlyphs> glyphs;
+                if (DirectGlyphs::suits(own, probe.run.rawFont(), hints))
+                    glyphs = std::make_unique<DirectGlyphs>(probe.run.rawFont());
+                if (size <= 47 && DirectGlyphs::available()) QVERIFY2(glyphs, qPrintable(font.toString()));
+                if (size > 64) QVERIFY2(!glyphs, qPrintable(font.toString()));
+                for (int k = 0; k < 24; ++k) {
+                    const TextRunCache::Run run = TextRunCache::layOutWhole(font, &own, text());
+                    if (!run.glyphs) continue;
+                    const QPointF origin(onAGrid(random, -size + unit(random) * (imageSize.width() + size)),
+                                         onAGrid(random, -size + unit(random) * (imageSize.height() + 2 * size)));
+                    const QRgb colour = random() % 12 == 0 ? qRgba(200, 30, 40, 128) : kColours[random() % 4];
+                    onEngine.setPen(QColor::fromRgba(colour));
+                    onEngine.drawGlyphRun(origin - QPointF(0, top), run.run);
+                    ++drawn;
+                    if (glyphs &&
+                        glyphs->draw(memory, own.bytesPerLine(), own.width(), top, bottom, origin, run.run, colour)) {
+                        ++direct;
+                        continue;
+                    }
+                    onOwn.setPen(QColor::fromRgba(colour));
+                    onOwn.drawGlyphRun(origin - QPointF(0, top), run.run);
+                }
+                onEngine.end();
+                onOwn.end();
+                QVERIFY2(own == engine, qPrintable(QStringLiteral("%1, %2 px, round %3, rows %4 to %5")
+                                                       .arg(font.toString())
+                                                       .arg(size)
+                                                       .arg(round)
+                                                       .arg(top)
+                                                       .arg(bottom)));
+            }
+        }
+    }
+    // Most runs went the direct way where it is built.
+    if (DirectGlyphs::available())
+        QVERIFY2(direct > drawn / 2, qPrintable(QStringLiteral("%1 of %2").arg(direct).arg(drawn)));
 }
 
 QTEST_MAIN(ScreenPaintTest)

@@ -9,6 +9,7 @@
 
 #include "core/base/parallel.h"
 #include "core/base/thread_pool.h"
+#include "gui/output/direct_glyphs.h"
 #include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
@@ -262,18 +263,23 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
     // Each thread's font, copied here on the calling thread.
     std::vector<QFont> partFonts;
     for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
+    // Where the glyphs' alpha maps and the engine's blending are used directly, a band draws
+    // only its own rows of each label, and a label on the edge of two bands is not drawn twice.
+    const bool direct = DirectGlyphs::suits(image, texts.front().run->run.rawFont(), hints);
+    std::atomic<std::size_t> directTexts{0};
     std::atomic<int> next{0};
     auto work = [&](int part) {
         QRawFont raw;
         bool made = false;
+        std::unique_ptr<DirectGlyphs> own;
+        bool ownTried = false;
+        std::size_t drawnDirectly = 0;
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
             const int top = static_cast<int>(static_cast<long long>(height) * b / bands);
             const int bottom = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
             if (bottom <= top) continue;
-            QImage band(memory + stride * top, image.width(), bottom - top, stride, image.format());
-            QPainter painter(&band);
-            painter.setRenderHints(hints);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            QImage band;
+            QPainter painter;
             bool penSet = false;
             QRgb pen = 0;
             for (const Placed& t : texts) {
@@ -282,6 +288,21 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
                 if (!made && part != 0) {
                     raw = QRawFont::fromFont(partFonts[static_cast<std::size_t>(part)]);
                     made = true;
+                }
+                if (direct && !ownTried) {
+                    ownTried = true;
+                    const QRawFont& mine = part == 0 ? t.run->run.rawFont() : raw;
+                    if (DirectGlyphs::suits(image, mine, hints)) own = std::make_unique<DirectGlyphs>(mine);
+                }
+                if (own && own->draw(memory, stride, image.width(), top, bottom, t.origin, t.run->run, t.colour)) {
+                    ++drawnDirectly;
+                    continue;
+                }
+                if (!painter.isActive()) {
+                    band = QImage(memory + stride * top, image.width(), bottom - top, stride, image.format());
+                    painter.begin(&band);
+                    painter.setRenderHints(hints);
+                    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 }
                 if (!penSet || pen != t.colour) {
                     pen = t.colour;
@@ -298,9 +319,11 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
                 painter.drawGlyphRun(t.origin - QPointF(0, top), glyphs);
             }
         }
+        directTexts += drawnDirectly;
     };
     if (m_pool) m_pool->run(work);
     else work(0);
+    m_directTexts += directTexts;
     m_bandedTexts += texts.size();
 }
 

@@ -96,6 +96,9 @@ public:
     // How many texts are kept, in all fonts, and how many were drawn in bands so far.
     std::size_t size() const;
     std::size_t bandedTexts() const { return m_bandedTexts; }
+    // How many labels a band drew from the glyphs' alpha maps itself (direct_glyphs.h), each
+    // once for every band it falls in.
+    std::size_t directTexts() const { return m_directTexts; }
     // How many texts were laid out on several threads so far, wholly or quickly.
     std::size_t parallelLayouts() const { return m_parallelLayouts; }
     // How many texts were laid out from their characters' glyphs and their pairs' distances
@@ -144,6 +147,7 @@ private:
     // The banding threads: kept while the cache lives, so that their fonts stay loaded.
     std::unique_ptr<ThreadPool> m_pool;
     std::size_t m_bandedTexts = 0;
+    std::size_t m_directTexts = 0;
     std::size_t m_parallelLayouts = 0;
     std::size_t m_quickLayouts = 0;
 };

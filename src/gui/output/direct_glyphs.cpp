@@ -1,0 +1,262 @@
+#include "gui/output/direct_glyphs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#if defined(TAMIX_QT_PRIVATE)
+#include <QtGui/private/qdrawhelper_p.h>
+#include <QtGui/private/qfixed_p.h>
+#include <QtGui/private/qfontengine_p.h>
+#include <QtGui/private/qglyphrun_p.h>
+#include <QtGui/private/qrawfont_p.h>
+#endif
+
+namespace tamix {
+
+namespace {
+
+#if !defined(TAMIX_QT_PRIVATE)
+// The engine's rounding of a channel times a coverage, four channels at once (Qt's BYTE_MUL).
+quint32 byteMul(quint32 x, quint32 a) {
+    quint64 t = ((quint64(x)) | ((quint64(x)) << 24)) & 0x00ff00ff00ff00ffULL;
+    t *= a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+void blend_pixel(quint32& dst, quint32 src, int coverage) {
+    if (coverage == 255) {
+        if (src >= 0xff000000) dst = src;
+        else if (src != 0) dst = src + byteMul(dst, qAlpha(~src));
+        return;
+    }
+    if (src != 0) {
+        const quint32 s = byteMul(src, static_cast<quint32>(coverage));
+        dst = s + byteMul(dst, qAlpha(~s));
+    }
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TAMIX_BLEND_AVX2 1
+// Whether a channel's value x stays as it is under every blend of a colour with that channel's
+// value: mul(x, a) + mul(x, 255 - a) = x at every coverage a. A pixel of the colour itself, where
+// all of the colour's channels are such values (black, white, pure primaries), then needs no
+// blend at all: the pixels where many labels overlap soon reach it.
+bool keepsItself(unsigned x) {
+    const auto mul = [](unsigned v, unsigned a) {
+        const unsigned t = v * a;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    for (unsigned a = 0; a < 256; ++a)
+        if (mul(x, a) + mul(x, 255 - a) != x) return false;
+    return true;
+}
+
+bool colourKeepsItself(QRgb colour) {
+    static const std::array<bool, 256> keeps = [] {
+        std::array<bool, 256> k{};
+        for (unsigned x = 0; x < 256; ++x) k[x] = keepsItself(x);
+        return k;
+    }();
+    return keeps[qRed(colour)] && keeps[qGreen(colour)] && keeps[qBlue(colour)] && keeps[qAlpha(colour)];
+}
+
+// The coverage of up to four pixels, the first in the lowest byte.
+inline quint32 coverageOf(const uchar* c, int n) {
+    if (n >= 4) {
+        quint32 four;
+        std::memcpy(&four, c, 4);
+        return four;
+    }
+    quint32 v = c[0];
+    if (n > 1) v |= static_cast<quint32>(c[1]) << 8;
+    if (n > 2) v |= static_cast<quint32>(c[2]) << 16;
+    return v;
+}
+
+// Four pixels a step, each of their sixteen channels in a 16-bit lane: x·a is at most 255·255,
+// and with its high byte and the rounding added it stays below 65,536. The colour's part and
+// the pixel's part of a channel add up to at most mul(255, a) + mul(255, 255 - a) = 255, so
+// adding them lane by lane is the engine's adding of whole words.
+__attribute__((target("avx2"))) inline __m256i mulLanes(__m256i x, __m256i a, __m256i half) {
+    __m256i t = _mm256_mullo_epi16(x, a);
+    t = _mm256_add_epi16(t, _mm256_srli_epi16(t, 8));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, half), 8);
+}
+
+__attribute__((target("avx2"))) void blendCoverageAvx2(quint32* pixels, qsizetype pixelStride, const uchar* coverage,
+                                                       qsizetype coverageStride, int width, int height, QRgb colour) {
+    const __m256i colourLanes = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(colour)));
+    const __m128i colourPixels = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const bool keeps = colourKeepsItself(colour);
+    for (int y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride) {
+        for (int x = 0; x < width; x += 4) {
+            const int n = std::min(4, width - x);
+            const quint32 four = coverageOf(coverage + x, n);
+            if (four == 0) continue;
+            auto* at = reinterpret_cast<__m128i*>(pixels + x);
+            if (n == 4 && four == 0xffffffffu) {
+                _mm_storeu_si128(at, colourPixels);
+                continue;
+            }
+            const __m128i lanes = _mm_setr_epi32(-1, n > 1 ? -1 : 0, n > 2 ? -1 : 0, n > 3 ? -1 : 0);
+            const __m128i d = n == 4 ? _mm_loadu_si128(at)
+                                     : _mm_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
+            if (keeps) {
+                const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(d, colourPixels)));
+                if ((same & ((1 << n) - 1)) == (1 << n) - 1) continue;
+            }
+            const __m256i a = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), spread));
+            const __m256i sum = _mm256_add_epi16(mulLanes(colourLanes, a, half),
+                                                 mulLanes(_mm256_cvtepu8_epi16(d), _mm256_sub_epi16(full, a), half));
+            const __m128i blended = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+            if (n == 4) _mm_storeu_si128(at, blended);
+            else _mm_maskstore_epi32(reinterpret_cast<int*>(at), lanes, blended);
+        }
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+}  // namespace
+
+void blendCoveragePlain(quint32* pixels, qsizetype pixelStride, const uchar* coverage, qsizetype coverageStride,
+                        int width, int height, QRgb colour) {
+    for (int y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride)
+        for (int x = 0; x < width; ++x)
+            if (coverage[x] != 0) blend_pixel(pixels[x], colour, coverage[x]);
+}
+
+void blendCoverage(quint32* pixels, qsizetype pixelStride, const uchar* coverage, qsizetype coverageStride, int width,
+                   int height, QRgb colour) {
+    // For an opaque colour the engine's blend is mul(colour, a) + mul(pixel, 255 - a) at every
+    // coverage: at 255 that is the colour and at 0 the pixel, as the engine leaves them.
+#if defined(TAMIX_BLEND_AVX2)
+    if (qAlpha(colour) == 255 && hasAvx2()) {
+        blendCoverageAvx2(pixels, pixelStride, coverage, coverageStride, width, height, colour);
+        return;
+    }
+#endif
+    blendCoveragePlain(pixels, pixelStride, coverage, coverageStride, width, height, colour);
+}
+
+#if defined(TAMIX_QT_PRIVATE)
+
+struct DirectGlyphs::Private {
+    QRawFont font;  // holds the engine
+    QFontEngine* engine = nullptr;
+    // The engine's glyphs looked up so far, by glyph and quarter pixel: the engine keeps them in
+    // place while it lives, and only 8-bit maps without a transform are asked for here and by a
+    // painter drawing on an image.
+    std::vector<const QFontEngine::Glyph*> glyphs;
+    std::vector<unsigned char> known;
+
+    const QFontEngine::Glyph* glyph(glyph_t g, const QFixedPoint& spp) {
+        const int x = spp.x.value();
+        if (spp.y.value() != 0 || x < 0 || x >= 64 || x % 16 != 0 || g >= (1u << 20))
+            return engine->glyphData(g, spp, QFontEngine::Format_A8, QTransform());
+        const std::size_t slot = static_cast<std::size_t>(g) * 4 + static_cast<std::size_t>(x / 16);
+        if (slot >= known.size()) {
+            const std::size_t size = std::max(slot + 1, known.size() * 2);
+            known.resize(size, 0);
+            glyphs.resize(size, nullptr);
+        }
+        if (!known[slot]) {
+            glyphs[slot] = engine->glyphData(g, spp, QFontEngine::Format_A8, QTransform());
+            known[slot] = 1;
+        }
+        return glyphs[slot];
+    }
+};
+
+bool DirectGlyphs::available() { return true; }
+
+bool DirectGlyphs::suits(const QImage& image, const QRawFont& font, QPainter::RenderHints hints) {
+    // Both formats blend a glyph's coverage with the same function.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) return false;
+    if (hints.testFlag(QPainter::VerticalSubpixelPositioning) || !font.isValid()) return false;
+    const QFontEngine* engine = QRawFontPrivate::get(font)->fontEngine;
+    // The engine's own cache of alpha maps, the path the raster engine takes with it; a font
+    // drawn as colour bitmaps, or too large for cached glyphs, is drawn otherwise.
+    if (!engine || !engine->hasInternalCaching() || engine->glyphFormat == QFontEngine::Format_ARGB ||
+        engine->expectsGammaCorrectedBlending())
+        return false;
+    static const int largest = [] {
+        const int set = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return set ? set : 64;
+    }();
+    const double pixels = engine->fontDef.pixelSize;
+    return pixels * pixels <= std::pow(largest, 2);
+}
+
+DirectGlyphs::DirectGlyphs(const QRawFont& font) : d(std::make_unique<Private>()) {
+    d->font = font;
+    d->engine = QRawFontPrivate::get(d->font)->fontEngine;
+}
+
+DirectGlyphs::~DirectGlyphs() = default;
+
+bool DirectGlyphs::draw(uchar* memory, qsizetype stride, int width, int top, int bottom, QPointF origin,
+                        const QGlyphRun& run, QRgb colour) {
+    if (qAlpha(colour) != 255 || run.underline() || run.overline() || run.strikeOut()) return false;
+    const QGlyphRunPrivate* r = QGlyphRunPrivate::get(run);
+    const int count = std::min(r->glyphIndexDataSize, r->glyphPositionDataSize);
+    // As a painter on the band's own image places them: the positions in 64ths, cut toward zero.
+    const QPointF at = origin - QPointF(0, top);
+    QVarLengthArray<const QFontEngine::Glyph*, 64> maps(count);
+    QVarLengthArray<QFixedPoint, 64> places(count);
+    for (int i = 0; i < count; ++i) {
+        places[i] = QFixedPoint::fromPointF(at + r->glyphPositionData[i]);
+        QFixedPoint spp = d->engine->subPixelPositionFor(places[i]);
+        spp.y = 0;
+        maps[i] = d->glyph(r->glyphIndexData[i], spp);
+        if (maps[i] && maps[i]->format != QFontEngine::Format_A8) return false;
+    }
+    const int rows = bottom - top;
+    for (int i = 0; i < count; ++i) {
+        const QFontEngine::Glyph* g = maps[i];
+        if (!g) continue;
+        const int x = qFloor(places[i].x) + g->x;
+        const int y = qRound(places[i].y) - g->y;
+        const int x0 = std::max(0, x);
+        const int y0 = std::max(0, y);
+        const int x1 = std::min(width, x + static_cast<int>(g->width));
+        const int y1 = std::min(rows, y + static_cast<int>(g->height));
+        if (x0 >= x1 || y0 >= y1) continue;
+        const qsizetype mapStride = (g->width + 3) & ~3;
+        auto* pixels = reinterpret_cast<quint32*>(memory + stride * (top + y0)) + x0;
+        blendCoverage(pixels, stride / 4, g->data + (y0 - y) * mapStride + (x0 - x), mapStride, x1 - x0, y1 - y0,
+                      colour);
+    }
+    return true;
+}
+
+#else
+
+struct DirectGlyphs::Private {};
+
+bool DirectGlyphs::available() { return false; }
+bool DirectGlyphs::suits(const QImage&, const QRawFont&, QPainter::RenderHints) { return false; }
+DirectGlyphs::DirectGlyphs(const QRawFont&) : d(std::make_unique<Private>()) {}
+DirectGlyphs::~DirectGlyphs() = default;
+bool DirectGlyphs::draw(uchar*, qsizetype, int, int, int, QPointF, const QGlyphRun&, QRgb) { return false; }
+
+#endif
+
+}  // namespace tamix
