@@ -93,39 +93,90 @@ __attribute__((target("avx2"))) inline __m256i mulLanes(__m256i x, __m256i a, __
     return _mm256_srli_epi16(_mm256_add_epi16(t, half), 8);
 }
 
-__attribute__((target("avx2"))) void blendCoverageAvx2(quint32* pixels, qsizetype pixelStride, const uchar* coverage,
-                                                       qsizetype coverageStride, int width, int height, QRgb colour) {
-    const __m256i colourLanes = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(colour)));
-    const __m128i colourPixels = _mm_set1_epi32(static_cast<int>(colour));
-    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i half = _mm256_set1_epi16(0x80);
+// The constants of one colour's blend. A colour whose channels are all 0 or 255 (black, white,
+// pure primaries) has mul(colour, a) = a where it is 255 and 0 elsewhere, without a product.
+struct BlendLanes {
+    __m256i colour;  // the colour's channels, four pixels of 16-bit lanes
+    __m256i pure;    // where the colour's channel is 255 (pure colours only)
+    __m256i full;
+    __m256i half;
+};
+
+// The blended channels of four pixels, 16-bit lanes, from their coverage a and their channels d.
+template <bool kPure>
+__attribute__((target("avx2"))) inline __m256i blendLanes(const BlendLanes& k, __m256i a, __m256i d) {
+    const __m256i ink = kPure ? _mm256_and_si256(a, k.pure) : mulLanes(k.colour, a, k.half);
+    return _mm256_add_epi16(ink, mulLanes(d, _mm256_sub_epi16(k.full, a), k.half));
+}
+
+template <bool kPure>
+__attribute__((target("avx2"))) void blendRowsAvx2(quint32* pixels, qsizetype pixelStride, const uchar* coverage,
+                                                   qsizetype coverageStride, int width, int height, QRgb colour) {
+    BlendLanes k;
+    k.colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(colour)));
+    k.full = _mm256_set1_epi16(255);
+    k.half = _mm256_set1_epi16(0x80);
+    k.pure = _mm256_cmpeq_epi16(k.colour, k.full);
+    const __m128i colourFour = _mm_set1_epi32(static_cast<int>(colour));
+    const __m256i colourEight = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m128i spreadHigh = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
     const bool keeps = colourKeepsItself(colour);
     for (int y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride) {
-        for (int x = 0; x < width; x += 4) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            quint64 eight;
+            std::memcpy(&eight, coverage + x, 8);
+            if (eight == 0) continue;
+            auto* at = reinterpret_cast<__m256i*>(pixels + x);
+            if (eight == ~quint64(0)) {
+                _mm256_storeu_si256(at, colourEight);
+                continue;
+            }
+            const __m256i d = _mm256_loadu_si256(at);
+            if (keeps && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(d, colourEight))) == 0xff) continue;
+            const __m128i a = _mm_cvtsi64_si128(static_cast<long long>(eight));
+            const __m256i low = blendLanes<kPure>(k, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spreadLow)),
+                                                  _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+            const __m256i high = blendLanes<kPure>(k, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spreadHigh)),
+                                                   _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+            // Packing works within halves: pixels 0-1, 4-5, 2-3, 6-7, put back in their order.
+            _mm256_storeu_si256(at, _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8));
+        }
+        for (; x < width; x += 4) {
             const int n = std::min(4, width - x);
             const quint32 four = coverageOf(coverage + x, n);
             if (four == 0) continue;
             auto* at = reinterpret_cast<__m128i*>(pixels + x);
             if (n == 4 && four == 0xffffffffu) {
-                _mm_storeu_si128(at, colourPixels);
+                _mm_storeu_si128(at, colourFour);
                 continue;
             }
             const __m128i lanes = _mm_setr_epi32(-1, n > 1 ? -1 : 0, n > 2 ? -1 : 0, n > 3 ? -1 : 0);
             const __m128i d = n == 4 ? _mm_loadu_si128(at)
                                      : _mm_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
             if (keeps) {
-                const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(d, colourPixels)));
+                const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(d, colourFour)));
                 if ((same & ((1 << n) - 1)) == (1 << n) - 1) continue;
             }
-            const __m256i a = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), spread));
-            const __m256i sum = _mm256_add_epi16(mulLanes(colourLanes, a, half),
-                                                 mulLanes(_mm256_cvtepu8_epi16(d), _mm256_sub_epi16(full, a), half));
+            const __m256i sum = blendLanes<kPure>(k,
+                                                  _mm256_cvtepu8_epi16(
+                                                      _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(four)),
+                                                                       spreadLow)),
+                                                  _mm256_cvtepu8_epi16(d));
             const __m128i blended = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
             if (n == 4) _mm_storeu_si128(at, blended);
             else _mm_maskstore_epi32(reinterpret_cast<int*>(at), lanes, blended);
         }
     }
+}
+
+void blendCoverageAvx2(quint32* pixels, qsizetype pixelStride, const uchar* coverage, qsizetype coverageStride,
+                       int width, int height, QRgb colour) {
+    const auto pure = [](int c) { return c == 0 || c == 255; };
+    if (pure(qRed(colour)) && pure(qGreen(colour)) && pure(qBlue(colour)))
+        blendRowsAvx2<true>(pixels, pixelStride, coverage, coverageStride, width, height, colour);
+    else blendRowsAvx2<false>(pixels, pixelStride, coverage, coverageStride, width, height, colour);
 }
 
 bool hasAvx2() {
