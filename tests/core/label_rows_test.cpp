@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,205 @@ TEST(ReadableTableGraphic, LegendTooWideIsLeftOutWithItsLine) {
         if (c.legend.empty()) withoutLegend = lowestBar(canvas);
         if (c.drawn) EXPECT_GT(lowestBar(canvas), withoutLegend);
         else EXPECT_EQ(lowestBar(canvas), withoutLegend);
+    }
+}
+
+// The shaded form's rules: how many objects a row stands for, the class of a row's mean, the
+// mean itself (non-finite values left out) and the key's text.
+TEST(ShadedTableGraphic, Rules) {
+    struct RowCase {
+        const char* name;
+        double rowStep, minRow;
+        int objects;
+    };
+    const RowCase kRows[] = {
+        {"a line high enough keeps its bars", 4.0, 4.0, 1},
+        {"just too thin: two lines a row", 3.9, 4.0, 2},
+        {"2,000 objects on 93 mm", 0.465, 4.0, 9},
+        {"exact multiple", 0.5, 4.0, 8},
+        {"32,767 objects on 93 mm", 930.0 / 32767, 4.0, 141},
+    };
+    for (const RowCase& c : kRows) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(densityRowObjects(c.rowStep, c.minRow), c.objects);
+    }
+    struct ShadeCase {
+        const char* name;
+        double mean;
+        int shade;
+    };
+    // The range -2 to 6 in eight classes of 1.
+    const ShadeCase kShades[] = {
+        {"the smallest value", -2.0, 0}, {"just below the first step", -1.0001, 0},
+        {"on a step", -1.0, 1},          {"the middle", 2.0, 4},
+        {"the largest value", 6.0, 7},   {"just below it", 5.9, 7},
+    };
+    for (const ShadeCase& c : kShades) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(densityShadeClass(c.mean, -2.0f, 6.0f), c.shade);
+    }
+    // Lighter to darker, the lightest still grey, the darkest black.
+    for (int c = 1; c < kDensityShades; ++c) EXPECT_LT(densityShade(c).r, densityShade(c - 1).r);
+    EXPECT_LT(densityShade(0).r, 255);
+    EXPECT_EQ(densityShade(kDensityShades - 1), kBlack);
+
+    HugeArray values = *HugeArray::matrix(1, 4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float kValues[] = {1.0f, nan, 4.0f, std::numeric_limits<float>::infinity()};
+    for (int o = 0; o < 4; ++o) values.At(0, o) = kValues[o];
+    double mean = 0.0;
+    EXPECT_TRUE(densityRowMean(values, 0, 0, 4, mean));
+    EXPECT_DOUBLE_EQ(mean, 2.5);
+    EXPECT_FALSE(densityRowMean(values, 0, 1, 2, mean));
+
+    EXPECT_EQ(densityKeyNote(10, 2000), "mean of 10 objects a row");
+    EXPECT_EQ(densityKeyNote(9, 2000), "mean of 9 objects a row, the last of 2");
+}
+
+// A table of n objects and two descriptors on a page: the first rises with the object's place,
+// the second is 1 but for object 0, whose value is not a number.
+TableGraphic risingTable(int n) {
+    TableGraphic g;
+    g.selection.objectCount = n;
+    g.selection.descriptorCount = 2;
+    for (int i = 0; i < n; ++i) g.selection.labels.push_back("L" + std::to_string(i));
+    g.selection.maxLabelLength = static_cast<int>(g.selection.labels.back().size());
+    g.transformed = *HugeArray::matrix(2, n);
+    for (int o = 0; o < n; ++o) {
+        g.transformed.At(0, o) = static_cast<float>(o);
+        g.transformed.At(1, o) = o == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0f;
+    }
+    findValueRange(g.transformed, 2, n, g.valueMin, g.valueMax);
+    return g;
+}
+
+// Lines too thin for bars: every cell is shaded by the mean of the objects its rows stand for,
+// the cells of a column cover its rows once each, the labels are thinned with the note, and the
+// key says what a row is; with a colouring the strip shows each row's groups in their shares.
+TEST(ShadedTableGraphic, RowsStandForSeveralObjects) {
+    const int n = 2000;
+    const TableGraphic g = risingTable(n);
+    ObjectColouring colouring;
+    // Two groups whose border (object 1003) falls inside a row.
+    for (int o = 0; o < n; ++o) colouring.colours.push_back(groupColour(o < 1003 ? 1 : 2));
+    colouring.legend = "Groups of t:rWaSq at 2";
+    for (const bool coloured : {false, true}) {
+        SCOPED_TRACE(coloured ? "coloured" : "black");
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        TableLayoutInfo info;
+        drawTableGraphic(g, readable(DisplayMode::kPage), makeLabelFont(FontSetting{}), FontSetting{}, canvas, &info,
+                         coloured ? &colouring : nullptr);
+        const int per = info.objectsPerRow;
+        ASSERT_GT(per, 1);
+        EXPECT_GT(info.labelsEvery, per);
+        const std::vector<Box> boxes = textBoxes(canvas);
+        expectReadable(boxes, 1800, 1000);
+        const auto drawn = [&](const std::string& text) {
+            return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.text == text; });
+        };
+        EXPECT_TRUE(drawn(labelsShownNote(info.labelsEvery)));
+        EXPECT_TRUE(drawn(densityKeyNote(per, n)));
+        EXPECT_TRUE(drawn("0") && drawn("1999"));  // the key's ends: the range of the values
+        EXPECT_EQ(drawn(colouring.legend), coloured);
+        const auto labels = std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.text[0] == 'L'; });
+        EXPECT_EQ(labels, (n + info.labelsEvery - 1 - info.labelsEvery / 2) / info.labelsEvery);
+
+        // The cells: grey rectangles above the note (the key's swatches are below it).
+        const auto note = std::find_if(boxes.begin(), boxes.end(),
+                                       [&](const Box& b) { return b.text == labelsShownNote(info.labelsEvery); });
+        ASSERT_NE(note, boxes.end());
+        std::vector<CanvasCall> cells, strip;
+        for (const CanvasCall& r : canvas.calls(Op::Rectangle)) {
+            const Rgb c = r.brush.color;
+            const bool grey = c.r == c.g && c.g == c.b;
+            if (grey && -std::min(r.args[1], r.args[3]) <= note->top) cells.push_back(r);
+            else if (!grey) strip.push_back(r);
+        }
+        // Columns by their left edge.
+        std::vector<int> lefts;
+        for (const CanvasCall& r : cells)
+            if (std::find(lefts.begin(), lefts.end(), r.args[0]) == lefts.end()) lefts.push_back(r.args[0]);
+        std::sort(lefts.begin(), lefts.end());
+        ASSERT_EQ(lefts.size(), 2u);
+        const int bands = (n + per - 1) / per;
+        for (int d = 0; d < 2; ++d) {
+            SCOPED_TRACE(d);
+            // Top down, the cells of a column tile it without gaps or overlaps (object 0's NaN
+            // shares its row with others, so that row is shaded too).
+            std::vector<CanvasCall> column;
+            for (const CanvasCall& r : cells)
+                if (r.args[0] == lefts[d]) column.push_back(r);
+            std::sort(column.begin(), column.end(),
+                      [](const CanvasCall& x, const CanvasCall& y) { return x.args[1] > y.args[1]; });
+            for (std::size_t i = 1; i < column.size(); ++i) EXPECT_EQ(column[i].args[1], column[i - 1].args[3]);
+            // Each row's middle lies in a cell of its mean's class.
+            const double top = -column.front().args[1];
+            const double step = (-column.back().args[3] - top) / n;
+            for (int b = 0; b < bands; ++b) {
+                const int first = b * per;
+                const int end = std::min(n, first + per);
+                const double mid = -(top + (first + end) / 2.0 * step);
+                const auto cell = std::find_if(column.begin(), column.end(), [&](const CanvasCall& r) {
+                    return r.args[1] >= mid && mid > r.args[3];
+                });
+                ASSERT_NE(cell, column.end()) << "row " << b;
+                double mean = 0.0;
+                ASSERT_TRUE(densityRowMean(g.transformed, d, first, end, mean));
+                EXPECT_EQ(cell->brush.color, densityShade(densityShadeClass(mean, g.valueMin, g.valueMax)))
+                    << "row " << b;
+            }
+        }
+        // The strip: one rectangle a row in one group, two in the row that holds object 1003,
+        // their widths in the shares of its objects.
+        if (!coloured) {
+            EXPECT_TRUE(strip.empty());
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(strip.size()), bands + 1);
+        const int border = 1003 / per;
+        const int before = 1003 - border * per;
+        std::vector<CanvasCall> split;
+        for (const CanvasCall& r : strip)
+            if (r.args[0] != strip.front().args[0] || r.args[2] != strip.front().args[2]) split.push_back(r);
+        ASSERT_EQ(split.size(), 2u);
+        const int whole = std::max(split[0].args[2], split[1].args[2]) - std::min(split[0].args[0], split[1].args[0]);
+        EXPECT_EQ(split[0].brush.color, groupColour(1));
+        EXPECT_EQ(split[1].brush.color, groupColour(2));
+        EXPECT_NEAR(split[0].args[2] - split[0].args[0], static_cast<double>(whole) * before / per, 1.0);
+    }
+}
+
+// Tables whose lines are high enough keep their bars (the iris table on the default page) and
+// so does the screen, whose lines are a label high and scroll.
+TEST(ShadedTableGraphic, LinesHighEnoughKeepTheirBars) {
+    struct Case {
+        const char* name;
+        int n;
+        std::int16_t mode;
+        int perRow;
+    };
+    const Case kCases[] = {
+        {"150 objects on a page", 150, DisplayMode::kPage, 1},
+        {"232 objects: lines of 4 units", 232, DisplayMode::kPage, 1},
+        {"400 objects on a page", 400, DisplayMode::kPage, 2},
+        {"2,000 objects on the screen", 2000, DisplayMode::kFit, 1},
+        {"2,000 objects in a copy", 2000, DisplayMode::kMetafile, 8},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TableGraphic g = risingTable(c.n);
+        RecordingCanvas canvas(c.mode == DisplayMode::kPage ? LogicalWindow{0, 0, 1800, -1000} : LogicalWindow{});
+        TableLayoutInfo info;
+        drawTableGraphic(g, readable(c.mode), makeLabelFont(FontSetting{}), FontSetting{}, canvas, &info);
+        EXPECT_EQ(info.objectsPerRow, c.perRow);
+        const auto rects = canvas.calls(Op::Rectangle);
+        const bool black = std::all_of(rects.begin(), rects.end(),
+                                       [](const CanvasCall& r) { return r.brush.color == kBlack; });
+        EXPECT_EQ(black, c.perRow == 1);
+        const auto texts = canvas.calls(Op::Text);
+        EXPECT_EQ(std::any_of(texts.begin(), texts.end(),
+                              [&](const CanvasCall& t) { return t.text == densityKeyNote(c.perRow, c.n); }),
+                  c.perRow > 1);
     }
 }
 

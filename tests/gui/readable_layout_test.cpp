@@ -5,6 +5,7 @@
 // with --height auto every label is shown; on the default 180 x 100 mm page the iris
 // dendrogram shows at least 30 labels, its axis numbered and titled.
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private slots:
     void heightAutoRefusesWhatTheFileCannotHold();
     void heightAutoHoldsTheLegendsLineOnlyWhenItIsDrawn();
     void everyStrategyAndKindOfMeasure();
+    void manyObjectsAreShadedRows();
 
 private:
     QTemporaryDir m_dir;
@@ -211,4 +213,56 @@ void ReadableLayoutTest::everyStrategyAndKindOfMeasure() {
 }
 
 QTEST_MAIN(ReadableLayoutTest)
+// 2,000 objects on the default page, as a PNG: the rows of the table graphic each stand for
+// several objects and are shaded, not a black area of overdrawn bars. Down the column of a
+// descriptor that rises with the object's place the shade darkens step by step, from a light
+// grey at the top to black at the bottom.
+void ReadableLayoutTest::manyObjectsAreShadedRows() {
+    const int n = 2000;
+    const QString table = writeObjectTable(m_dir.filePath("rising.tab"), n, [n](int i) {
+        return QByteArray::number(i) + "\t" + QByteArray::number(n - i) + "\t1";
+    });
+    const QString png = m_dir.filePath("rising.png");
+    const BatchRun r = runBatch({"draw", "table", table, "-o", png});
+    QVERIFY2(r.code == 0, r.err.constData());
+    const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!image.isNull());
+    // The cells: the longest run of ink across the middle row.
+    const int mid = image.height() / 2;
+    int runStart = 0, bestStart = 0, bestLength = 0;
+    for (int x = 0; x <= image.width(); ++x) {
+        const bool ink = x < image.width() && qGray(image.pixel(x, mid)) < 250;
+        if (!ink) {
+            if (x - runStart > bestLength) {
+                bestLength = x - runStart;
+                bestStart = runStart;
+            }
+            runStart = x + 1;
+        }
+    }
+    QVERIFY2(bestLength > image.width() / 3, qPrintable(QString::number(bestLength)));
+    // Three columns of cells; the middle of the first.
+    const int x = bestStart + bestLength / 6;
+    QVector<int> greys;  // the shades down the column, one entry per run of equal pixels
+    int black = 0, cells = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const int g = qGray(image.pixel(x, y));
+        if (g >= 250) {
+            if (!greys.isEmpty() && y > mid) break;  // the end of the rows
+            continue;
+        }
+        ++cells;
+        black += g < 16;
+        if (greys.isEmpty() || greys.back() != g) greys.push_back(g);
+    }
+    QVERIFY(cells > image.height() / 2);
+    QVERIFY2(black < cells / 4, qPrintable(QStringLiteral("%1 of %2 black").arg(black).arg(cells)));
+    QVERIFY2(greys.size() >= 6, qPrintable(QString::number(greys.size())));
+    for (int k = 1; k < greys.size(); ++k)
+        QVERIFY2(greys[k] < greys[k - 1],
+                 qPrintable(QStringLiteral("shade %1 after %2").arg(greys[k]).arg(greys[k - 1])));
+    QVERIFY(greys.front() > 180);
+    QVERIFY(greys.back() < 40);
+}
+
 #include "readable_layout_test.moc"

@@ -48,7 +48,38 @@ std::string tableCaption(const std::string& path, const OptionSettings& settings
 struct TableLayoutInfo {
     double contentHeight = 0.0;  // on screen: the height all lines need (the scroll range)
     int labelsEvery = 1;         // one label in labelsEvery is drawn
+    int objectsPerRow = 1;       // 1: a line of bars per object; k: a shaded row per k objects
 };
+
+// The shaded form of the readable table graphic. On a fixed page a line thinner than
+// minimumBarRow cannot show its bars (at 2,000 objects on 100 mm they overdraw one another
+// into a black area), so the objects are taken k at a time, in the order shown, into rows at
+// least that high; each cell of such a row is shaded by the mean of its objects' finite values
+// of that descriptor, in kDensityShades classes from light grey (the smallest value) to black
+// (the largest), as a taller bar puts more ink on the page. A small key below the rows gives
+// the classes, the range and how many objects a row stands for.
+inline constexpr int kDensityShades = 8;
+
+// The lowest line that still shows its bars, 0.4 mm in the units of the display mode.
+int minimumBarRow(const DrawRequest& request);
+
+// k: the fewest objects whose lines together are at least minRow high (1 when one is).
+int densityRowObjects(double rowStep, double minRow);
+
+// The class (0 lightest to kDensityShades - 1 darkest) of a mean on the scale valueMin to
+// valueMax: equal shares of the range, the largest value in the darkest class.
+int densityShadeClass(double mean, float valueMin, float valueMax);
+
+// The grey of a class.
+Rgb densityShade(int shadeClass);
+
+// The mean of the finite values of descriptor d over objects first to end - 1, summed in
+// double; false when none is finite.
+bool densityRowMean(const HugeArray& values, int d, int first, int end, double& mean);
+
+// The key's text: "mean of 9 objects a row", with ", the last of 2" where the objects do not
+// share out evenly.
+std::string densityKeyNote(int objectsPerRow, int objects);
 
 // Draws the table graphic for request.displayMode and returns the frame it filled. A view
 // without objects draws nothing; when all values are equal the labels and separators are drawn
@@ -59,7 +90,9 @@ struct TableLayoutInfo {
 // page; on screen rows one line high that scroll by request.scrollY, only those in view
 // painted), and a label column as wide as the widest label. With a colouring (readable layout
 // only) each line's label and bars take its object's colour, and the legend has a line of its
-// own below the rows and the note.
+// own below the rows and the note. On a fixed page whose lines are too thin for bars the
+// graphic takes its shaded form (above); with a colouring a narrow strip between the labels
+// and the cells then shows each row's groups, side by side in the shares of its objects.
 DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& request, const FontSetting& labelFont,
                               const FontSetting& fontSetting, Canvas& canvas, TableLayoutInfo* info = nullptr,
                               const ObjectColouring* colouring = nullptr);
