@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/cluster/cluster_groups.h"
+#include "core/cluster/dendrogram_layout.h"
 #include "gui/cluster/class_view.h"
 #include "support/batch_runs.h"
 #include "support/shell_session.h"
@@ -51,6 +52,30 @@ void GroupProfilesReportTest::reportAtTheWindowsCut() {
     s.ui->answerFile(QString());
     s.run(C::GroupProfiles);
     QVERIFY(!QFile::exists(path));
+
+    // A zoom window on the top group (the 50 setosa flowers, at the window's cut) has cuts of
+    // its own, and profiles of its own objects.
+    v->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const DendrogramGeometry& g = v->geometry();
+    const QPoint atTop =
+        v->deviceTransform().map(QPointF(heightToX(g, *level), g.leafTop + 0.5 * g.leafStep)).toPoint();
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, atTop);
+    auto* zoom = qobject_cast<CClassView*>(s.activeView());
+    QVERIFY(zoom && zoom != v && zoom->built());
+    QVERIFY(!s.enabled(C::GroupProfiles));
+    const Result<double> zoomLevel = cutLevelForGroupCount(zoom->data().dendrogram, 2, false);
+    QVERIFY(zoomLevel.has_value());
+    zoom->setCutLevel(*zoomLevel);
+    QVERIFY(s.enabled(C::GroupProfiles));
+    const QString zoomPath = s.path(QStringLiteral("zoom.txt"));
+    s.ui->answerFile(zoomPath);
+    s.run(C::GroupProfiles);
+    QCOMPARE(s.ui->savesOffered.back(), QStringLiteral(TAMIX_EXAMPLES "/iris-rWaSq-Zoom-profiles.txt"));
+    const QByteArray zoomed = ShellSession::readFile(zoomPath);
+    QVERIFY2(zoomed.startsWith("iris:rWaSq(Zoom)\r\ncut\t"), zoomed.left(80).constData());
+    QVERIFY(zoomed.contains("\r\ngroups\t2\r\nobjects\t50\r\n"));
+    QCOMPARE(s.ui->messages.size(), std::size_t{0});
     QCOMPARE(s.ui->unexpected, 0);
 }
 
