@@ -24,6 +24,7 @@
 #include "core/app/settings_io.h"
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/cluster_report.h"
+#include "core/cluster/group_profiles.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
 #include "core/document/table_reader.h"
@@ -97,6 +98,8 @@ TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
          [&](const std::string& p) { return writeResemblanceReport(*selection, settings, p, &progress); }},
         {"frequency report", [&](const std::string& p) { return writeFrequencyReport(*selection, settings, p); }},
         {"cluster report", [&](const std::string& p) { return writeClusterReport(p, *cluster); }},
+        {"group profiles report",
+         [&](const std::string& p) { return writeGroupProfilesReport(p, *cluster, clusterSettings, 1.0); }},
         {"scatter report", [&](const std::string& p) { return writeScatterReport(p, scatter); }},
         {"saved table", [&](const std::string& p) { return saveSelection(p, *selection, settings); }},
         {"settings file", [&](const std::string& p) { return ini.save(p); }},
