@@ -117,7 +117,7 @@ TEST(GroupProfiles, GroupsOfOneValueAndNoVariation) {
     };
     const Case kCases[] = {
         {"every object a group", {1, 2, 4}, {1, 2, 3}, {1, 1, 1}, {nan, nan, nan}, 1.0, nan},
-        {"one group", {1, 2, 3}, {1, 1, 1}, {3}, {1.0}, 0.0, nan},
+        {"one group", {1, 2, 3}, {1, 1, 1}, {3}, {1.0}, nan, nan},
         {"no variation", {3, 3, 3, 3}, {1, 1, 2, 2}, {2, 2}, {0.0, 0.0}, nan, nan},
         // SSB = 2 * 2.25 * 2 = 9, SSW = 0: perfectly apart.
         {"nothing varies within",
@@ -129,7 +129,7 @@ TEST(GroupProfiles, GroupsOfOneValueAndNoVariation) {
          std::numeric_limits<double>::infinity()},
         // Group 2 keeps one value: k = 2 groups with values, N = 3, F = (SSB / 1) / (SSW / 1).
         {"undefined value", {1, 3, 5, undefined}, {1, 1, 2, 2}, {2, 1}, {std::sqrt(2.0), nan}, 6.0 / 8.0, 3.0},
-        {"a group with no value left", {1, 3, undefined}, {1, 1, 2}, {2, 0}, {std::sqrt(2.0), nan}, 0.0, nan},
+        {"a group with no value left", {1, 3, undefined}, {1, 1, 2}, {2, 0}, {std::sqrt(2.0), nan}, nan, nan},
     };
     const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
     for (const Case& c : kCases) {

@@ -85,7 +85,8 @@ Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::
                 between += v.count * (v.mean - s.all.mean) * (v.mean - s.all.mean);
                 within += v.squares;
             }
-            s.share = between + within > 0.0 ? between / (between + within) : kNaN;
+            // With values in one group only, nothing tells how the groups differ.
+            s.share = present >= 2 && between + within > 0.0 ? between / (between + within) : kNaN;
             // F = (SSB / (k - 1)) / (SSW / (N - k)); 0 / 0 when nothing varies stays not a number.
             s.ratio = present >= 2 && s.all.count > present
                           ? (between / (present - 1)) / (within / (s.all.count - present))

@@ -36,7 +36,7 @@ struct DescriptorSeparation {
     // The between-groups share of the sum of squares, SSB / (SSB + SSW) with
     // SSB = sum n_g (mean_g - mean)^2 and SSW = the groups' own sums of squares: the R^2 of
     // the groups as a one-way analysis of variance. Not a number when the descriptor does not
-    // vary (SSB + SSW is 0).
+    // vary (SSB + SSW is 0) or has values in fewer than two groups.
     double share = 0.0;
     // F = (SSB / (k - 1)) / (SSW / (N - k)) over the k groups that have a value and the N
     // values: not a number when k < 2 or N = k, infinite when the groups do not vary within.
