@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/cluster/agglomerate.h"
 #include "core/cluster/agglomerate_fast.h"
@@ -56,6 +57,27 @@ void BM_Resemblance(benchmark::State& state) {
     for (auto _ : state) {
         auto r = tamix::computeResemblance(p.selection, p.settings, nullptr);
         benchmark::DoNotOptimize(r->matrix.data());
+    }
+}
+
+// The resemblance when the previous one's triangle was given back pause milliseconds before
+// (between the iterations of BM_Resemblance it is given back just before). Where the system
+// under this one takes freed memory back after a moment (a virtual machine whose free pages
+// are reported to its host), a fresh triangle's first touch then also waits for the host to
+// provide every page anew: the difference between the two is that wait, which the program
+// cannot avoid and the reading of a table cannot hide.
+void BM_ResemblanceAfterPause(benchmark::State& state) {
+    Prepared p = prepare(static_cast<int>(state.range(0)));
+    const std::chrono::milliseconds pause(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(pause);
+        state.ResumeTiming();
+        auto r = tamix::computeResemblance(p.selection, p.settings, nullptr);
+        benchmark::DoNotOptimize(r->matrix.data());
+        state.PauseTiming();
+        r->matrix.release();
+        state.ResumeTiming();
     }
 }
 
@@ -185,6 +207,7 @@ void plainStrategies(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Resemblance)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResemblanceAfterPause)->Args({32767, 3000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ResemblancePumpGap)->Arg(20000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ResemblancePlain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Agglomerate)->Apply(strategies)->Unit(benchmark::kMillisecond)->UseRealTime();
