@@ -163,8 +163,12 @@ Result<ObjectColouring> groupColouring(const ClusterViewData& source, const Sele
             if (s.objectIndex[k] >= 0) groupOfIndex[s.objectIndex[k]] = (*groups)[k];
         const int m = std::min(target.objectCount, static_cast<int>(target.objectIndex.size()));
         out.colours.assign(static_cast<std::size_t>(std::max(0, m)), kBlack);
-        for (int k = 0; k < m; ++k)
-            if (target.objectIndex[k] >= 0) out.colours[k] = groupColour(groupOfIndex[target.objectIndex[k]]);
+        out.groups.assign(static_cast<std::size_t>(std::max(0, m)), 0);
+        for (int k = 0; k < m; ++k) {
+            if (target.objectIndex[k] < 0) continue;
+            out.groups[k] = groupOfIndex[target.objectIndex[k]];
+            out.colours[k] = groupColour(out.groups[k]);
+        }
         out.legend = groupsLegend(source.title, s.level);
         return out;
     } catch (const std::bad_alloc&) {

@@ -30,10 +30,12 @@ constexpr Rgb groupColour(int g) { return g >= 1 ? kGroupPalette[(g - 1) % kGrou
 // view, and the legend that names where the colours come from. Empty: everything black.
 struct ObjectColouring {
     std::vector<Rgb> colours;
-    std::string legend;  // "Groups of iris:rWaSq at 12.5"
+    std::vector<int> groups;  // entry k: the number of object k's group, 0 for none
+    std::string legend;       // "Groups of iris:rWaSq at 12.5"
 
     bool empty() const { return colours.empty(); }
     Rgb of(int k) const { return k >= 0 && static_cast<std::size_t>(k) < colours.size() ? colours[k] : kBlack; }
+    int groupOf(int k) const { return k >= 0 && static_cast<std::size_t>(k) < groups.size() ? groups[k] : 0; }
 };
 
 }  // namespace tamix

@@ -281,6 +281,14 @@ DrawingFrame drawReadableTable(const TableGraphic& graphic, const DrawRequest& r
                                  : 0.0;
     const double ascent = column.metrics.ascent;
     const double half = (column.metrics.ascent + column.metrics.descent) / 2.0;
+    if (info) {
+        info->firstLineTop = toY(bandTop - scroll);
+        info->lineStep = sy * rowStep;
+        info->bandTop = toY(bandTop);
+        info->bandBottom = toY(bandBottom);
+        info->barsLeft = barsLeft;
+        info->columnWidth = columnWidth;
+    }
 
     if (dense) {
         drawDensityCells(graphic, objects, descriptors, per, bandTop, rowStep, barsLeft, columnWidth, toY, canvas);
@@ -404,6 +412,15 @@ DrawingFrame drawTableGraphic(const TableGraphic& graphic, const DrawRequest& re
         // The largest value gets a bar 7/8 of the line height.
         barScale = static_cast<float>((static_cast<double>(rowHeight) - rowHeight / 8.0) /
                                       (static_cast<double>(graphic.valueMax) - graphic.valueMin));
+    }
+
+    if (info) {
+        info->firstLineTop = frame.originY;
+        info->lineStep = rowHeight;
+        info->bandTop = frame.originY;
+        info->bandBottom = frame.originY + objects * static_cast<double>(rowHeight);
+        info->barsLeft = labelRight;
+        info->columnWidth = columnWidth;
     }
 
     const auto lineBase = [&](int o) { return truncToCoord(frame.originY + (o + 1) * static_cast<double>(rowHeight)); };

@@ -49,6 +49,16 @@ struct TableLayoutInfo {
     double contentHeight = 0.0;  // on screen: the height all lines need (the scroll range)
     int labelsEvery = 1;         // one label in labelsEvery is drawn
     int objectsPerRow = 1;       // 1: a line of bars per object; k: a shaded row per k objects
+    // Where the lines and bars lie, in the drawing's coordinates (what the pointer's hit test
+    // reads): line o from firstLineTop + o * lineStep to the next line's top (lineStep is
+    // negative in the page mode), shown between bandTop and bandBottom; the labels left of
+    // barsLeft, descriptor d's bars from barsLeft + d * columnWidth for columnWidth.
+    double firstLineTop = 0.0;
+    double lineStep = 0.0;
+    double bandTop = 0.0;
+    double bandBottom = 0.0;
+    double barsLeft = 0.0;
+    double columnWidth = 0.0;
 };
 
 // The shaded form of the readable table graphic. On a fixed page a line thinner than
