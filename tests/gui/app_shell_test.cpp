@@ -165,7 +165,8 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
              QStringList({"&Open...\tCtrl+O", "&Close", "Save &As...", "-", "&Print...\tCtrl+P", "Print Pre&view",
                           "P&rint Setup...", "-", recent, "-", "E&xit"}));
     QCOMPARE(itemTexts(s.frame().menu("&Edit")),
-             QStringList({"&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Cut at &Groups...", "Cut at &Height..."}));
+             QStringList({"&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Cut at &Groups...", "Cut at &Height...", "-",
+                          "&Find Object...\tCtrl+F", "Find &Again\tF3"}));
     QCOMPARE(itemTexts(s.frame().menu("&Options")).last(), QStringLiteral("Font..."));
     QCOMPARE(itemTexts(s.frame().menu("&Graph")),
              QStringList({"&Single Linkage", "&Complete Linkage", "&Average Linkage", "&Weighted Average", "&Centroid",

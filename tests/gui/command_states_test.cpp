@@ -52,10 +52,11 @@ std::vector<C> inTableOrder(std::vector<C> ids) {
     return ordered;
 }
 
-// Grey in every window: the commands without a handler, Paste with an empty clipboard, and the
-// presence/absence coefficients without the presence/absence transformation.
-const std::vector<C> kAlwaysGrey = {C::FileNew, C::EditUndo, C::EditCut, C::EditPaste, C::Sneath,
-                                    C::Rogers,  C::Pirktl,   C::Jaccard, C::Sokal,     C::Soerensen};
+// Grey in every window: the commands without a handler, Paste with an empty clipboard, the
+// presence/absence coefficients without the presence/absence transformation, and Find Again
+// before a find has marked anything.
+const std::vector<C> kAlwaysGrey = {C::FileNew, C::EditUndo, C::EditCut, C::EditPaste, C::Sneath,   C::Rogers,
+                                    C::Pirktl,  C::Jaccard,  C::Sokal,   C::Soerensen, C::FindAgain};
 const std::vector<C> kMarked = {C::RowAnalysis, C::SquaredEuclidic, C::ViewToolbar, C::ViewStatusBar};
 // The three recent-file items after the one file opened.
 const std::vector<C> kUnusedRecent = {C::FileMru2, C::FileMru3, C::FileMru4};
@@ -93,7 +94,7 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
         {"no window", [] {},
          join({kAlwaysGrey,
                {C::FileClose, C::FileSave, C::FileSaveAs, C::FilePrint, C::FilePrintPreview, C::FileMru1, C::FileMru2,
-                C::FileMru3, C::FileMru4, C::EditCopy, C::Font},
+                C::FileMru3, C::FileMru4, C::EditCopy, C::Font, C::FindObject},
                {C::SingleLinkage, C::CompleteLinkage, C::AverageLinkage, C::WeightedAverage, C::Centroid, C::Median,
                 C::Ward, C::FlexibleStrategy, C::PrincipalComponents, C::TableGraphic},
                {C::FrequencyReport, C::ResemblanceReport, C::Axes},
@@ -130,7 +131,7 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
              s.run(C::Ward);
              QVERIFY(!qobject_cast<CClassView*>(s.activeView())->built());
          },
-         join({kAlwaysGrey, {C::FileMru3, C::FileMru4}, kClusterOnly, {C::Axes}}), kMarked},
+         join({kAlwaysGrey, {C::FileMru3, C::FileMru4}, kClusterOnly, {C::Axes, C::FindObject}}), kMarked},
     };
     for (const Case& c : kCases) {
         c.open();

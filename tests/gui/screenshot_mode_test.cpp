@@ -72,6 +72,7 @@ void ScreenshotModeTest::menuItemsAreFoundByTheirText() {
         {"graph > principal components", CommandId::PrincipalComponents},
         {"Cut at Groups...", CommandId::CutAtGroups},
         {"Cut at groups", CommandId::CutAtGroups},
+        {"Find Object...", CommandId::FindObject},
         {"&Average Linkage", CommandId::AverageLinkage},
         {"Options > Classic Layout", CommandId::ClassicLayout},
         {"Close", std::nullopt},  // the File menu's and the Window menu's

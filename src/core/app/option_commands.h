@@ -66,6 +66,8 @@ enum class CommandId : std::int32_t {
     GroupProfiles = 83,
     CutAtGroups = 80,
     CutAtHeight = 81,
+    FindObject = 90,
+    FindAgain = 91,
     // File, Edit, Window, View and Help: the framework-level commands of the menus, toolbar and
     // accelerators.
     FileNew = 57600,

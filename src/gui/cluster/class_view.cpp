@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "gui/services/caption_progress.h"
 #include "gui/services/command_table.h"
@@ -18,6 +19,7 @@
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_report.h"
 #include "core/cluster/cluster_zoom.h"
+#include "core/cluster/dendrogram_hit.h"
 #include "core/cluster/group_profiles.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/app/dialog_values.h"
@@ -349,6 +351,69 @@ void CClassView::openZoom(Point p) {
     // Consumed by the new window; cleared here too in case no window could be made.
     app.zoomRequest.x = 0;
     app.zoomRequest.y = 0;
+}
+
+int CClassView::groupAtCut(int k) {
+    const double level = m_data.selection.level;
+    if (!(level > 0.0)) return 0;
+    if (m_cutGroups.empty() || m_cutGroupsLevel != level) {
+        auto groups = clusterNumbersAt(m_data.dendrogram, level, m_data.selection.similarity == 1);
+        m_cutGroups = groups ? std::move(*groups) : std::vector<int>{};
+        m_cutGroupsLevel = level;
+    }
+    return k >= 0 && k < static_cast<int>(m_cutGroups.size()) ? m_cutGroups[k] : 0;
+}
+
+QString CClassView::hoverText(QPointF devicePoint) {
+    const int n = m_data.selection.objectCount;
+    const DendrogramHit hit = dendrogramHitAt(m_data.dendrogram, m_geometry, n, pointerAt(devicePoint));
+    switch (hit.kind) {
+    case DendrogramHit::Kind::Leaf:
+        return objectText(hit.leaf);
+    case DendrogramHit::Kind::Merge:
+        return QString::fromStdString(mergeText(m_data.dendrogram.merges[hit.merge], hit.members));
+    case DendrogramHit::Kind::None:
+        break;
+    }
+    return {};
+}
+
+QString CClassView::objectText(int k) {
+    const Selection& s = m_data.selection;
+    if (k < 0 || k >= static_cast<int>(s.labels.size())) return {};
+    return QString::fromStdString(leafText(s.labels[k], k, s.objectCount, groupAtCut(k)));
+}
+
+QRectF CClassView::foundObjectRect(int k) {
+    const std::optional<double> y = leafLineY(m_geometry, m_data.selection.objectCount, k);
+    if (!y) return {};
+    const QPointF c = deviceTransform().map(QPointF(m_geometry.axisLeft, *y));
+    return QRectF(c - QPointF(10, 10), QSizeF(20, 20));
+}
+
+void CClassView::paintFoundMarks(QPainter& painter, const std::vector<int>& found, int current) {
+    const QTransform toDevice = deviceTransform();
+    const int n = m_data.selection.objectCount;
+    // Only the leaves in the rows the drawing shows: the readable tree scrolls behind the axis.
+    const double top = toDevice.map(QPointF(0, m_geometry.leafTop)).y();
+    const double axis = toDevice.map(QPointF(0, m_geometry.axisY)).y();
+    const double left = toDevice.map(QPointF(m_geometry.frame.originX, 0)).x();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const std::optional<double> y = leafLineY(m_geometry, n, found[i]);
+        if (!y) continue;
+        const QPointF c = toDevice.map(QPointF(m_geometry.axisLeft, *y));
+        if (c.y() < std::min(top, axis) - 1 || c.y() > std::max(top, axis) + 1) continue;
+        const bool now = static_cast<int>(i) == current;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 210, 0, now ? 150 : 90));
+        const double half = now ? 4.0 : 3.0;
+        painter.drawRect(QRectF(QPointF(left, c.y() - half), QPointF(c.x(), c.y() + half)));
+        // On the leaf's line, just right of the label's end.
+        const double radius = now ? 5.5 : 4.0;
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(QColor(220, 0, 0));
+        painter.drawEllipse(c + QPointF(radius, 0), radius, radius);
+    }
 }
 
 }  // namespace tamix

@@ -73,8 +73,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The leaf under the pointer (label, place, group at the cut), or over the tree the merge
+    // (height, objects in its branch).
+    QString hoverText(QPointF devicePoint) override;
+    QString objectText(int k) override;
+    QRectF foundObjectRect(int k) override;
+    // A red dot at each found leaf where its line starts, and a band over its label.
+    void paintFoundMarks(QPainter& painter, const std::vector<int>& found, int current) override;
 
 private:
+    // The group of leaf k at the cut level, 0 without a cut.
+    int groupAtCut(int k);
     static std::span<const CommandHandler<CClassView>> handlers();
     // The activation notifications of the window: `switched` when the view became the active
     // one of its frame, otherwise the frame itself became active.
@@ -89,6 +98,9 @@ private:
     OptionSettings m_settings;
     bool m_comparing = false;
     DendrogramGeometry m_geometry;
+    // The leaves' groups at the level they were numbered for, kept for the pointer's texts.
+    std::vector<int> m_cutGroups;
+    double m_cutGroupsLevel = 0.0;
     bool m_dragging = false;
     bool m_activatedOnce = false;
 };

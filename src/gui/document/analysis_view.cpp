@@ -1,8 +1,10 @@
 #include "gui/document/analysis_view.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -11,12 +13,15 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <cmath>
 
+#include "core/document/find_objects.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
 #include "core/document/transform.h"
 #include "gui/services/caption_progress.h"
+#include "gui/services/dialogs.h"
 #include "gui/services/command_table.h"
 #include "gui/services/progress_pane.h"
 #include "gui/services/ui_services.h"
@@ -28,7 +33,9 @@ namespace tamix {
 
 namespace {
 using C = CommandId;
-}
+// How far from the pointer, in pixels, a marker, label or line still counts as under it.
+constexpr double kPointerReachPixels = 4.0;
+}  // namespace
 
 AnalysisView::AnalysisView(ViewHost& app, CTamixDoc& document, QWidget* parent)
     : QAbstractScrollArea(parent), m_app(app), m_document(document) {
@@ -38,6 +45,8 @@ AnalysisView::AnalysisView(ViewHost& app, CTamixDoc& document, QWidget* parent)
     p.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(p);
     viewport()->setAutoFillBackground(true);
+    // The status bar names what the pointer rests on, with no button pressed.
+    viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -137,6 +146,15 @@ std::span<const CommandHandler<AnalysisView>> AnalysisView::handlers() {
         {C::Font, nullptr, [](AnalysisView& v, CommandId) { v.chooseFont(); }, enabled},
         {C::FrequencyReport, nullptr, [](AnalysisView& v, CommandId) { v.frequencyReport(); }, enabled},
         {C::ResemblanceReport, nullptr, [](AnalysisView& v, CommandId) { v.resemblanceReport(); }, enabled},
+        // An empty window has no objects to find.
+        {C::FindObject, nullptr, [](AnalysisView& v, CommandId) { v.findObject(); },
+         [](const AnalysisView& v, CommandId) {
+             return CommandState{v.built(), false, false};
+         }},
+        {C::FindAgain, nullptr, [](AnalysisView& v, CommandId) { v.findAgain(); },
+         [](const AnalysisView& v, CommandId) {
+             return CommandState{v.built() && !v.m_found.empty(), false, false};
+         }},
     };
     return kHandlers;
 }
@@ -292,6 +310,7 @@ void AnalysisView::paintEvent(QPaintEvent* event) {
         m_paintingScreen = true;
         drawView(recorder, request);
         m_paintingScreen = false;
+        m_paintedScrollY = verticalScrollBar()->value();
     }
 
     // The kept picture holds the pixels of this very drawing when its calls, its device and its
@@ -322,6 +341,17 @@ void AnalysisView::paintEvent(QPaintEvent* event) {
         painter.drawImage(painted.topLeft(), m_picture, painted);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    if (m_revealPending && built()) {
+        m_revealPending = false;
+        QMetaObject::invokeMethod(this, &AnalysisView::revealCurrent, Qt::QueuedConnection);
+    }
+    if (built() && !m_found.empty()) {
+        // The marks of a find belong to the window, not to its drawing: no print, copy or file
+        // shows them.
+        QPainter marks(viewport());
+        marks.setRenderHint(QPainter::Antialiasing);
+        paintFoundMarks(marks, m_found, m_foundCurrent);
+    }
     if (!m_note.isEmpty()) {
         QPainter note(viewport());
         note.setPen(palette().color(QPalette::WindowText));
@@ -331,6 +361,10 @@ void AnalysisView::paintEvent(QPaintEvent* event) {
 
 void AnalysisView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!m_found.empty()) {
+            clearFind();
+            m_app.showStatusMessage(QString::fromLatin1(kIdlePrompt));
+        }
         emit cancelRequested();
         event->accept();
         return;
@@ -415,5 +449,125 @@ void AnalysisView::frequencyReport() {
 }
 
 void AnalysisView::resemblanceReport() { runResemblanceReport(*this); }
+
+PointerAt AnalysisView::pointerAt(QPointF devicePoint) const {
+    const QTransform toDevice = deviceTransform();
+    const QPointF p = toDevice.inverted().map(devicePoint);
+    const double perX = std::fabs(toDevice.m11()), perY = std::fabs(toDevice.m22());
+    return PointerAt{p.x(), p.y(), perX > 0 ? kPointerReachPixels / perX : 1.0,
+                     perY > 0 ? kPointerReachPixels / perY : 1.0};
+}
+
+void AnalysisView::measureOnScreen(const std::function<void(Canvas&)>& use) const {
+    // An image of the window's resolution measures as the window's paint does.
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+    QPainter painter(&image);
+    QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
+    use(canvas);
+}
+
+QString AnalysisView::hoverText(QPointF) { return {}; }
+
+QString AnalysisView::objectText(int k) {
+    const Selection& s = selection();
+    return k >= 0 && k < static_cast<int>(s.labels.size()) ? QString::fromStdString(s.labels[k]) : QString();
+}
+
+QRectF AnalysisView::foundObjectRect(int) { return {}; }
+
+void AnalysisView::paintFoundMarks(QPainter&, const std::vector<int>&, int) {}
+
+bool AnalysisView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->buttons() == Qt::NoButton && !m_computing) showHover(describeAt(e->position()));
+        break;
+    }
+    case QEvent::Leave:
+        showHover(QString());
+        break;
+    case QEvent::ToolTip: {
+        const auto* e = static_cast<QHelpEvent*>(event);
+        const QString text = m_computing ? QString() : describeAt(QPointF(e->pos()));
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(e->globalPos(), text, viewport());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void AnalysisView::showHover(const QString& text) {
+    if (text == m_hoverShown) return;
+    if (!text.isEmpty()) m_app.showStatusMessage(text);
+    else if (m_app.statusMessage() == m_hoverShown) m_app.showStatusMessage(QString::fromLatin1(kIdlePrompt));
+    m_hoverShown = text;
+}
+
+void AnalysisView::bringIntoView(const QRectF& drawn) {
+    if (drawn.isNull()) return;
+    QRectF r = drawn;
+    if (m_mapping.fit) r.translate(0, m_paintedScrollY - verticalScrollBar()->value());
+    const auto adjust = [](QScrollBar* bar, double low, double high, int size) {
+        if (bar->maximum() <= bar->minimum() || (low >= 0.0 && high <= size)) return;
+        bar->setValue(bar->value() + static_cast<int>(std::lround((low + high) / 2.0 - size / 2.0)));
+    };
+    adjust(verticalScrollBar(), r.top(), r.bottom(), viewport()->height());
+    adjust(horizontalScrollBar(), r.left(), r.right(), viewport()->width());
+}
+
+void AnalysisView::revealCurrent() {
+    if (m_foundCurrent < 0 || m_foundCurrent >= static_cast<int>(m_found.size())) return;
+    const QRectF r = foundObjectRect(m_found[static_cast<std::size_t>(m_foundCurrent)]);
+    if (r.isNull()) m_revealPending = true;
+    else bringIntoView(r);
+}
+
+void AnalysisView::findObject() {
+    if (!built()) return;
+    CFindDlg dialog(m_app.mainWindow());
+    dialog.text = m_findText;
+    if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+    findLabel(dialog.text);
+}
+
+void AnalysisView::findLabel(const std::string& text) {
+    if (text.empty()) {
+        clearFind();
+        m_app.showStatusMessage(QString::fromLatin1(kIdlePrompt));
+        return;
+    }
+    const Selection& s = selection();
+    m_findText = text;
+    m_found = findObjects(s.labels, s.objectCount, text);
+    m_foundCurrent = m_found.empty() ? -1 : 0;
+    m_app.showStatusMessage(QString::fromStdString(findMessage(m_found.size(), text)));
+    revealCurrent();
+    viewport()->update();
+}
+
+void AnalysisView::findAgain() {
+    if (m_found.empty()) return;
+    m_foundCurrent = (m_foundCurrent + 1) % static_cast<int>(m_found.size());
+    const int k = m_found[static_cast<std::size_t>(m_foundCurrent)];
+    revealCurrent();
+    m_app.showStatusMessage(QStringLiteral("%1 of %2 matching \"%3\": %4")
+                                .arg(m_foundCurrent + 1)
+                                .arg(m_found.size())
+                                .arg(QString::fromStdString(m_findText), objectText(k)));
+    viewport()->update();
+}
+
+void AnalysisView::clearFind() {
+    if (m_found.empty() && m_foundCurrent < 0) return;
+    m_found.clear();
+    m_foundCurrent = -1;
+    viewport()->update();
+}
 
 }  // namespace tamix

@@ -34,6 +34,7 @@
 #include "core/output/drawing_frame.h"
 #include "core/output/font_setting.h"
 #include "core/output/group_colours.h"
+#include "core/output/pointer_hit.h"
 #include "gui/output/paint_record.h"
 #include "gui/output/text_run_cache.h"
 #include "gui/output/view_output.h"
@@ -104,6 +105,23 @@ public:
     void frequencyReport();
     void resemblanceReport();
 
+    // "&Find Object...": asks for a label or the start of one (any case) and marks the objects
+    // whose label starts with it, on the screen only; the status bar says how many match, and
+    // the first of them is scrolled into view. An empty text clears the marks.
+    void findObject();
+    void findLabel(const std::string& text);
+    // "Find &Again": the next marked object, scrolled into view and named in the status bar.
+    void findAgain();
+    // Esc, or an empty find: no object marked any more.
+    void clearFind();
+    // The marked objects (positions in selection()) and which of them Find Again went to last.
+    const std::vector<int>& foundObjects() const { return m_found; }
+    int currentFound() const { return m_foundCurrent; }
+
+    // What the status bar says while the pointer rests at this client pixel: the object, leaf,
+    // merge or line under it; empty over nothing. A tooltip shows the same.
+    QString describeAt(QPointF devicePoint) { return built() ? hoverText(devicePoint) : QString(); }
+
     // A short line the window shows in the middle of its area, when it has nothing else to
     // show ("Cancelled" after its analysis was stopped); not printed or copied.
     void setNote(const QString& note);
@@ -150,6 +168,20 @@ protected:
     Point logicalPoint(QPointF devicePoint) const;
     // True while the window's frame is the workspace's active child window.
     bool frameIsActive() const;
+    // A client pixel as the hit tests take it: the logical point of the latest screen drawing,
+    // with a reach of a few pixels in logical units.
+    PointerAt pointerAt(QPointF devicePoint) const;
+    // Calls `use` with a canvas that measures texts as the window's screen paint does.
+    void measureOnScreen(const std::function<void(Canvas&)>& use) const;
+    // The kinds' parts of pointing and finding: the text for the pointer at a client pixel,
+    // one object's line for Find Again (its label by default), the client rectangle Find
+    // scrolls into view for an object (none by default), and the marks of the found objects
+    // over the screen picture, in client pixels (current: the one Find Again went to last).
+    virtual QString hoverText(QPointF devicePoint);
+    virtual QString objectText(int k);
+    virtual QRectF foundObjectRect(int k);
+    virtual void paintFoundMarks(QPainter& painter, const std::vector<int>& found, int current);
+    bool viewportEvent(QEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -183,6 +215,14 @@ private:
     // The commands every view has.
     static std::span<const CommandHandler<AnalysisView>> handlers();
     void analyse(const OptionSettings& settings);
+    // The pointer's text in the status bar: shown when it changes; an empty one puts the idle
+    // prompt back, unless another message has taken the pane meanwhile.
+    void showHover(const QString& text);
+    // Scrolls the window so that the client rectangle r is in view.
+    void bringIntoView(const QRectF& r);
+    // Scrolls the current found object into view; a window not yet drawn does it once its
+    // first drawing has placed the objects.
+    void revealCurrent();
     void updateScrollBars();
     // The fit mode's vertical scroll bar in logical units of the frame.
     double scrollY() const;
@@ -197,6 +237,14 @@ private:
     bool m_computing = false;
     double m_contentHeight = 0.0;
     ObjectColouring m_groupColours;
+    QString m_hoverShown;
+    std::string m_findText;
+    std::vector<int> m_found;
+    int m_foundCurrent = -1;
+    bool m_revealPending = false;
+    // The vertical scroll position the latest screen paint drew at: the fit mode's readable
+    // rows lie where that paint put them, which a scroll since then has moved.
+    int m_paintedScrollY = 0;
     bool m_groupColoursStale = true;
     // The glyphs of the labels the window's paints draw, laid out once.
     TextRunCache m_textRuns;

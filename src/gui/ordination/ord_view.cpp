@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
 
@@ -93,7 +94,73 @@ void COrdView::drawView(Canvas& canvas, const DrawRequest& request) {
     const ScatterGeometry g = drawScatter(m_data, inLayout(request), m_labelFont, app().fontSetting, canvas, options,
                                           paintingScreen() ? &m_labelCache : nullptr);
     rememberFrame(g.frame);
-    if (paintingScreen()) m_geometry = g;
+    if (paintingScreen()) {
+        m_geometry = g;
+        m_screenLayout = inLayout(request).layout;
+    }
+}
+
+ScatterScreen COrdView::screen() const {
+    ScatterScreen s;
+    s.geometry = &m_geometry;
+    s.layout = m_screenLayout;
+    s.placement = m_screenLayout == Layout::Readable && m_labelCache.valid ? &m_labelCache.placement : nullptr;
+    s.labelFont = m_labelFont;
+    return s;
+}
+
+int COrdView::shownGroup(int k) {
+    if (m_screenLayout != Layout::Readable) return 0;
+    return groupColours().groupOf(k);
+}
+
+QString COrdView::hoverText(QPointF devicePoint) {
+    std::optional<int> k;
+    const PointerAt p = pointerAt(devicePoint);
+    measureOnScreen([&](Canvas& measure) {
+        ScatterScreen s = screen();
+        s.measure = &measure;
+        k = scatterObjectAt(m_data, s, p);
+    });
+    return k ? objectText(*k) : QString();
+}
+
+QString COrdView::objectText(int k) { return QString::fromStdString(scatterObjectText(m_data, k, shownGroup(k))); }
+
+QRectF COrdView::foundObjectRect(int k) {
+    const std::optional<ScatterPlace> place = scatterObjectPlace(m_data, screen(), k);
+    if (!place) return {};
+    const QPointF c = deviceTransform().map(QPointF(place->x, place->y));
+    return QRectF(c - QPointF(10, 10), QSizeF(20, 20));
+}
+
+void COrdView::paintFoundMarks(QPainter& painter, const std::vector<int>& found, int current) {
+    const QTransform toDevice = deviceTransform();
+    const ScatterScreen s = screen();
+    const QFontMetrics metrics(font());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const std::optional<ScatterPlace> place = scatterObjectPlace(m_data, s, found[i]);
+        if (!place) continue;
+        const bool now = static_cast<int>(i) == current;
+        const QPointF c = toDevice.map(QPointF(place->x, place->y));
+        const double radius = now ? 9.0 : 7.0;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255), now ? 5.0 : 4.0));
+        painter.drawEllipse(c, radius, radius);
+        painter.setPen(QPen(QColor(220, 0, 0), now ? 2.5 : 1.5));
+        painter.drawEllipse(c, radius, radius);
+        if (place->labelShown) continue;
+        // A label the drawing had no room for, beside the ring on a white ground.
+        const QString text = QString::fromStdString(m_data.selection.labels[found[i]]);
+        QRectF box(c.x() + radius + 3, c.y() - metrics.height() / 2.0, metrics.horizontalAdvance(text) + 6,
+                   metrics.height());
+        painter.setPen(QPen(QColor(220, 0, 0), 1.0));
+        painter.setBrush(QColor(255, 255, 255, 235));
+        painter.drawRect(box);
+        painter.setPen(Qt::black);
+        painter.setFont(font());
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
 }
 
 void COrdView::paintEvent(QPaintEvent* event) {

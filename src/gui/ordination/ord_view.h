@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "core/ordination/scatter_hit.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_zoom.h"
@@ -61,14 +62,25 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The object nearest the pointer: its label, scores and group.
+    QString hoverText(QPointF devicePoint) override;
+    QString objectText(int k) override;
+    QRectF foundObjectRect(int k) override;
+    // A ring around each found object's point, and its label where the drawing left it out.
+    void paintFoundMarks(QPainter& painter, const std::vector<int>& found, int current) override;
 
 private:
+    // What the hit tests read of the latest screen drawing.
+    ScatterScreen screen() const;
+    // The group shown for object k: its number where the readable layout colours by groups.
+    int shownGroup(int k);
     static std::span<const CommandHandler<COrdView>> handlers();
     bool strictlyInsideClient(QPoint p) const;
     QRegion outlineRegion(QPoint corner) const;
 
     ScatterViewData m_data;
     ScatterGeometry m_geometry;
+    Layout m_screenLayout = Layout::Classic;  // the layout of the latest screen drawing
     // The labels' places of the latest screen paint, reused while the drawing stays the same.
     ScatterLabelCache m_labelCache;
     bool m_zoom = false;

@@ -86,6 +86,9 @@ constexpr CommandInfo kCommands[] = {
     // Edit: the cluster window's cut
     {C::CutAtGroups, "Cut at &Groups...", "Set the cut line where the dendrogram falls into a number of groups", ""},
     {C::CutAtHeight, "Cut at &Height...", "Set the cut line at a height", ""},
+    // Edit: every window's search by label
+    {C::FindObject, "&Find Object...\tCtrl+F", "Mark the objects whose label starts with a text", ""},
+    {C::FindAgain, "Find &Again\tF3", "Go to the next object the latest find marked", ""},
     // View
     {C::ViewToolbar, "&Toolbar", "Show or hide the toolbar", ""},
     {C::ViewStatusBar, "&Status Bar", "Show or hide the status bar", ""},
@@ -128,6 +131,8 @@ constexpr Accelerator kAccelerators[] = {
     {C::NextPane, "F6"},
     {C::PrevPane, "Shift+F6"},
     {C::ContextHelp, "Shift+F1"},
+    {C::FindObject, "Ctrl+F"},
+    {C::FindAgain, "F3"},
     {C::Help, "F1"},
     // The keys of a multiple-document program's child windows.
     {C::CloseChildWindow, "Ctrl+F4"},

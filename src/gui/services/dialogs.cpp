@@ -136,6 +136,20 @@ void CCutDlg::accept() {
     QDialog::accept();
 }
 
+// Find Object: 159 x 70 units, as the value dialog, with room for a label.
+CFindDlg::CFindDlg(QWidget* parent) : DialogBase("Find Object", 159, 70, parent) {
+    addLabel("Label or its start:", 12, 20, 80, 8);
+    m_edit = addEdit(108, 76, 18, 71, 13);
+    addButtons(12, 49, 45, 14, 88, 49, 45, 14);
+}
+
+void CFindDlg::loadFields() { m_edit->setText(fromUtf8(text)); }
+
+void CFindDlg::accept() {
+    text = m_edit->text().toStdString();
+    QDialog::accept();
+}
+
 // Separator: 159 x 70 units.
 CSeparatorDlg::CSeparatorDlg(QWidget* parent) : DialogBase("Separator", 159, 70, parent) {
     addLabel("Data separator char:", 22, 18, 68, 11);

@@ -85,6 +85,20 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
+// Find Object: asks for a label or the start of one (edit108); any text is taken, an empty one
+// too (it clears the marks).
+class CFindDlg : public DialogBase {
+    Q_OBJECT
+public:
+    explicit CFindDlg(QWidget* parent = nullptr);
+    std::string text;  // the edit text the dialog opens with, and on OK the one typed
+    void loadFields() override;
+    void accept() override;
+
+private:
+    QLineEdit* m_edit = nullptr;
+};
+
 class CSeparatorDlg : public DialogBase {
     Q_OBJECT
 public:

@@ -67,6 +67,8 @@ public:
     virtual QMdiSubWindow* activeFrame() const = 0;
     // Shows a line in the status bar's message pane.
     virtual void showStatusMessage(const QString& text) = 0;
+    // The line the message pane shows now.
+    virtual QString statusMessage() const = 0;
     // Opens a window of `kind` on the active document, from its active view, as the Graph
     // menu does. Does nothing without an active window.
     virtual void openAnalysisView(ViewKind kind) = 0;

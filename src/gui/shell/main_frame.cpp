@@ -217,6 +217,8 @@ void CMainFrame::buildMenuItems(bool full) {
         add(m_editMenu, {C::EditCopy, C::EditPaste});
         m_editMenu->addSeparator();
         add(m_editMenu, {C::CutAtGroups, C::CutAtHeight});
+        m_editMenu->addSeparator();
+        add(m_editMenu, {C::FindObject, C::FindAgain});
     } else {
         add(m_editMenu, {C::EditPaste});
     }

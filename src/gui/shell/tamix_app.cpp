@@ -60,6 +60,8 @@ void CTamixApp::showStatusMessage(const QString& text) {
     if (m_mainFrame) m_mainFrame->messagePane()->setText(text);
 }
 
+QString CTamixApp::statusMessage() const { return m_mainFrame ? m_mainFrame->messagePane()->text() : QString(); }
+
 const DocTemplate& CTamixApp::viewTemplate(ViewKind kind) const {
     switch (kind) {
     case ViewKind::Cluster:

@@ -84,6 +84,7 @@ public:
     QMdiArea* workspace() const override;
     QMdiSubWindow* activeFrame() const override;
     void showStatusMessage(const QString& text) override;
+    QString statusMessage() const override;
     void openAnalysisView(ViewKind kind) override;
     const QString& iniFilePath() const { return m_iniPath; }
 
