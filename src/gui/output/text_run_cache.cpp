@@ -156,66 +156,78 @@ const TextRunCache::Run* TextRunCache::known(const QFont& font, const QPaintDevi
 std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font, const QPaintDevice* device,
                                                               const std::vector<std::string_view>& texts) {
     FontRuns& f = runsOf(font, device);
+    // The texts not known yet, and where each stands among texts.
+    std::vector<const Run*> found(texts.size(), nullptr);
     std::vector<std::string_view> fresh;
-    std::vector<const Run*> found;
-    found.reserve(texts.size());
-    f.runs.reserve(f.runs.size() + texts.size());
-    for (const std::string_view t : texts) {
-        const auto it = f.runs.find(t);
+    std::vector<std::size_t> freshAt;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto it = f.runs.find(texts[i]);
         if (it != f.runs.end()) {
-            found.push_back(&it->second);
+            found[i] = &it->second;
             continue;
         }
-        // Marked as known at once, so that a text given twice is laid out once. The map keeps
-        // its values in place, so that the runs found stay where they are.
-        found.push_back(&f.runs.emplace(std::string(t), Run{}).first->second);
-        fresh.push_back(t);
+        fresh.push_back(texts[i]);
+        freshAt.push_back(i);
     }
     // Most labels are laid out from their characters' glyphs and their pairs' distances, on
-    // several threads when there are many; the others wholly, below. The characters and pairs
-    // are laid out first, on this thread: those of the first labels, then those of the labels
-    // that found one missing (a label seldom brings a new one), which are laid out again.
+    // several threads when there are many, each run made by the thread that lays it out and
+    // given this thread's font (a QRawFont's copies share an atomic count); the others wholly,
+    // below. The characters and pairs are laid out first, on this thread: those
+    // of the first labels, then those of the labels that found one missing (a label seldom
+    // brings a new one), which are laid out again.
+    std::vector<std::optional<Run>> quick(fresh.size());
+    bool threaded = false;
     {
-        QuickLayout& quick = quickOf(f, device);
-        std::vector<Run*> targets;
-        targets.reserve(fresh.size());
-        for (const std::string_view t : fresh) targets.push_back(&f.runs.find(t)->second);
+        QuickLayout& layout = quickOf(f, device);
         constexpr std::size_t kFirst = 256;
-        for (std::size_t i = 0; i < std::min(kFirst, fresh.size()); ++i) quick.prepare(labelText(fresh[i]), device);
-        std::vector<unsigned char> laid(fresh.size(), 0);
+        for (std::size_t i = 0; i < std::min(kFirst, fresh.size()); ++i) layout.prepare(labelText(fresh[i]), device);
         std::vector<std::size_t> todo(fresh.size());
         for (std::size_t i = 0; i < todo.size(); ++i) todo[i] = i;
         for (int pass = 0; pass < 2 && !todo.empty(); ++pass) {
             ThreadPool* threads = todo.size() >= kParallelQuickLayouts ? pool() : nullptr;
+            threaded = threaded || threads;
             std::atomic<std::size_t> next{0};
             constexpr std::size_t kChunk = 256;
             auto work = [&](int) {
                 for (std::size_t b = next.fetch_add(kChunk); b < todo.size(); b = next.fetch_add(kChunk))
                     for (std::size_t k = b; k < std::min(todo.size(), b + kChunk); ++k) {
                         const std::size_t i = todo[k];
-                        laid[i] = layOutQuickly(quick, labelText(fresh[i]), *targets[i]);
+                        Run run;
+                        if (!layOutQuickly(layout, labelText(fresh[i]), run)) continue;
+                        run.run.setRawFont(f.primary);
+                        quick[i] = std::move(run);
                     }
             };
             if (threads) threads->run(work);
             else work(0);
             std::vector<std::size_t> missing;
-            for (const std::size_t i : todo) {
-                if (laid[i]) {
-                    targets[i]->run.setRawFont(f.primary);
-                    ++m_quickLayouts;
-                    if (threads) ++m_parallelLayouts;
-                } else if (pass == 0) {
-                    quick.prepare(labelText(fresh[i]), device);
-                    missing.push_back(i);
-                }
-            }
+            if (pass == 0)
+                for (const std::size_t i : todo)
+                    if (!quick[i]) {
+                        layout.prepare(labelText(fresh[i]), device);
+                        missing.push_back(i);
+                    }
             todo.swap(missing);
         }
-        std::vector<std::string_view> whole;
-        for (std::size_t i = 0; i < fresh.size(); ++i)
-            if (!laid[i]) whole.push_back(fresh[i]);
-        fresh.swap(whole);
     }
+    // Kept once each (a text given twice takes the place of its first); the map keeps its values
+    // in place, so that the runs found stay where they are.
+    f.runs.reserve(f.runs.size() + fresh.size());
+    std::vector<std::string_view> whole;
+    for (std::size_t j = 0; j < fresh.size(); ++j) {
+        const auto [it, added] = quick[j] ? f.runs.try_emplace(std::string(fresh[j]), std::move(*quick[j]))
+                                          : f.runs.try_emplace(std::string(fresh[j]));
+        found[freshAt[j]] = &it->second;
+        if (!added) continue;
+        if (!quick[j]) {
+            whole.push_back(fresh[j]);
+            continue;
+        }
+        ++m_quickLayouts;
+        if (threaded) ++m_parallelLayouts;
+    }
+    quick.clear();
+    fresh.swap(whole);
     ThreadPool* threads = fresh.size() >= kParallelLayouts && device && device->devType() == QInternal::Image ? pool()
                                                                                                               : nullptr;
     if (!threads) {

@@ -135,7 +135,7 @@ private:
     FontRuns& runsOf(const QFont& font, const QPaintDevice* device);
     static Run layOut(const QFont& font, const QRawFont& primary, const QPaintDevice* device, const QString& text);
     // The run of text from a quick layout, when it lays the text out: all but the glyphs' font,
-    // which the calling thread sets (copies of a QRawFont share its count of copies).
+    // which the caller sets.
     static bool layOutQuickly(const QuickLayout& quick, const QString& text, Run& run);
     QuickLayout& quickOf(FontRuns& f, const QPaintDevice* device);
     ThreadPool* pool();
