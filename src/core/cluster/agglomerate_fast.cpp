@@ -723,6 +723,18 @@ private:
     // into kept's own row, whose best pair among them goes to best. A row between gone and kept
     // loses its value with gone: if that was its best, the best is a bound from now on.
     void updateRowRange(std::size_t begin, std::size_t end, const Step m, RowBest& best, std::vector<int>& moved) {
+        if constexpr (kKeepLater) {
+            // A range across gone: its rows before gone are merged as a range of their own (a
+            // few columns at a time where they can be), the rest one by one.
+            if (begin < end && m_active[begin] < m.gone && m_active[end - 1] > m.gone) {
+                const auto from = m_active.begin() + static_cast<std::ptrdiff_t>(begin);
+                const auto to = m_active.begin() + static_cast<std::ptrdiff_t>(end);
+                const std::size_t split = static_cast<std::size_t>(std::lower_bound(from, to, m.gone) -
+                                                                   m_active.begin());
+                updateRowRange(begin, split, m, best, moved);
+                begin = split;
+            }
+        }
         if (begin < end && updateDenseRowRange(m_active[begin], m_active[end - 1] + 1, end - begin, m, best)) return;
         constexpr std::size_t kAhead = 32;
         RowBest rp{kStart<Similarity>, -1, false};
