@@ -520,6 +520,14 @@ void QuickLayout::preparePair(char16_t a, char16_t b, const QPaintDevice* device
     if (m_pairs.count(key)) return;
     double& distance = m_pairs[key];
     distance = std::numeric_limits<double>::quiet_NaN();
+    measurePair(a, b, device, distance);
+    if (a >= kAsciiPairs || b >= kAsciiPairs) return;
+    if (m_asciiPairs.empty())
+        m_asciiPairs.assign(std::size_t{kAsciiPairs} * kAsciiPairs, std::numeric_limits<double>::quiet_NaN());
+    m_asciiPairs[std::size_t{a} * kAsciiPairs + b] = distance;
+}
+
+void QuickLayout::measurePair(char16_t a, char16_t b, const QPaintDevice* device, double& distance) {
     const Char* first = charOf(a);
     const Char* second = charOf(b);
     // The letters around the pair must be untouched too, or a rule starting at the first of
@@ -544,6 +552,12 @@ void QuickLayout::preparePair(char16_t a, char16_t b, const QPaintDevice* device
 }
 
 double QuickLayout::pairAdvance(char16_t a, char16_t b, bool& ok) const {
+    if (a < kAsciiPairs && b < kAsciiPairs) {
+        const double distance = m_asciiPairs.empty() ? std::numeric_limits<double>::quiet_NaN()
+                                                     : m_asciiPairs[std::size_t{a} * kAsciiPairs + b];
+        ok = ok && !std::isnan(distance);
+        return ok ? distance : 0.0;
+    }
     const auto it = m_pairs.find((std::uint32_t{a} << 16) | b);
     if (it == m_pairs.end() || std::isnan(it->second)) {
         ok = false;

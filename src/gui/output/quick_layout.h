@@ -79,6 +79,7 @@ private:
     const Char* charOf(char16_t c) const;
     void prepareChar(char16_t c, const QPaintDevice* device);
     void preparePair(char16_t a, char16_t b, const QPaintDevice* device);
+    void measurePair(char16_t a, char16_t b, const QPaintDevice* device, double& distance);
     double pairAdvance(char16_t a, char16_t b, bool& ok) const;
 
     QFont m_font;
@@ -92,6 +93,10 @@ private:
     // The distance from the first glyph of a pair to the second; NaN where the pair is not laid
     // out alike.
     std::unordered_map<std::uint32_t, double> m_pairs;
+    // The same for pairs of ASCII characters, looked up without hashing (NaN also where not
+    // laid out yet); made when the first such pair is.
+    static constexpr char16_t kAsciiPairs = 128;
+    std::vector<double> m_asciiPairs;
 };
 
 }  // namespace tamix
