@@ -10,7 +10,8 @@
 // the layout into the window's record, then the record drawn (record_ms is the first part). BM_DendrogramChained is the classic
 // dendrogram of the tree single linkage makes of scattered objects, whose lines run far across
 // the window, repainted whole or in part. A window also shows the image of its latest repaint
-// again, without drawing, when nothing changed (interface_bench times that).
+// again, without drawing, when nothing changed (interface_bench times that). BM_BlendCoverage is
+// the blending of glyphs' coverage alone, the direct way and the engine's.
 //
 //   build/bench/view_paint_bench [--benchmark_filter=Readable]
 #include <benchmark/benchmark.h>
@@ -21,10 +22,12 @@
 #include <QPainter>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/cluster/dendrogram_layout.h"
 #include "core/ordination/scatter_layout.h"
 #include "core/tableview/table_layout.h"
+#include "gui/output/direct_glyphs.h"
 #include "gui/output/paint_record.h"
 #include "gui/output/qpainter_canvas.h"
 #include "gui/output/text_run_cache.h"
@@ -309,6 +312,30 @@ void BM_WindowRepaint(benchmark::State& state, View view, Layout layout) {
     state.counters["record_ms"] = benchmark::Counter(recordNs / 1e6, benchmark::Counter::kAvgIterations);
 }
 
+// Glyph coverage blended over an image as the raster engine blends it, four and eight pixels
+// at a time (Direct) and one at a time with the engine's own function (Plain): maps of 10 x 16
+// pixels, a glyph's at 21 pixels, placed over one another in a column as the classic table
+// graphic's labels fall, black over white.
+void BM_BlendCoverage(benchmark::State& state, bool direct) {
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    constexpr int kMapWidth = 10, kMapHeight = 16, kMapStride = 12, kMaps = 20000;
+    std::mt19937 random(2026);
+    std::vector<uchar> map(static_cast<std::size_t>(kMapStride * kMapHeight));
+    for (uchar& a : map) a = random() % 3 == 0 ? 0 : random() % 3 == 0 ? 255 : static_cast<uchar>(random());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        auto* pixels = reinterpret_cast<quint32*>(image.bits());
+        for (int k = 0; k < kMaps; ++k) {
+            quint32* at = pixels + stride * (k * (kHeight - kMapHeight) / kMaps) + 40 + k % 7;
+            if (direct) blendCoverage(at, stride, map.data(), kMapStride, kMapWidth, kMapHeight, 0xff000000u);
+            else blendCoveragePlain(at, stride, map.data(), kMapStride, kMapWidth, kMapHeight, 0xff000000u);
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kMaps * kMapWidth * kMapHeight);
+}
+
 BENCHMARK_CAPTURE(BM_Dendrogram, Readable, Layout::Readable)
     ->Arg(2000)
     ->Arg(20000)
@@ -348,6 +375,8 @@ BENCHMARK_CAPTURE(BM_WindowRepaint, ScatterReadable, View::Scatter, Layout::Read
 BENCHMARK_CAPTURE(BM_TableGraphic, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, ReadableNewFont, Layout::Readable, true)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlendCoverage, Direct, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlendCoverage, Plain, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
