@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "core/cluster/dendrogram_hit.h"
 #include "core/ordination/scatter_hit.h"
@@ -96,6 +98,11 @@ void PointingTest::restingOnAnObjectNamesItInTheStatusBar() {
             rest(v->viewport(), v->deviceTransform().map(QPointF(place->x, place->y)));
             QCOMPARE(status(s), QString::fromStdString(scatterObjectText(d, k)));
             QVERIFY2(status(s).startsWith(QStringLiteral("setosa 42: axis 1 ")), qPrintable(status(s)));
+            // Resting there longer, the tooltip says the same.
+            const QPoint at = v->deviceTransform().map(QPointF(place->x, place->y)).toPoint();
+            QHelpEvent tip(QEvent::ToolTip, at, v->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(v->viewport(), &tip);
+            QCOMPARE(QToolTip::text(), status(s));
             rest(v->viewport(), QPointF(2, 2));
             QCOMPARE(status(s), idle);
         }

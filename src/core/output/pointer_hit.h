@@ -19,7 +19,7 @@ struct PointerAt {
     double distanceTo(double x1, double y1, double x2, double y2) const {
         const double dx = std::max({std::min(x1, x2) - x, x - std::max(x1, x2), 0.0}) / reachX;
         const double dy = std::max({std::min(y1, y2) - y, y - std::max(y1, y2), 0.0}) / reachY;
-        return std::hypot(dx, dy);
+        return std::sqrt(dx * dx + dy * dy);
     }
     double distanceTo(double px, double py) const { return distanceTo(px, py, px, py); }
 };

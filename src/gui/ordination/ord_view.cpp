@@ -149,8 +149,9 @@ void COrdView::paintFoundMarks(QPainter& painter, const std::vector<int>& found,
         painter.drawEllipse(c, radius, radius);
         painter.setPen(QPen(QColor(220, 0, 0), now ? 2.5 : 1.5));
         painter.drawEllipse(c, radius, radius);
-        if (place->labelShown) continue;
-        // A label the drawing had no room for, beside the ring on a white ground.
+        // A label the readable drawing had no room for, or a classic one, which others may
+        // cover, beside the ring on a white ground.
+        if (place->labelShown && s.layout == Layout::Readable) continue;
         const QString text = QString::fromStdString(m_data.selection.labels[found[i]]);
         QRectF box(c.x() + radius + 3, c.y() - metrics.height() / 2.0, metrics.horizontalAdvance(text) + 6,
                    metrics.height());
