@@ -77,6 +77,7 @@ class PointingTest : public QObject {
 private slots:
     void restingOnAnObjectNamesItInTheStatusBar();
     void findMarksCountsWalksAndClears();
+    void groupsAreNamedWhereTheWindowColoursThem();
 };
 
 void PointingTest::restingOnAnObjectNamesItInTheStatusBar() {
@@ -203,6 +204,52 @@ void PointingTest::findMarksCountsWalksAndClears() {
         QCOMPARE(status(s), QStringLiteral("No object matches \"rose\""));
         QVERIFY(!s.enabled(C::FindAgain));
     }
+}
+
+void PointingTest::groupsAreNamedWhereTheWindowColoursThem() {
+    // Ward's tree of iris cut into three groups; the table and scatter windows colour by them.
+    ShellSession s;
+    AnalysisView* table = openShown(s, Layout::Readable, std::nullopt);
+    QVERIFY(table);
+    s.run(C::Ward);
+    auto* cluster = qobject_cast<CClassView*>(s.activeView());
+    QVERIFY(cluster && cluster->built());
+    s.ui->onDialog([](QDialog& d) {
+        ScriptedUi::type(d, 107, QStringLiteral("3"));
+        ScriptedUi::clickOk(d);
+    });
+    s.run(C::CutAtGroups);
+    s.frame().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(table->parentWidget()));
+    s.run(C::PrincipalComponents);
+    auto* scatter = qobject_cast<COrdView*>(s.activeView());
+    QVERIFY(scatter && scatter->built());
+    scatter->viewport()->repaint();
+    cluster->viewport()->repaint();
+    table->viewport()->repaint();
+
+    const ScatterViewData& d = scatter->data();
+    ScatterScreen screen{&scatter->screenGeometry(), Layout::Readable, nullptr, nullptr, {}};
+    int named = 0;
+    for (int k = 0; k < d.selection.objectCount; ++k) {
+        if (d.selection.labels[k] != "setosa 42") continue;
+        ++named;
+        const std::optional<ScatterPlace> place = scatterObjectPlace(d, screen, k);
+        QVERIFY(place);
+        rest(scatter->viewport(), scatter->deviceTransform().map(QPointF(place->x, place->y)));
+        QCOMPARE(status(s), QString::fromStdString(scatterObjectText(d, k, 1)));
+        QVERIFY(status(s).endsWith(QStringLiteral(", group 1")));
+    }
+    QCOMPARE(named, 1);
+    // The first leaf of the tree, a setosa flower, and the table's first line.
+    const int n = cluster->data().selection.objectCount;
+    QCOMPARE(cluster->describeAt(cluster->deviceTransform().map(
+                 QPointF(cluster->geometry().axisLeft - 3, *leafLineY(cluster->geometry(), n, 0)))),
+             QStringLiteral("%1: leaf 1 of 150, group 1")
+                 .arg(QString::fromStdString(cluster->data().selection.labels[0])));
+    auto* lines = qobject_cast<CTamixView*>(table);
+    const TableLayoutInfo& info = lines->screenLayoutInfo();
+    QCOMPARE(lines->describeAt(lines->deviceTransform().map(QPointF(2, info.firstLineTop + info.lineStep / 2))),
+             QStringLiteral("setosa 1: group 1"));
 }
 
 QTEST_MAIN(PointingTest)
