@@ -789,11 +789,13 @@ private:
         constexpr std::size_t kAhead = 32;
         // The column entries lie a row apart each, far apart: fetch ahead, from the range's
         // first rows on, so that a range handed out alone does not start by waiting on each.
+        // A row before gone holds its value with gone in gone's own row, read front to back,
+        // which needs no fetching ahead.
         for (std::size_t b = begin; b < std::min(end, begin + kAhead); ++b) {
             const int ahead = m_active[b];
             if (m_name[ahead] < 0) continue;
             __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
-            __builtin_prefetch(&entry(ahead, m.gone), 0);
+            if (ahead > m.gone) __builtin_prefetch(&m_triangle.at(ahead, m.gone), 0);
         }
         for (std::size_t b = begin; b < end; ++b) {
             const int k = m_active[b];
@@ -801,7 +803,7 @@ private:
                 const int ahead = m_active[b + kAhead];
                 if (m_name[ahead] >= 0) {
                     __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
-                    __builtin_prefetch(&entry(ahead, m.gone), 0);
+                    if (ahead > m.gone) __builtin_prefetch(&m_triangle.at(ahead, m.gone), 0);
                 }
             }
             if (k == m.gone || m_name[k] < 0) continue;
