@@ -220,7 +220,7 @@ struct DirectGlyphs::Private {
 
     const QFontEngine::Glyph* glyph(glyph_t g, const QFixedPoint& spp) {
         const int x = spp.x.value();
-        if (spp.y.value() != 0 || x < 0 || x >= 64 || x % 16 != 0 || g >= (1u << 20))
+        if (spp.y.value() != 0 || x < 0 || x >= 64 || x % 16 != 0 || g >= (1u << 16))
             return engine->glyphData(g, spp, QFontEngine::Format_A8, QTransform());
         const std::size_t slot = static_cast<std::size_t>(g) * 4 + static_cast<std::size_t>(x / 16);
         if (slot >= known.size()) {
