@@ -192,10 +192,9 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
                 for (std::size_t b = next.fetch_add(kChunk); b < todo.size(); b = next.fetch_add(kChunk))
                     for (std::size_t k = b; k < std::min(todo.size(), b + kChunk); ++k) {
                         const std::size_t i = todo[k];
-                        Run run;
-                        if (!layOutQuickly(layout, labelText(fresh[i]), run)) continue;
-                        run.run.setRawFont(f.primary);
-                        quick[i] = std::move(run);
+                        Run& run = quick[i].emplace();
+                        if (layOutQuickly(layout, labelText(fresh[i]), run)) run.run.setRawFont(f.primary);
+                        else quick[i].reset();
                     }
             };
             if (threads) threads->run(work);
