@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "gui/output/direct_glyphs.h"
 #include "support/caption_script.h"
 #include "support/shell_session.h"
 
@@ -82,6 +83,7 @@ void WindowPictureTest::pictureShowsTheDirectPixels() {
                     AnalysisView::setReusePictures(reuse);
                     const QString how = where + (reuse ? ", kept picture" : ", drawn anew");
                     const std::size_t banded = view->labelsDrawnInBands();
+                    const std::size_t drawnDirectly = view->labelsDrawnDirectly();
                     const std::size_t reused = view->picturesReused();
                     const QImage direct = shown(view, false);
                     const QImage picture = shown(view, true);
@@ -98,6 +100,9 @@ void WindowPictureTest::pictureShowsTheDirectPixels() {
                         QVERIFY2(view->picturesReused() == reused, qPrintable(how));
                         // The classic layout draws every label: thousands of them went in bands.
                         if (classic) QVERIFY2(view->labelsDrawnInBands() >= banded + kObjects, qPrintable(how));
+                        // Where the glyphs' own path is built, the bands drew them that way.
+                        if (classic && DirectGlyphs::available())
+                            QVERIFY2(view->labelsDrawnDirectly() >= drawnDirectly + kObjects, qPrintable(how));
                     }
                 }
                 AnalysisView::setReusePictures(true);

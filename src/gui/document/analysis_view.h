@@ -96,6 +96,8 @@ public:
     std::size_t picturesReused() const { return m_picturesReused; }
     // How many labels the window's paints have drawn on several threads so far.
     std::size_t labelsDrawnInBands() const { return m_textRuns.bandedTexts(); }
+    // Of those, how many a band blended from their glyphs' alpha maps itself (direct_glyphs.h).
+    std::size_t labelsDrawnDirectly() const { return m_textRuns.directTexts(); }
 
     // The shared commands.
     void printView();
