@@ -100,9 +100,9 @@ Result<FontChoice> fontChoice(const std::string& text) {
     return FontChoice{text.substr(0, comma), *points};
 }
 
-Result<int> groupCount(const std::string& text) {
+Result<int> groupCount(const std::string& name, const std::string& text) {
     const auto k = parseDecimalInteger(text);
-    if (!k || *k < 1) return usage("--groups: '" + text + "' is not a whole number of groups from 1 up");
+    if (!k || *k < 1) return usage(name + ": '" + text + "' is not a whole number of groups from 1 up");
     return static_cast<int>(*k);
 }
 
@@ -122,6 +122,7 @@ enum Target : unsigned {
     kCompare = 1u << 9,
     kAxes = 1u << 10,
     kProfiles = 1u << 11,
+    kLevels = 1u << 12,
 };
 constexpr unsigned kDrawTargets = kDrawTable | kDrawCluster | kDrawPca;
 
@@ -134,6 +135,7 @@ constexpr Scope kDraw{kDrawTargets, "the draw command"};
 constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups | kProfiles, "the commands draw, groups and profiles"};
 constexpr Scope kGroupsOnly{kGroups, "the groups command"};
 constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
+constexpr Scope kLevelsOnly{kLevels, "the levels command"};
 
 unsigned targetOf(const BatchOptions& o) {
     switch (o.command) {
@@ -155,6 +157,8 @@ unsigned targetOf(const BatchOptions& o) {
         return kAxes;
     case BatchCommand::Profiles:
         return kProfiles;
+    case BatchCommand::Levels:
+        return kLevels;
     case BatchCommand::Draw:
         break;
     }
@@ -294,9 +298,16 @@ Result<void> setLayout(BatchOptions& o, const std::string&, const std::string& v
 }
 
 Result<void> setGroups(BatchOptions& o, const std::string&, const std::string& v) {
-    auto k = groupCount(v);
+    auto k = groupCount("--groups", v);
     if (!k) return k.error();
     o.groups = *k;
+    return {};
+}
+
+Result<void> setMaxGroups(BatchOptions& o, const std::string& name, const std::string& v) {
+    auto k = groupCount(name, v);
+    if (!k) return k.error();
+    o.maxGroups = *k;
     return {};
 }
 
@@ -367,6 +378,7 @@ const OptionRow kOptions[] = {
      "groups, profiles: cut where the dendrogram falls into K\ngroups; draw cluster: the cut line there, the groups in "
      "colour;\ndraw pca, draw table: the objects coloured by those K groups",
      setGroups},
+    {"--max-groups", "K", kLevelsOnly, "levels: report from 1 up to K groups (20 unless given)", setMaxGroups},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -460,6 +472,7 @@ std::string makeFullUsage() {
     text +=
         "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
         "       tamix-batch profiles TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
+        "       tamix-batch levels TABLE [--max-groups K] [-o OUT] [options]\n"
         "\n"
         "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
         "window opened on the whole table.\n"
@@ -482,6 +495,9 @@ std::string makeFullUsage() {
         "  profiles      for every group of the cut and every descriptor the mean and standard\n"
         "                deviation of the analysed values beside the whole table's, and the\n"
         "                descriptors ranked by the share of their variation between the groups\n"
+        "  levels        for every number of groups a cut gives, up to --max-groups: the cut\n"
+        "                height, the largest and smallest group, the share of the sum of squares\n"
+        "                between the groups and its gain, and the gap to the next merge\n"
         "\n"
         "Options:\n";
     text += optionLines();
@@ -552,6 +568,7 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
         {"compare", BatchCommand::Compare},
         {"axes", BatchCommand::Axes},
         {"profiles", BatchCommand::Profiles},
+        {"levels", BatchCommand::Levels},
     };
     bool found = false;
     for (const auto& c : kCommands)
@@ -620,7 +637,7 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
     }
 
     const bool clusters = o.command == BatchCommand::Cluster || o.command == BatchCommand::Groups ||
-                          o.command == BatchCommand::Profiles ||
+                          o.command == BatchCommand::Profiles || o.command == BatchCommand::Levels ||
                           (o.command == BatchCommand::Draw && (o.drawKind == DrawKind::Cluster || o.cut || o.groups));
     if (clusters && !commandState(s, commandOf(s.clusterMethod)).enabled)
         return usage("--method " + s.clusterCode + " needs a coefficient from Sn to Sq");

@@ -7,12 +7,13 @@
 
 #include "core/app/option_settings.h"
 #include "core/base/result.h"
+#include "core/cluster/cut_levels.h"
 #include "core/document/table_loader.h"
 #include "core/document/table_writer.h"
 
 namespace tamix::batch {
 
-enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups, Compare, Axes, Profiles };
+enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups, Compare, Axes, Profiles, Levels };
 
 // The window a `draw` command draws.
 enum class DrawKind { Table, Cluster, Pca };
@@ -60,6 +61,8 @@ struct BatchOptions {
     // groups and profiles: the number of groups wanted instead.
     std::optional<double> cut;
     std::optional<int> groups;
+    // levels: the largest number of groups reported (--max-groups K).
+    int maxGroups = kDefaultMaxGroups;
 };
 
 // The largest drawing --width and --height allow: the page rectangle is in 0.1 mm in 16 bits.

@@ -7,6 +7,7 @@
 #include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/cluster_report.h"
+#include "core/cluster/cut_levels.h"
 #include "core/cluster/group_profiles.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/document/reports.h"
@@ -124,6 +125,14 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         }
         auto text = options.command == BatchCommand::Groups ? groupsReportText(*view, threshold)
                                                             : groupProfilesReportText(*view, settings, threshold);
+        if (!text) return text.error();
+        writer.put(*text);
+        return {};
+    }
+    case BatchCommand::Levels: {
+        auto view = runClusterAnalysis(selection, settings, progress);
+        if (!view) return view.error();
+        auto text = cutLevelsReportText(*view, settings, options.maxGroups);
         if (!text) return text.error();
         writer.put(*text);
         return {};

@@ -174,7 +174,7 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
                           "&Table-Graphic"}));
     QCOMPARE(itemTexts(s.frame().menu("&Facts")),
              QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups...", "Group &Profiles...",
-                          "Compare &Strategies...", "&Axes..."}));
+                          "Cut &Levels...", "Compare &Strategies...", "&Axes..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
 

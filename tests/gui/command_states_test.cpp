@@ -61,7 +61,7 @@ const std::vector<C> kMarked = {C::RowAnalysis, C::SquaredEuclidic, C::ViewToolb
 // The three recent-file items after the one file opened.
 const std::vector<C> kUnusedRecent = {C::FileMru2, C::FileMru3, C::FileMru4};
 // What needs a dendrogram, and what needs an ordination with loadings.
-const std::vector<C> kClusterOnly = {C::ResultReport,      C::GroupsReport, C::GroupProfiles,
+const std::vector<C> kClusterOnly = {C::ResultReport,      C::GroupsReport, C::GroupProfiles, C::CutLevels,
                                      C::CompareStrategies, C::CutAtGroups,  C::CutAtHeight};
 // The cluster windows below have no cut, and the profiles of the groups need one.
 
@@ -120,9 +120,10 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
              s.run(C::PrincipalComponents);
              QVERIFY(qobject_cast<COrdView*>(s.activeView())->built());
          },
-         join({kAlwaysGrey,
-               kUnusedRecent,
-               {C::GroupsReport, C::GroupProfiles, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight}}),
+         join(
+             {kAlwaysGrey,
+              kUnusedRecent,
+              {C::GroupsReport, C::GroupProfiles, C::CutLevels, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight}}),
          kMarked},
         // Too few objects: the window stays empty and has no merges to report or cut.
         {"empty cluster window",

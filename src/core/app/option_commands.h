@@ -64,6 +64,7 @@ enum class CommandId : std::int32_t {
     CompareStrategies = 77,
     Axes = 78,
     GroupProfiles = 83,
+    CutLevels = 84,
     CutAtGroups = 80,
     CutAtHeight = 81,
     FindObject = 90,

@@ -11,10 +11,7 @@
 #include "core/output/text_writer.h"
 
 namespace tamix {
-namespace {
 
-// Merge heights as closeness keys: smaller is closer for distances and for similarities alike,
-// so that "below the cut" is key < threshold key. A height no cut passes is left out.
 std::vector<double> closenessKeys(const Dendrogram& dendrogram, bool similarity) {
     std::vector<double> keys;
     keys.reserve(dendrogram.merges.size());
@@ -26,6 +23,8 @@ std::vector<double> closenessKeys(const Dendrogram& dendrogram, bool similarity)
     std::sort(keys.begin(), keys.end());
     return keys;
 }
+
+namespace {
 
 double awayFrom(double key, double direction) { return key + direction * std::max(1.0, std::abs(key)); }
 
@@ -44,6 +43,8 @@ std::optional<double> keyPassing(const std::vector<double>& keys, std::size_t j)
     return below + (above - below) / 2.0;
 }
 
+}  // namespace
+
 std::string countRanges(const std::vector<int>& counts) {
     std::string text;
     for (std::size_t i = 0; i < counts.size();) {
@@ -56,6 +57,8 @@ std::string countRanges(const std::vector<int>& counts) {
     }
     return text;
 }
+
+namespace {
 
 Error noCut(std::string text) { return Error{ErrorCode::Invalid, std::move(text), 0}; }
 

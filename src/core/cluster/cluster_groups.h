@@ -24,6 +24,14 @@ Result<void> writeGroupsReport(const std::string& path, const ClusterViewData& v
 // (infinite similarity), is never passed.
 std::vector<int> possibleGroupCounts(const Dendrogram& dendrogram, bool similarity);
 
+// The merge heights as closeness keys, ascending: the height for distances and minus it for
+// similarities, so that a merge is below a cut when its key is below the cut's key. A height no
+// cut passes (not a number, an infinite distance or similarity) is left out.
+std::vector<double> closenessKeys(const Dendrogram& dendrogram, bool similarity);
+
+// Ascending numbers of groups as ranges: {1, 2, 3, 5, 7, 8} gives "1-3, 5, 7-8".
+std::string countRanges(const std::vector<int>& counts);
+
 // A threshold at which the dendrogram falls into exactly k groups: between the heights of the
 // (n - k)-th and the next merge in order of closeness. When no cut gives k groups the Error
 // (code Invalid) says so and names the counts that are possible.

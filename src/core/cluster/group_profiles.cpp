@@ -26,6 +26,24 @@ Error unfit() { return Error{ErrorCode::Invalid, "The groups do not fit the wind
 
 }  // namespace
 
+Result<std::vector<int>> objectGroupsAt(const Dendrogram& dendrogram, double threshold, bool similarity) {
+    try {
+        auto groups = clusterNumbersAt(dendrogram, threshold, similarity);
+        if (!groups) return groups.error();
+        const int n = dendrogram.leafCount();
+        if (groups->size() != static_cast<std::size_t>(n)) return unfit();
+        std::vector<int> groupOfObject(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const int at = dendrogram.leafOrder[static_cast<std::size_t>(k)];
+            if (at < 0 || at >= n) return unfit();
+            groupOfObject[static_cast<std::size_t>(at)] = (*groups)[static_cast<std::size_t>(k)];
+        }
+        return groupOfObject;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
 Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::vector<int>& groupOfObject) {
     try {
         const int n = working.columns();
@@ -118,16 +136,13 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
         auto start = analysisOrder(view);
         if (!start) return start.error();
         if (auto r = checkSelection(*start); !r) return r.error();
-        auto groups = clusterNumbersAt(view.dendrogram, threshold, view.selection.similarity != 0);
-        if (!groups) return groups.error();
         const int n = start->objectCount;
-        if (groups->size() != static_cast<std::size_t>(n)) return unfit();
-        std::vector<int> groupOfObject(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k)
-            groupOfObject[static_cast<std::size_t>(view.dendrogram.leafOrder[k])] = (*groups)[k];
+        auto groupOfObject = objectGroupsAt(view.dendrogram, threshold, view.selection.similarity != 0);
+        if (!groupOfObject) return groupOfObject.error();
+        if (groupOfObject->size() != static_cast<std::size_t>(n)) return unfit();
         auto working = Transform(*start, settings);
         if (!working) return working.error();
-        auto profiles = computeGroupProfiles(*working, groupOfObject);
+        auto profiles = computeGroupProfiles(*working, *groupOfObject);
         if (!profiles) return profiles.error();
 
         // Descriptors are table columns in row analysis and table rows in column analysis.
@@ -169,7 +184,7 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
     }
 }
 
-std::string groupProfilesFileName(const std::string& title) {
+std::string reportFileName(const std::string& title, const std::string& ending) {
     std::string name;
     bool gap = false;
     for (const char c : title) {
@@ -186,8 +201,10 @@ std::string groupProfilesFileName(const std::string& title) {
     }
     // A leading dot would hide the file, and a leading dash reads as an option to a shell tool.
     while (!name.empty() && (name.front() == '.' || name.front() == '-')) name.erase(0, 1);
-    return (name.empty() ? std::string("groups") : name) + "-profiles.txt";
+    return (name.empty() ? std::string("groups") : name) + ending;
 }
+
+std::string groupProfilesFileName(const std::string& title) { return reportFileName(title, "-profiles.txt"); }
 
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,
                                       const OptionSettings& settings, double threshold) {

@@ -49,6 +49,11 @@ struct GroupProfiles {
     long long leftOut = 0;  // the values that are not finite
 };
 
+// The group number (1 .. k) of every object column of the working matrix when the dendrogram is
+// cut at threshold: clusterNumbersAt's number of each leaf, put where the leaf order places it.
+// Refused when the leaf order does not fit the leaves.
+Result<std::vector<int>> objectGroupsAt(const Dendrogram& dendrogram, double threshold, bool similarity);
+
 // From a working matrix (descriptors by objects, as Transform makes it) and the group number
 // (1 .. k) of every object column. Refused when the two do not fit or a number is not from 1 up.
 Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::vector<int>& groupOfObject);
@@ -81,6 +86,8 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
 // "-profiles.txt", leading dots and dashes left out
 // ("iris:rWaSq-Sc (Zoom)" gives "iris-rWaSq-Sc-Zoom-profiles.txt").
 std::string groupProfilesFileName(const std::string& title);
+// The same made name followed by `ending` ("-levels.txt"); "groups" stands for an empty one.
+std::string reportFileName(const std::string& title, const std::string& ending);
 
 // Writes the report through TextWriter (CR LF line ends, an existing file kept on failure).
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,

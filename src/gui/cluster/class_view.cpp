@@ -20,6 +20,7 @@
 #include "core/cluster/cluster_report.h"
 #include "core/cluster/cluster_zoom.h"
 #include "core/cluster/dendrogram_hit.h"
+#include "core/cluster/cut_levels.h"
 #include "core/cluster/group_profiles.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/app/dialog_values.h"
@@ -146,6 +147,7 @@ std::span<const CommandHandler<CClassView>> CClassView::handlers() {
          [](const CClassView& v, CommandId) {
              return CommandState{v.built() && v.m_data.selection.level > 0.0, false, false};
          }},
+        {C::CutLevels, nullptr, [](CClassView& v, CommandId) { v.cutLevelsReport(); }, withTree},
         // One comparison at a time.
         {C::CompareStrategies, nullptr, [](CClassView& v, CommandId) { v.compareStrategiesReport(); },
          [](const CClassView& v, CommandId) {
@@ -189,6 +191,18 @@ void CClassView::groupProfilesReport() {
     if (path.isEmpty()) return;
     Result<void> r = writeGroupProfilesReport(QFile::encodeName(path).toStdString(), m_data, m_settings,
                                               m_data.selection.level);
+    if (!r) showError(r.error());
+}
+
+void CClassView::cutLevelsReport() {
+    if (!built()) return;
+    const std::string& table = m_data.selection.document ? m_data.selection.document->path : std::string();
+    const QString folder = table.empty() ? QString() : QFileInfo(QFile::decodeName(table.c_str())).absolutePath();
+    const QString name = QString::fromStdString(cutLevelsFileName(m_data.title));
+    const QString path = promptReportFile(app().mainWindow(),
+                                          folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
+    if (path.isEmpty()) return;
+    Result<void> r = writeCutLevelsReport(QFile::encodeName(path).toStdString(), m_data, m_settings, kDefaultMaxGroups);
     if (!r) showError(r.error());
 }
 

@@ -48,6 +48,11 @@ public:
     // as tamix-batch profiles writes it, to a file the user chooses (offered a name after the
     // window's title). Grey without a cut level.
     void groupProfilesReport();
+    // "Cut &Levels...": for every number of groups up to 20 that a cut gives, the cut height,
+    // the largest and smallest group, the between-groups share of the sum of squares and the
+    // gap to the next merge, as tamix-batch levels writes it, to a file the user chooses
+    // (offered a name after the window's title). Needs no cut, only the dendrogram.
+    void cutLevelsReport();
     // "Compare &Strategies...": the cophenetic correlation, inversions and tied merges of every
     // strategy the Graph menu allows with the window's coefficient, computed anew from the
     // window's objects and resemblance, to a file the user chooses. Progress shows in the
