@@ -11,6 +11,7 @@
 
 #include "core/cluster/cluster_zoom.h"
 #include "core/cluster/dendrogram_layout.h"
+#include "core/cluster/dendrogram_readable.h"
 #include "core/tableview/table_layout.h"
 #include "support/recording_canvas.h"
 
@@ -144,7 +145,8 @@ void expectReadable(const std::vector<Box>& boxes, int width, int height) {
 }
 
 TEST(ReadableDendrogram, FixedPageShrinksThenThinsAndSaysSo) {
-    for (const int n : {4, 40, 300}) {
+    // 200 leaves on the page: rows of about 0.4 mm, too thin for labels but not for lines.
+    for (const int n : {4, 40, 200}) {
         SCOPED_TRACE(n);
         const Tree t = balanced(n);
         RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
@@ -158,7 +160,8 @@ TEST(ReadableDendrogram, FixedPageShrinksThenThinsAndSaysSo) {
         const bool noted = std::any_of(boxes.begin(), boxes.end(),
                                        [&](const Box& b) { return b.text == labelsShownNote(g.labelsEvery); });
         EXPECT_EQ(noted, g.labelsEvery > 1);
-        EXPECT_EQ(g.labelsEvery > 1, n == 300);
+        EXPECT_EQ(g.labelsEvery > 1, n == 200);
+        EXPECT_EQ(g.leafBlocks, 0);
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
                                 [](const Box& b) { return b.text == "Squared Euclidic distance"; }));
         // Every bracket is drawn, also those of leaves whose label is left out: the polylines are
@@ -166,6 +169,110 @@ TEST(ReadableDendrogram, FixedPageShrinksThenThinsAndSaysSo) {
         const std::size_t numbers = boxes.size() - static_cast<std::size_t>(labels) - 1 - (noted ? 1 : 0);
         EXPECT_EQ(canvas.calls(Op::Polyline).size(), 1 + numbers + static_cast<std::size_t>(n - 1));
     }
+}
+
+// Leaves closer than lines can be told apart: the lower tree is drawn as blocks that tile the
+// rows once each, the exact tree above them reaches out from their middles no closer together
+// than a line's spacing, and the note says so. With a cut below where the blocks would reach,
+// the blocks stop at the cut: one block per group, in its group's colour lightened, the tree
+// above the cut exact.
+TEST(ReadableDendrogram, CrowdedLeavesBecomeBlocksBelowTheExactTree) {
+    const int n = 2000;
+    Tree t = balanced(n);
+    struct Case {
+        const char* name;
+        double level;  // the cut, 0 for none
+    };
+    const Case kCases[] = {{"no cut", 0.0}, {"cut into groups of 8", 3.5}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        t.selection.level = c.level;
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
+                                                    makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas,
+                                                    "Squared Euclidic distance");
+        ASSERT_GT(g.leafBlocks, 0);
+        const std::vector<Box> boxes = textBoxes(canvas);
+        expectReadable(boxes, 1800, 1000);
+        const std::string note = leafBlocksNote(g.leafBlocks) + "; " + labelsShownNote(g.labelsEvery);
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.text == note; }));
+
+        // The blocks, top down, tile the rows: from the first row's top to the last one's bottom.
+        std::vector<CanvasCall> blocks = canvas.calls(Op::Rectangle);
+        ASSERT_EQ(static_cast<int>(blocks.size()), g.leafBlocks);
+        std::sort(blocks.begin(), blocks.end(),
+                  [](const CanvasCall& x, const CanvasCall& y) { return x.args[1] > y.args[1]; });
+        const double step = -g.leafStep;
+        EXPECT_NEAR(blocks.front().args[1], g.leafOrigin + step / 2, 1.0);
+        EXPECT_NEAR(blocks.back().args[3], g.leafOrigin - (n - 0.5) * step, 1.0);
+        for (std::size_t i = 1; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].args[1], blocks[i - 1].args[3]);
+        for (const CanvasCall& b : blocks) EXPECT_EQ(b.args[0], g.axisLeft);
+
+        // The exact tree's ends: the lines that start at a block's right edge, one per block,
+        // none closer to the next than the spacing of lines.
+        std::vector<int> ends;
+        for (const CanvasCall& line : canvas.calls(Op::Polyline)) {
+            // A bracket's first and last points are the ends of the clusters it joins.
+            for (const std::size_t at : {std::size_t{0}, line.args.size() - 2}) {
+                const int x = line.args[at];
+                const int y = line.args[at + 1];
+                for (const CanvasCall& b : blocks)
+                    if (x == b.args[2] && y <= b.args[1] && y >= b.args[3]) ends.push_back(y);
+            }
+        }
+        std::sort(ends.begin(), ends.end());
+        EXPECT_EQ(static_cast<int>(ends.size()), g.leafBlocks);
+        for (std::size_t i = 1; i < ends.size(); ++i) EXPECT_GE(ends[i] - ends[i - 1], 4 - 1);
+
+        if (c.level == 0.0) {
+            for (const CanvasCall& b : blocks) EXPECT_EQ(b.brush.color, lightened(kGrey));
+            // As many clusters as the rows' room has lines of 0.4 mm, or fewer.
+            EXPECT_LE(g.leafBlocks, static_cast<int>(n * step / 4));
+            continue;
+        }
+        const auto groups = clusterNumbersAt(t.dendrogram, c.level, false);
+        ASSERT_TRUE(groups.has_value());
+        EXPECT_EQ(g.leafBlocks, n / 8);
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            // Block k holds leaves 8k to 8k + 7, group k + 1.
+            EXPECT_EQ(blocks[k].brush.color, lightened(groupColour((*groups)[8 * k])));
+            EXPECT_EQ((*groups)[8 * k], static_cast<int>(k) + 1);
+        }
+        // The merges above the cut are black, and nothing else is.
+        int black = 0;
+        for (const CanvasCall& line : canvas.calls(Op::Polyline)) black += line.pen.color == kBlack;
+        EXPECT_GE(black, n / 8 - 1);
+    }
+}
+
+// Outliers taken in one at a time by a tree drawn exactly stay lines of their own where the
+// leaves are crowded, but lighter: every line that starts at the leaves' end is drawn in the
+// lightened pen, the brackets joining them in the pen itself.
+TEST(ReadableDendrogram, CrowdedOutliersAreDrawnLighter) {
+    const int n = 2000;
+    const int core = 1900;
+    Tree t = balanced(core);
+    for (int k = core; k < n; ++k) {
+        t.dendrogram.leafOrder.push_back(static_cast<std::int16_t>(k));
+        t.selection.labels.push_back("L" + std::to_string(k));
+        t.dendrogram.merges.push_back(MergeStep{0, static_cast<std::int16_t>(k), static_cast<float>(100 + k)});
+    }
+    t.selection.objectCount = n;
+    RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+    const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
+                                                makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas, "");
+    ASSERT_GT(g.leafBlocks, 0);
+    int leafLines = 0;
+    for (const CanvasCall& line : canvas.calls(Op::Polyline)) {
+        const bool horizontal = line.args.size() == 4 && line.args[1] == line.args[3] && line.args[1] != g.axisY;
+        if (horizontal && (line.args[0] == g.axisLeft || line.args[2] == g.axisLeft)) {
+            ++leafLines;
+            EXPECT_EQ(line.pen.color, lightened(kBlack)) << describe(line);
+        } else if (line.args[1] != line.args[3]) {
+            EXPECT_EQ(line.pen.color, kBlack) << describe(line);
+        }
+    }
+    EXPECT_EQ(leafLines, n - core);
 }
 
 // The copy's frame has 100 units to the millimetre: its labels shrink to 1.5 mm, 150 units.

@@ -56,6 +56,8 @@ struct DendrogramGeometry {
     double leafOrigin = 0.0;     // y of the first leaf, which scrolling may put beyond 16 bits
     double contentHeight = 0.0;  // on screen: the height all rows and the axis need (scroll range)
     int labelsEvery = 1;         // one label in labelsEvery is drawn
+    int leafBlocks = 0;          // on a fixed page too short for a line per leaf: the lower tree's
+                                 // blocks (0: every leaf line and bracket drawn)
 };
 
 // Draws the dendrogram for request.displayMode and returns its geometry. cutX is the view's
@@ -73,7 +75,13 @@ struct DendrogramGeometry {
 // then one label in k, on a fixed page; on screen rows one line high that scroll by
 // request.scrollY, painting only the rows in view, with the axis kept at the window's bottom),
 // the axis has ticks whose numbers never overlap and stay inside the frame, and axisTitle
-// under it ("Squared Euclidic distance").
+// under it ("Squared Euclidic distance"). On a fixed page whose leaves lie closer than
+// minimumLineSpacing the lower tree would be a solid mass of lines: there the first merges
+// (in the order they were made, never one at or beyond the cut) join the leaves into blocks,
+// as many merges as it takes to leave no more clusters than the rows' room has lines, each
+// block shaded from the leaves' end of the axis to its last merge's height across its leaves'
+// rows, in its group's colour lightened; the tree above them is drawn exactly, from the middle
+// of each block, and the note says so (leafBlocksNote).
 // The values a coefficient can take (a proportion from 0 to 1, a percentage to 100). The
 // readable axis keeps its blank margins inside them, so that a similarity bounded by 1 is
 // never drawn reaching above 1. Heights outside them (damaged input) are drawn as they are.

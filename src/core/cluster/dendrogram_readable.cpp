@@ -129,6 +129,13 @@ std::string measureTitle(Coefficient coefficient, bool similarity) {
     return std::string(name) + (similarity ? " similarity" : " distance");
 }
 
+std::string leafBlocksNote(int blocks) { return "the lower tree drawn as " + std::to_string(blocks) + " blocks"; }
+
+Rgb lightened(Rgb c) {
+    const auto half = [](std::uint8_t v) { return static_cast<std::uint8_t>(v + (255 - v) / 2); };
+    return Rgb{half(c.r), half(c.g), half(c.b)};
+}
+
 int readableDendrogramHeight(Canvas& canvas, const FontSetting& labelFont, int n) {
     CanvasState keep(canvas);
     const int line = lineHeightOf(canvas, labelFont);
@@ -192,7 +199,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         // a smaller font, or shortened, where it would take more), and a gap.
         const int minHeight = screen ? std::abs(static_cast<int>(rows.font.height)) : minimumLabelHeight(request, f);
         const LabelColumn column = fitLabelColumn(canvas, rows, selection.labels, n,
-                                                  static_cast<int>(f.width * kLabelColumnShare), minHeight);
+                                                  static_cast<int>(f.width * kLabelColumnShare) - room.pad, minHeight);
         const Metrics labelMetrics{column.metrics.ascent, column.metrics.descent};
 
         // The band the rows show in: from the top gap to half a row above the axis. On screen
@@ -283,7 +290,10 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         int tickWidest = 0;
         for (double t : ticks) tickWidest = std::max(tickWidest, canvas.textExtent(formatTickLabel(t, decimals)).width);
 
-        const int labelRight = f.originX + widest;
+        // The labels, the note and the title keep the frame's margin from its left edge.
+        const int textLeft = f.originX + room.pad;
+        const int textWidth = std::max(1, static_cast<int>(f.width) - room.pad);
+        const int labelRight = textLeft + widest;
         g.axisLeft = clampToCoord(std::max<long long>(labelRight + gap, f.originX + tickWidest / 2 + gap));
         g.axisRight = clampToCoord(static_cast<long long>(f.originX) + f.width - tickWidest / 2 - gap);
         if (g.axisRight <= g.axisLeft) g.axisRight = clampToCoord(g.axisLeft + 1);
@@ -327,11 +337,11 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         // the tree above the cut stays black.
         std::vector<int> groupOfLeaf;
         std::vector<int> leafOf(static_cast<std::size_t>(n), 0);
+        for (int k = 0; k < n; ++k)
+            if (isPosition(leafOrder[k])) leafOf[leafOrder[k]] = k;
         if (selection.level > 0) {
             if (auto groups = clusterNumbersAt(dendrogram, selection.level, selection.similarity == 1))
                 groupOfLeaf = std::move(*groups);
-            for (int k = 0; k < n; ++k)
-                if (isPosition(leafOrder[k])) leafOf[leafOrder[k]] = k;
         }
         const bool coloured = groupOfLeaf.size() == static_cast<std::size_t>(n);
         Rgb textColour = kBlack;
@@ -350,18 +360,91 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         }
         if (textColour != kBlack) canvas.setTextColor(kBlack);
 
+        // Below the cut (closer than the level) a merge lies inside one group.
+        const auto belowCut = [&](const MergeStep& s) {
+            return selection.similarity == 1 ? s.height > selection.level : s.height < selection.level;
+        };
+        // The lower tree as blocks where the leaves lie closer than lines can be told apart.
+        // First the merges in the order they were made, until no more clusters are left than
+        // the rows' room has lines; then, further up, a cluster too thin for a line of its own
+        // (its rows less than the spacing high) merging with a block or another such cluster
+        // joins them into a block, so that outliers taken in one at a time do not pile up into
+        // lines that touch. No merge at or beyond the cut is taken, so the groups stay exact.
+        std::vector<char> absorbed(merges.size(), 0);
+        // Leaves still drawn as lines of their own where the leaves lie that close: an outlier
+        // joining a subtree drawn exactly. Their lines are drawn lighter, the brackets as they are.
+        std::vector<char> faint;
+        const double spacing = minimumLineSpacing(request);
+        if (!screen && n > 1 && rowStep < spacing) {
+            faint.assign(static_cast<std::size_t>(n), 1);
+            const int ends = std::max(1, static_cast<int>(std::floor(n * rowStep / spacing + 1e-9)));
+            const std::size_t global = n > ends ? std::min(merges.size(), static_cast<std::size_t>(n - ends)) : 0;
+            // Each cluster's rows (a subtree's leaves lie side by side), its farthest merge, and
+            // whether it is a block or drawn exactly; a single leaf is neither.
+            std::vector<int> lo(leafOf), hi(leafOf);
+            std::vector<int> right(static_cast<std::size_t>(n), g.axisLeft);
+            enum : char { kLeaf, kBlock, kExact };
+            std::vector<char> kind(static_cast<std::size_t>(n), kLeaf);
+            const auto thin = [&](int p) { return kind[p] != kExact && (hi[p] - lo[p] + 1) * rowStep < spacing; };
+            std::vector<int> finished;  // blocks an exact merge has taken up
+            bool cut = false;
+            for (std::size_t i = 0; i < merges.size(); ++i) {
+                const MergeStep& s = merges[i];
+                const int a = s.first;
+                const int b = s.second;
+                if (!isPosition(a) || !isPosition(b)) continue;
+                cut = cut || (selection.level > 0 && !belowCut(s));
+                const bool take = !cut &&
+                                  (i < global || (thin(a) && kind[b] != kExact) || (thin(b) && kind[a] != kExact));
+                if (!take) {
+                    for (const int p : {a, b})
+                        if (kind[p] == kBlock) finished.push_back(p);
+                    kind[a] = kExact;
+                    kind[b] = kLeaf;  // taken up: no cluster of its own any more
+                    continue;
+                }
+                absorbed[i] = 1;
+                faint[a] = 0;
+                lo[a] = std::min(lo[a], lo[b]);
+                hi[a] = std::max(hi[a], hi[b]);
+                right[a] = std::max({right[a], right[b], static_cast<int>(heightToX(g, s.height))});
+                kind[a] = kBlock;
+                kind[b] = kLeaf;
+            }
+            for (int p = 0; p < n; ++p)
+                if (kind[p] == kBlock) finished.push_back(p);
+            // Drawn under the brackets, the exact tree reaching out from the middle of each.
+            Rgb fill = kWhite;
+            for (const int p : finished) {
+                ++g.leafBlocks;
+                ys[p] = (rowCentre(lo[p]) + rowCentre(hi[p])) / 2.0;
+                xs[p] = right[p];
+                // Row edges computed alike for neighbouring blocks, so that they meet exactly.
+                const double top = std::max(bandTop, bandTop + lo[p] * rowStep - scroll);
+                const double bottom = std::min(bandBottom, bandTop + (hi[p] + 1) * rowStep - scroll);
+                if (bottom <= top) continue;
+                const Rgb c = lightened(coloured ? groupColour(groupOfLeaf[lo[p]]) : kGrey);
+                if (c != fill) {
+                    fill = c;
+                    canvas.setPen(Pen{PenStyle::Solid, c});
+                    canvas.setBrush(Brush{BrushStyle::Solid, c});
+                }
+                canvas.rectangle(g.axisLeft, truncToCoord(toY(top)), clampToCoord(right[p]), truncToCoord(toY(bottom)));
+            }
+            canvas.setPen(Pen{PenStyle::Solid, kBlack});
+        }
+
         // Brackets, clipped to the band so that a scrolled tree stays within 16 bits.
         const auto inBand = [&](double d) { return d >= bandTop - 1e-9 && d <= bandBottom + 1e-9; };
         const auto clip = [&](double d) { return std::clamp(d, bandTop, bandBottom); };
         Rgb penColour = kBlack;
-        for (const MergeStep& s : merges) {
+        for (std::size_t i = 0; i < merges.size(); ++i) {
+            const MergeStep& s = merges[i];
             const int a = s.first;
             const int b = s.second;
-            if (!isPosition(a) || !isPosition(b)) continue;
+            if (absorbed[i] || !isPosition(a) || !isPosition(b)) continue;
             if (coloured) {
-                // Below the cut (closer than the level) a merge lies inside one group.
-                const bool below = selection.similarity == 1 ? s.height > selection.level : s.height < selection.level;
-                const Rgb c = below ? groupColour(groupOfLeaf[leafOf[a]]) : kBlack;
+                const Rgb c = belowCut(s) ? groupColour(groupOfLeaf[leafOf[a]]) : kBlack;
                 if (c != penColour) {
                     penColour = c;
                     canvas.setPen(Pen{PenStyle::Solid, c});
@@ -370,7 +453,20 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             const Coord mx = heightToX(g, s.height);
             const double da = ys[a];
             const double db = ys[b];
-            if (inBand(da) && inBand(db)) {
+            const bool faintA = !faint.empty() && faint[a];
+            const bool faintB = !faint.empty() && faint[b];
+            if (inBand(da) && inBand(db) && (faintA || faintB)) {
+                const Coord ya = truncToCoord(toY(da));
+                const Coord yb = truncToCoord(toY(db));
+                const Rgb light = lightened(penColour);
+                canvas.setPen(Pen{PenStyle::Solid, faintA ? light : penColour});
+                canvas.polyline({{clampToCoord(xs[a]), ya}, {mx, ya}});
+                canvas.setPen(Pen{PenStyle::Solid, penColour});
+                canvas.polyline({{mx, ya}, {mx, yb}});
+                canvas.setPen(Pen{PenStyle::Solid, faintB ? light : penColour});
+                canvas.polyline({{mx, yb}, {clampToCoord(xs[b]), yb}});
+                canvas.setPen(Pen{PenStyle::Solid, penColour});
+            } else if (inBand(da) && inBand(db)) {
                 const Coord ya = truncToCoord(toY(da));
                 const Coord yb = truncToCoord(toY(db));
                 canvas.polyline({{clampToCoord(xs[a]), ya}, {mx, ya}, {mx, yb}, {clampToCoord(xs[b]), yb}});
@@ -383,6 +479,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             }
             ys[a] = (da + db) * 0.5;
             xs[a] = mx;
+            if (!faint.empty()) faint[a] = 0;
         }
 
         if (penColour != kBlack) canvas.setPen(Pen{PenStyle::Solid, kBlack});
@@ -406,15 +503,18 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             const std::string title = fitTextToWidth(canvas, base, axisTitle, f.width - 2, textMin);
             const int w = canvas.textExtent(title).width;
             long long x = (static_cast<long long>(g.axisLeft) + g.axisRight) / 2;
-            x = std::clamp<long long>(x, f.originX + w / 2 + 1,
-                                      std::max<long long>(f.originX + w / 2 + 1, f.originX + f.width - w / 2 - 1));
+            // The margin yields where the title only just fits the frame.
+            const long long leftmost = f.originX + std::clamp(static_cast<int>(f.width - w) / 2, 1, room.pad) + w / 2;
+            x = std::clamp<long long>(x, leftmost, std::max<long long>(leftmost, f.originX + f.width - w / 2 - 1));
             canvas.drawText(clampToCoord(x), truncToCoord(toY(d)), title);
             d += axisMetrics.line() + room.pad;
         }
         if (rows.every > 1) {
+            std::string note = labelsShownNote(rows.every);
+            if (g.leafBlocks > 0) note = leafBlocksNote(g.leafBlocks) + "; " + note;
             canvas.setTextAlign(TextAlign::kLeft | TextAlign::kTop);
-            canvas.drawText(f.originX, truncToCoord(toY(d)),
-                            fitTextToWidth(canvas, base, labelsShownNote(rows.every), f.width, textMin));
+            canvas.drawText(clampToCoord(textLeft), truncToCoord(toY(d)),
+                            fitTextToWidth(canvas, base, note, textWidth, textMin));
         }
 
         if (selection.level > 0) {

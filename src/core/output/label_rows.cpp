@@ -38,6 +38,8 @@ int minimumLabelHeight(const DrawRequest& request, const DrawingFrame&) {
     return request.displayMode == DisplayMode::kMetafile ? kMinimumCopyHeight : kMinimumPageHeight;
 }
 
+int minimumLineSpacing(const DrawRequest& request) { return request.displayMode == DisplayMode::kMetafile ? 40 : 4; }
+
 int lineHeightOf(Canvas& canvas, const FontSetting& font) {
     canvas.selectFont(font);
     const TextMetrics m = canvas.textMetrics();

@@ -41,6 +41,11 @@ int minimumLabelHeight(const DrawRequest& request, const DrawingFrame& frame);
 // k the smallest that gives each drawn label a line. Leaves the chosen font selected.
 LabelRows fitLabelRows(Canvas& canvas, const FontSetting& base, int rows, double room, int minHeight);
 
+// The smallest distance on a fixed page at which neighbouring lines (a table graphic's bars, a
+// dendrogram's leaf lines) still read as lines of their own, 0.4 mm in the units of the display
+// mode (the copy's frame has 100 units to the millimetre).
+int minimumLineSpacing(const DrawRequest& request);
+
 // The readable screen's label font: the Font dialog's pixel height, or 3 mm on a 96 dpi screen
 // when no font is chosen, in logical units of a frame shown on `client` pixels.
 FontSetting screenLabelFont(const FontSetting& fontSetting, const DrawingFrame& frame, PixelSize client);

@@ -24,10 +24,7 @@ void findValueRange(const HugeArray& values, int descriptorCount, int objectCoun
     }
 }
 
-int minimumBarRow(const DrawRequest& request) {
-    // 0.4 mm: four 0.1 mm units on the page, the copy's frame 100 units to the millimetre.
-    return request.displayMode == DisplayMode::kMetafile ? 40 : 4;
-}
+int minimumBarRow(const DrawRequest& request) { return minimumLineSpacing(request); }
 
 int densityRowObjects(double rowStep, double minRow) {
     if (!(rowStep > 0.0) || rowStep >= minRow) return 1;
