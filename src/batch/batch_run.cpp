@@ -140,6 +140,9 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
     case BatchCommand::Compare: {
         auto fits = compareStrategies(selection, settings, progress);
         if (!fits) return fits.error();
+        // As with undefined axes, the report stays as it is ("nan") and a warning says why.
+        if (const std::string why = undefinedCopheneticMessage(*fits); !why.empty())
+            err << "tamix-batch: warning: " << afterPrefix(why) << '\n';
         writer.put(comparisonReportText(comparisonTitle(selection, settings), *fits));
         return {};
     }

@@ -112,6 +112,68 @@ TEST(BatchWarnings, LinesAfterTheStatedRowsAreNamed) {
     }
 }
 
+// Labels past 40 bytes are cut with a notice, in either reader; what save writes of them reads
+// back as it was read, without a notice.
+TEST(BatchWarnings, CutLabelsAreNamedAndSaveReadsBack) {
+    ScratchDir scratch("tamix_batch_cut");
+    const std::string pine = "Pinus sylvestris var. mongolica Litvinov";  // 40 bytes
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"table file", "t.tab", "2\t1\r\n\r\n\tA\t\r\n" + pine + " (Scots pine)\t1\t\r\nr2\t2\t\r\n",
+         "the row label on line 4 is longer than 40 bytes (53) and was cut to '" + pine + "'"},
+        {"csv", "t.csv", "id,A\r\n\"" + pine + " (Scots pine)\",1\r\nr2,2\r\n",
+         "the object label on line 2 is longer than 40 bytes (53) and was cut to '" + pine + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = write(scratch, c.file, c.text);
+        const Outcome r = runBatch({"save", table}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "tamix-batch: " + table + ": " + c.notice + "\n");
+        EXPECT_EQ(r.out, "2\t1\r\n\r\n\tA\t\r\n" + pine + "\t1\t\r\nr2\t2\t\r\n");
+        const std::string saved = write(scratch, "saved.tab", r.out);
+        const Outcome again = runBatch({"save", saved}, scratch);
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(again.err, "");
+        EXPECT_EQ(again.out, r.out);
+    }
+}
+
+// The comparison's report keeps "nan" where the cophenetic correlation is undefined; a warning
+// says for which strategies and why.
+TEST(BatchWarnings, UndefinedCopheneticCorrelationIsExplained) {
+    ScratchDir scratch("tamix_batch_cophenetic");
+    struct Case {
+        const char* name;
+        std::string table;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"two objects", "2\t1\n\n\ta\t\nx\t1\t\ny\t3\t\n",
+         "tamix-batch: warning: the cophenetic correlation is undefined (nan) for Si, Co, Av, Aw, Ce, Me, Wa, Fl: "
+         "two objects make a single merge, so the heights do not vary\n"},
+        {"equal objects", "3\t1\n\n\ta\t\nx\t2\t\ny\t2\t\nz\t2\t\n",
+         "tamix-batch: warning: the cophenetic correlation is undefined (nan) for Si, Co, Av, Aw, Ce, Me, Wa, Fl: "
+         "every merge of the tree is at the same height, so the heights do not vary\n"},
+        {"defined", "3\t1\n\n\ta\t\nx\t0\t\ny\t1\t\nz\t5\t\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = runBatch({"compare", write(scratch, "t.tab", c.table)}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, c.warning);
+        EXPECT_EQ(r.out.find("nan") != std::string::npos, *c.warning != '\0') << r.out;
+        if (*c.warning) {
+            EXPECT_NE(r.out.find("\r\nSi\tnan\t0\t"), std::string::npos) << r.out;
+        }
+    }
+}
+
 // Messages that come from the core (written for a message box, some with a full stop) and the
 // tool's own read alike on standard error.
 TEST(BatchWarnings, EveryMessageEndsWithoutAFullStop) {

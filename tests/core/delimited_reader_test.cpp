@@ -775,7 +775,10 @@ TEST(DelimitedReader, RepeatedLabelsAreKeptAndNamed) {
          "id,a\n" + longA + ",1\n" + longB + ",2\n",
          {},
          {std::string(40, 'x'), std::string(40, 'x')},
-         {"the label '" + std::string(40, 'x') + "' appears more than once: rows 1 and 2 (lines 2 and 3)"}},
+         {"2 object labels are longer than 40 bytes and were cut; the first, on line 2 (41 bytes), now reads '" +
+              std::string(40, 'x') + "'",
+          "the label '" + std::string(40, 'x') +
+              "' appears more than once: rows 1 and 2 (lines 2 and 3); labels longer than 40 bytes were cut to it"}},
         {"a dropped object does not count; rows are the table's",
          "id,a\nx,NA\ny,1\nx,2\ny,3\n",
          {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},
@@ -792,6 +795,61 @@ TEST(DelimitedReader, RepeatedLabelsAreKeptAndNamed) {
         EXPECT_EQ(r->notices, c.notices);
         const auto p = previewDelimitedText(c.text, c.options, 2);
         EXPECT_EQ(p.notices, c.notices);
+    }
+}
+
+// Names and labels past 40 bytes are cut, never inside a character, and each kind gets a notice:
+// descriptor names (only those of the columns read), then object labels (only the objects kept).
+TEST(DelimitedReader, CutLabelsAndNamesAreNamedInANotice) {
+    const std::string pine = "Pinus sylvestris var. mongolica Litvinov";  // 40 bytes
+    const std::string accent = std::string(39, 'a') + "\xC3\xA9";         // 41 bytes, a character across the cut
+    struct Case {
+        const char* name;
+        std::string text;
+        DelimitedOptions options;
+        std::vector<std::string> rowLabels;
+        std::vector<std::string> columnLabels;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"an object label",
+         "id,a\n" + pine + " (Scots pine),1\nr2,2\n",
+         {},
+         {pine, "r2"},
+         {"a"},
+         {"the object label on line 2 is longer than 40 bytes (53) and was cut to '" + pine + "'"}},
+        {"names of read columns only, one made equal to another",
+         "id,note " + pine + "," + pine + " 1," + pine + " 2,\"" + accent + "\"\nr1,x,1,2,3\nr2,y,4,5,6\n",
+         {},
+         {"r1", "r2"},
+         {pine, pine, std::string(39, 'a')},
+         {"column 'note " + pine.substr(0, 35) + "' is not numeric and was left out",
+          "3 descriptor names are longer than 40 bytes and were cut; the first, on line 1 (42 bytes), now reads '" +
+              pine + "'; after the cut 2 of them equal another label, the first '" + pine + "'"}},
+        // R's write.table leaves the header cell above the row names out.
+        {"a header without the row names' cell",
+         "\"" + pine + " cm\"\n\"" + accent + "\" 1\n",
+         {' ', 0, LabelColumn::Detect, MissingPolicy::Refuse},
+         {std::string(39, 'a')},
+         {pine},
+         {"the descriptor name on line 1 is longer than 40 bytes (43) and was cut to '" + pine + "'",
+          "the object label on line 2 is longer than 40 bytes (41) and was cut to '" + std::string(39, 'a') + "'"}},
+        {"a dropped object's label does not count",
+         "id,a\n" + pine + " 1,NA\n" + pine + " 2,1\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},
+         {pine},
+         {"a"},
+         {"1 object with missing values was dropped",
+          "the object label on line 3 is longer than 40 bytes (42) and was cut to '" + pine + "'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text, c.options);
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->table.rowLabels, c.rowLabels);
+        EXPECT_EQ(r->table.columnLabels, c.columnLabels);
+        EXPECT_EQ(r->notices, c.notices);
+        EXPECT_EQ(previewDelimitedText(c.text, c.options, 1).notices, c.notices);
     }
 }
 

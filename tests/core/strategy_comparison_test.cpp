@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,6 +183,55 @@ TEST(StrategyComparison, CentroidInversionAndKnownTies) {
     std::vector<MergeStep> bad = tree2->merges;
     bad[1].second = bad[0].second;
     EXPECT_FALSE(countTiedMerges(flat(), bad, Strategy::Single, false, 0.7, nullptr).has_value());
+}
+
+// Where r is not a number the comparison says why: the reason is found for a tree and a matrix,
+// and the warning names the strategies of each reason.
+TEST(StrategyComparison, UndefinedCopheneticCorrelationIsExplained) {
+    const auto tree = [](std::vector<std::int16_t> order, std::vector<MergeStep> merges) {
+        return Dendrogram{std::move(order), std::move(merges)};
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int n;
+        std::function<float(int, int)> value;
+        Dendrogram dendrogram;
+        CopheneticGap gap;
+    };
+    const Case cases[] = {
+        {"two objects", 2, [](int, int) { return 3.0f; }, tree({0, 1}, {{0, 1, 3.0f}}), CopheneticGap::OneMerge},
+        {"equal heights", 3, [](int si, int di) { return float(si + di); },
+         tree({0, 1, 2}, {{0, 1, 2.0f}, {0, 2, 2.0f}}), CopheneticGap::EqualHeights},
+        {"equal resemblances", 3, [](int, int) { return 1.0f; }, tree({0, 1, 2}, {{0, 1, 1.0f}, {0, 2, 2.0f}}),
+         CopheneticGap::EqualResemblances},
+        {"an infinite resemblance", 3, [inf](int si, int di) { return si + di == 3 ? inf : 1.0f + si; },
+         tree({0, 1, 2}, {{0, 1, 1.0f}, {0, 2, 2.0f}}), CopheneticGap::NotFinite},
+        {"defined", 3, [](int si, int di) { return float(si + di); }, tree({0, 1, 2}, {{0, 1, 1.0f}, {0, 2, 2.0f}}),
+         CopheneticGap::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResemblanceMatrix m = test::triangleOf(c.n, c.value);
+        EXPECT_EQ(copheneticGap(m, c.dendrogram), c.gap);
+        EXPECT_EQ(std::isnan(copheneticCorrelation(m, c.dendrogram)), c.gap != CopheneticGap::None);
+    }
+
+    // The comparison of equal objects: every strategy's tree is flat.
+    test::ObjectsFixture f(4);
+    auto fits = compareStrategies(f.selection, OptionSettings{}, nullptr);
+    ASSERT_TRUE(fits.has_value()) << fits.error().message();
+    for (const StrategyFit& fit : *fits) EXPECT_EQ(fit.gap, CopheneticGap::EqualHeights) << strategyCode(fit.method);
+
+    std::vector<StrategyFit> mixed = {{Strategy::Single, 0.5, 0, 0, CopheneticGap::None},
+                                      {Strategy::Complete, NAN, 0, 0, CopheneticGap::EqualHeights},
+                                      {Strategy::Centroid, NAN, 0, 0, CopheneticGap::NotFinite},
+                                      {Strategy::Median, NAN, 0, 0, CopheneticGap::EqualHeights}};
+    EXPECT_EQ(undefinedCopheneticMessage(mixed),
+              "The cophenetic correlation is undefined (nan) for Co, Me: every merge of the tree is at the same "
+              "height, so the heights do not vary; for Ce: a resemblance or a merge height is not a finite number.");
+    mixed.resize(1);
+    EXPECT_EQ(undefinedCopheneticMessage(mixed), "");
 }
 
 TEST(StrategyComparison, ReportOfATableListsTheMenusStrategies) {

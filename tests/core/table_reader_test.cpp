@@ -352,6 +352,45 @@ TEST(TableReader, LongLabelsAreCutAtFortyBytes) {
     }
 }
 
+// A cut label is never silent: a notice counts the row labels and the column labels that were
+// cut, names the first one's line, length and what it reads now, and says when the cut made a
+// label equal to another.
+TEST(TableReader, CutLabelsAreNamedInANotice) {
+    const std::string x40(40, 'x');
+    const std::string pine = "Pinus sylvestris var. mongolica Litvinov";  // 40 bytes
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"none longer than 40", "2\t1\n\n\t" + x40 + "\t\n" + pine + "\t1\t\nr2\t2\t\n", {}},
+        {"one row label",
+         "2\t1\n\n\tA\t\n" + pine + " (Scots pine)\t1\t\nr2\t2\t\n",
+         {"the row label on line 4 is longer than 40 bytes (53) and was cut to '" + pine + "'"}},
+        {"rows made equal by the cut, and a column",
+         "3\t1\n\n\t" + x40 + "yz\t\nr1\t0\t\n" + pine + " a\t1\t\n" + pine + " b\t2\t\n",
+         {"the column label on line 3 is longer than 40 bytes (42) and was cut to '" + x40 + "'",
+          "2 row labels are longer than 40 bytes and were cut; the first, on line 5 (42 bytes), now reads '" + pine +
+              "'; after the cut 2 of them equal another label, the first '" + pine + "'"}},
+        {"one cut equal to a label that was not",
+         "2\t1\n\n\tA\t\n" + pine + "\t1\t\n" + pine + "!\t2\t\n",
+         {"the row label on line 5 is longer than 40 bytes (41) and was cut to '" + pine +
+          "', which another label also reads"}},
+        // Never inside a character: the length counts bytes, the cut keeps whole ones.
+        {"a character across the cut",
+         "1\t1\n\n\tA\t\n" + std::string(39, 'a') + "\xC3\xA9t\t1\t\n",
+         {"the row label on line 4 is longer than 40 bytes (42) and was cut to '" + std::string(39, 'a') + "'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> notices;
+        auto t = readTableText(c.text, '\t', {}, &notices);
+        ASSERT_TRUE(t) << t.error().message();
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 TEST(TableReader, LabelsKeepTheirBytes) {
     auto t = readTableText(
         "2\t2\n\n\tleaf area \tN\xC3\xA4hrstoff\n"
@@ -471,6 +510,9 @@ TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
     cases.push_back({"a fault late in the file", fault});
     std::string shortOne = plain.substr(0, rowLine(plain, 2999));
     cases.push_back({"a row missing", shortOne});
+    std::string longLabels = plain;  // labels past 40 bytes early and late, made equal by the cut
+    for (const int row : {2800, 2700, 40, 39}) longLabels.insert(rowLine(longLabels, row), std::string(40, 'L'));
+    cases.push_back({"long labels", longLabels});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,7 +523,8 @@ TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
         ASSERT_EQ(static_cast<bool>(inParts), static_cast<bool>(inOrder));
         // Both end where the stated rows end, so both see the same text after them.
         EXPECT_EQ(partNotices, orderNotices);
-        EXPECT_EQ(orderNotices.size(), std::string(c.name) == "text after the last row" && inOrder ? 1u : 0u);
+        const bool noticed = std::string(c.name) == "text after the last row" || std::string(c.name) == "long labels";
+        EXPECT_EQ(orderNotices.size(), noticed && inOrder ? 1u : 0u);
         if (!inOrder) {
             EXPECT_EQ(inParts.error().message(), inOrder.error().message());
             EXPECT_EQ(inParts.error().line, inOrder.error().line);

@@ -4,6 +4,7 @@
 // Cut at Groups sets the level the groups rule gives and names the possible counts where ties
 // make a count impossible; Cut at Height sets the height typed; both repaint and tell linked
 // windows (cutChanged).
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +48,24 @@ void AnalysisCommandsTest::compareStrategiesWritesTheBatchReport() {
     QCOMPARE(bytes, test::batchReport({QStringLiteral("compare"), dune}));
     QVERIFY(bytes.startsWith("dune:rCmpSq\r\nstrategy\tcophenetic\tinversions\ttied\r\nSi\t"));
     QCOMPARE(bytes.count("\r\n"), 10);
+
+    // Equal objects: every tree is flat, the report holds nan as the tool's does, and the
+    // status bar says why.
+    const QString flat = s.path(QStringLiteral("flat.tab"));
+    ShellSession::writeFile(flat, "3\t1\r\n\r\n\tA\t\r\nr1\t2\t\r\nr2\t2\t\r\nr3\t2\t\r\n");
+    QVERIFY(s.app->openDocumentFile(flat));
+    s.run(C::SquaredEuclidic);
+    s.run(C::SingleLinkage);
+    QVERIFY(qobject_cast<CClassView*>(s.activeView()) && qobject_cast<CClassView*>(s.activeView())->built());
+    const QString flatPath = s.path(QStringLiteral("flat.txt"));
+    s.ui->answerFile(flatPath);
+    s.run(C::CompareStrategies);
+    QCOMPARE(s.ui->unexpected, 0);
+    QCOMPARE(ShellSession::readFile(flatPath), test::batchReport({QStringLiteral("compare"), flat}));
+    QVERIFY(ShellSession::readFile(flatPath).contains("\r\nSi\tnan\t"));
+    QCOMPARE(s.frame().messagePane()->text(),
+             QStringLiteral("The cophenetic correlation is undefined (nan) for Si, Co, Av, Aw, Ce, Me, Wa, Fl: "
+                            "every merge of the tree is at the same height, so the heights do not vary."));
 }
 
 void AnalysisCommandsTest::axesReportAndItsZoom() {

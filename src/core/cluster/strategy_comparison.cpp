@@ -191,6 +191,45 @@ double copheneticCorrelation(const ResemblanceMatrix& resemblance, const Dendrog
     return sxy / std::sqrt(sxx * syy);
 }
 
+CopheneticGap copheneticGap(const ResemblanceMatrix& resemblance, const Dendrogram& dendrogram) {
+    const int n = dendrogram.leafCount();
+    if (n < 2 || resemblance.rows() != n || dendrogram.merges.size() != static_cast<std::size_t>(n - 1))
+        return CopheneticGap::None;
+    bool finite = true;
+    for (const MergeStep& m : dendrogram.merges) finite = finite && std::isfinite(m.height);
+    for (std::int64_t k = 0; k < resemblance.count() && finite; ++k) finite = std::isfinite(resemblance[k]);
+    if (!finite) return CopheneticGap::NotFinite;
+    if (n == 2) return CopheneticGap::OneMerge;
+    const float first = dendrogram.merges.front().height;
+    if (std::all_of(dendrogram.merges.begin(), dendrogram.merges.end(),
+                    [&](const MergeStep& m) { return m.height == first; }))
+        return CopheneticGap::EqualHeights;
+    const float value = resemblance[0];
+    bool equal = true;
+    for (std::int64_t k = 1; k < resemblance.count() && equal; ++k) equal = resemblance[k] == value;
+    return equal ? CopheneticGap::EqualResemblances : CopheneticGap::None;
+}
+
+std::string undefinedCopheneticMessage(const std::vector<StrategyFit>& fits) {
+    constexpr std::pair<CopheneticGap, const char*> kWhy[] = {
+        {CopheneticGap::OneMerge, "two objects make a single merge, so the heights do not vary"},
+        {CopheneticGap::EqualHeights, "every merge of the tree is at the same height, so the heights do not vary"},
+        {CopheneticGap::EqualResemblances,
+         "every pair of objects has the same resemblance, so the resemblances do not vary"},
+        {CopheneticGap::NotFinite, "a resemblance or a merge height is not a finite number"},
+    };
+    std::string out;
+    for (const auto& [gap, why] : kWhy) {
+        std::string codes;
+        for (const StrategyFit& f : fits)
+            if (f.gap == gap) codes += (codes.empty() ? "" : ", ") + strategyCode(f.method);
+        if (codes.empty()) continue;
+        out += out.empty() ? "The cophenetic correlation is undefined (nan) for " : "; for ";
+        out += codes + ": " + why;
+    }
+    return out.empty() ? out : out + ".";
+}
+
 int countInversions(const std::vector<MergeStep>& merges, bool similarity) {
     int inversions = 0;
     for (std::size_t s = 1; s < merges.size(); ++s) {
@@ -318,6 +357,7 @@ void runFitJob(FitJob& job, const ResemblanceMatrix& resemblance, const Dendrogr
         if (!job.tied) return;
         job.fit.tiedMerges = *job.tied;
         job.fit.cophenetic = copheneticCorrelation(resemblance, tree);
+        if (std::isnan(job.fit.cophenetic)) job.fit.gap = copheneticGap(resemblance, tree);
     } catch (const std::bad_alloc&) {
         job.tied = notEnoughMemory();
     }

@@ -17,11 +17,22 @@
 
 namespace tamix {
 
+// Why a cophenetic correlation is not a number: Pearson's r needs both sides to vary and every
+// value to be finite.
+enum class CopheneticGap {
+    None,               // r is defined
+    OneMerge,           // two objects: a single merge, one height
+    EqualHeights,       // every merge of the tree is at one height
+    EqualResemblances,  // every pair of objects has the same resemblance
+    NotFinite,          // a resemblance or a merge height is not a finite number
+};
+
 struct StrategyFit {
     Strategy method{};
     double cophenetic = 0.0;  // Pearson's r of the resemblances and the cophenetic heights
     int inversions = 0;
     int tiedMerges = 0;
+    CopheneticGap gap = CopheneticGap::None;  // why cophenetic is not a number, when it is not
 };
 
 // The strategies whose Graph menu items are enabled with these settings, in the menu's order:
@@ -34,6 +45,16 @@ std::vector<Strategy> comparableStrategies(const OptionSettings& settings);
 // complete one (n - 1 merges) over the positions of the matrix. Not a number when either
 // side does not vary (two objects, or all heights equal) or a value is not finite.
 double copheneticCorrelation(const ResemblanceMatrix& resemblance, const Dendrogram& dendrogram);
+
+// Why copheneticCorrelation gives no number for these, looked for in the order NotFinite,
+// OneMerge, EqualHeights, EqualResemblances; None when it gives one (or the tree does not fit).
+CopheneticGap copheneticGap(const ResemblanceMatrix& resemblance, const Dendrogram& dendrogram);
+
+// A warning for a comparison whose cophenetic correlations are not all numbers, naming the
+// strategies and why, for standard error and the status bar; "" when every one is a number.
+// "The cophenetic correlation is undefined (nan) for Si, Co: every merge of the tree is at the
+// same height, so the heights do not vary."
+std::string undefinedCopheneticMessage(const std::vector<StrategyFit>& fits);
 
 // Merges whose height is closer than that of the merge just before them: lower for distances,
 // higher for similarities.

@@ -451,7 +451,8 @@ std::string formattedNumberWhy(std::string_view f, char decimal, std::string& sc
 }
 
 // A label or name as stored: line ends inside a quoted field become a space, then the cut.
-std::string labelText(const char* s, std::size_t n) {
+// *length gets its length before the cut.
+std::string labelText(const char* s, std::size_t n, std::size_t* length = nullptr) {
     std::string out;
     out.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -462,6 +463,7 @@ std::string labelText(const char* s, std::size_t n) {
             out += s[k];
         }
     }
+    if (length) *length = out.size();
     return cutLabel(out);
 }
 
@@ -490,6 +492,9 @@ struct GridSink : RecordSink {
     bool haveHeader = false;
     int headerLine = 0;
     std::vector<std::string> header;
+    std::vector<std::size_t> headerLength;  // each header field's length before the cut
+    // The rows whose first cell was cut, with its length before the cut.
+    std::vector<std::pair<std::size_t, std::size_t>> cutFirstCells;
     std::size_t width = 0;  // fields per row, known from the first row
     std::vector<float> values;
     std::vector<std::string> firstCells;
@@ -506,7 +511,9 @@ struct GridSink : RecordSink {
     void field(const char* s, std::size_t n, bool null) {
         if (!s) n = 0;
         if (!haveHeader) {
-            header.push_back(labelText(s ? s : "", n));
+            std::size_t length = 0;
+            header.push_back(labelText(s ? s : "", n, &length));
+            headerLength.push_back(length);
             return;
         }
         const std::size_t c = fieldIndex;
@@ -514,7 +521,11 @@ struct GridSink : RecordSink {
         if (c == 0) recordEmpty = true;
         recordEmpty = recordEmpty && null;
         if (c >= columns.size()) columns.resize(c + 1);
-        if (c == 0) firstCells.push_back(labelText(s ? s : "", n));
+        if (c == 0) {
+            std::size_t length = 0;
+            firstCells.push_back(labelText(s ? s : "", n, &length));
+            if (firstCells.back().size() < length) cutFirstCells.emplace_back(row, length);
+        }
         bool missing = null || isMissingText(s, n);
         float v = kMissing;
         if (!missing) {
@@ -685,6 +696,8 @@ void noteRepeatedLabels(const GridSink& g, Plan& plan) {
     firstRow.reserve(plan.rowsKept);
     std::unordered_set<std::string_view> repeated;
     std::optional<std::string_view> first;
+    std::unordered_set<std::size_t> cutRows;
+    for (const auto& [row, length] : g.cutFirstCells) cutRows.insert(row);
     for (std::size_t row = 0; row < g.rowCount(); ++row) {
         if (plan.rowDropped[row]) continue;
         const std::string_view label = g.firstCells[row];
@@ -715,10 +728,54 @@ void noteRepeatedLabels(const GridSink& g, Plan& plan) {
     };
     const std::string label = "'" + std::string(*first) + "'";
     const std::string where = "rows " + join(rows) + " (lines " + join(lines) + ")";
-    plan.notices.push_back(repeated.size() == 1
-                               ? "the label " + label + " appears more than once: " + where
-                               : std::to_string(repeated.size()) + " labels appear more than once; the first, " +
-                                     label + ": " + where);
+    std::string notice = repeated.size() == 1 ? "the label " + label + " appears more than once: " + where
+                                              : std::to_string(repeated.size()) +
+                                                    " labels appear more than once; the first, " + label + ": " + where;
+    // Labels that differ only after the label slot's length are made equal by the cut: say so,
+    // since the file itself shows no repeat.
+    if (!cutRows.empty()) {
+        std::unordered_set<std::string_view> madeByCut;
+        for (const std::size_t row : cutRows)
+            if (!plan.rowDropped[row] && repeated.contains(g.firstCells[row])) madeByCut.insert(g.firstCells[row]);
+        const std::string limit = std::to_string(kMaxLabelLength);
+        if (repeated.size() == 1 && !madeByCut.empty())
+            notice += "; labels longer than " + limit + " bytes were cut to it";
+        else if (!madeByCut.empty())
+            notice += "; labels longer than " + limit + " bytes were cut to " +
+                      (madeByCut.contains(*first) && madeByCut.size() == 1
+                           ? std::string("the first")
+                           : std::to_string(madeByCut.size()) + " of them");
+    }
+    plan.notices.push_back(std::move(notice));
+}
+
+// The descriptor names and object labels longer than a label slot, each with a notice; whether
+// object labels became equal by the cut the repeated-label notice says.
+void noteCutLabels(const GridSink& g, Plan& plan) {
+    const bool headerShort = g.header.size() + 1 == g.width;
+    LabelCuts names;
+    std::vector<std::string> descriptorNames;
+    for (const std::size_t c : plan.descriptors) {
+        const std::size_t h = headerShort ? c - 1 : c;
+        if (g.headerLength[h] > plan.names[c].size())
+            names.add(descriptorNames.size(), g.headerLength[h], static_cast<std::size_t>(g.headerLine));
+        descriptorNames.push_back(plan.names[c]);
+    }
+    if (!names.indices.empty())
+        plan.notices.push_back(
+            labelCutNotice(names, g.headerLine, "descriptor name", "descriptor names", descriptorNames, true));
+    if (!plan.choices.labelColumn || g.cutFirstCells.empty()) return;
+    // The objects kept, numbered as the table's; the notice shows the first cut label only.
+    LabelCuts labels;
+    std::vector<std::string> shown(1);
+    for (const auto& [row, length] : g.cutFirstCells) {
+        if (plan.rowDropped[row]) continue;
+        if (labels.indices.empty()) shown[0] = g.firstCells[row];
+        labels.add(labels.indices.size(), length, static_cast<std::size_t>(g.lines[row]));
+    }
+    if (labels.indices.empty()) return;
+    plan.notices.push_back(
+        labelCutNotice(labels, static_cast<int>(labels.firstPlace), "object label", "object labels", shown, false));
 }
 
 Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn labelColumn) {
@@ -855,6 +912,7 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
                                               " objects; a table holds at most 32,767"));
     }
     noteGrouping(g, plan);
+    noteCutLabels(g, plan);
     noteRepeatedLabels(g, plan);
     return plan;
 }

@@ -27,12 +27,14 @@
 // - Missing values are empty cells and NA, NaN, N/A and ? in any case. The policy refuses
 //   them (naming the line, the row label and the column), or drops the objects or the
 //   descriptors that have one, with a notice saying how many.
-// - Object labels that repeat are kept, with a notice naming the first and its rows.
+// - Object labels that repeat are kept, with a notice naming the first and its rows, and
+//   saying so when labels longer than 40 bytes were cut to it.
 // - UTF-16 with a byte-order mark (either order) is read; a UTF-8 mark is skipped; a text that
 //   is not valid UTF-8 is read as Windows-1252. Labels come out as UTF-8. A NUL byte (UTF-16
 //   without its mark) is refused.
 // - Numbers follow the table file's rules (finite, within single precision); labels are cut
-//   to 40 bytes; a table holds at most 32,767 objects and descriptors.
+//   to 40 bytes, never inside a character, with a notice for the object labels and one for the
+//   descriptor names that were cut (how many, the first); a table holds at most 32,767 objects and descriptors.
 //
 // Refusals are Errors of code BadFormat whose text and line name the line: ragged rows (both
 // counts), an unclosed quote (the line where it opened), an empty text, a header without rows,

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/document/data_table.h"
 
@@ -48,6 +49,36 @@ std::size_t utf8PrefixLength(const char* s, std::size_t n, std::size_t limit) {
 std::string cutLabel(const char* begin, const char* end) {
     const auto n = static_cast<std::size_t>(end - begin);
     return std::string(begin, utf8PrefixLength(begin, n, kMaxLabelLength));
+}
+
+std::string labelCutNotice(const LabelCuts& cuts, int firstLine, const char* one, const char* many,
+                           const std::vector<std::string>& labels, bool sayAlike) {
+    if (cuts.indices.empty()) return {};
+    const std::string limit = std::to_string(kMaxLabelLength);
+    const std::string first = "'" + labels[cuts.indices.front()] + "'";
+    const std::string line = std::to_string(firstLine);
+    const std::string length = std::to_string(cuts.firstLength);
+    std::string out = cuts.indices.size() == 1
+                          ? std::string("the ") + one + " on line " + line + " is longer than " + limit + " bytes (" +
+                                length + ") and was cut to " + first
+                          : std::to_string(cuts.indices.size()) + " " + many + " are longer than " + limit +
+                                " bytes and were cut; the first, on line " + line + " (" + length +
+                                " bytes), now reads " + first;
+    if (!sayAlike) return out;
+    std::unordered_map<std::string_view, std::size_t> uses;
+    uses.reserve(labels.size());
+    for (const std::string& label : labels) ++uses[label];
+    std::size_t alike = 0;
+    const std::string* firstAlike = nullptr;
+    for (const std::size_t index : cuts.indices)
+        if (uses[labels[index]] > 1) {
+            ++alike;
+            if (!firstAlike) firstAlike = &labels[index];
+        }
+    if (alike == 0) return out;
+    if (cuts.indices.size() == 1) return out + ", which another label also reads";
+    return out + "; after the cut " + std::to_string(alike) + " of them equal another label, the first '" +
+           *firstAlike + "'";
 }
 
 NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop, float& value) {

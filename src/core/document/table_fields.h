@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamix {
 
@@ -14,6 +15,39 @@ std::size_t utf8PrefixLength(const char* s, std::size_t n, std::size_t limit);
 // A label as stored: at most kMaxLabelLength bytes, never a split UTF-8 sequence.
 std::string cutLabel(const char* begin, const char* end);
 inline std::string cutLabel(std::string_view text) { return cutLabel(text.data(), text.data() + text.size()); }
+
+// The labels a read had to cut, in the order of the file.
+struct LabelCuts {
+    std::vector<std::size_t> indices;  // the rows or columns whose labels were cut, from 0
+    std::size_t firstLength = 0;       // the first one's length in bytes before the cut
+    std::size_t firstPlace = 0;        // where it stood, as the reader measures it (line, offset)
+
+    void add(std::size_t index, std::size_t length, std::size_t place) {
+        if (indices.empty()) {
+            firstLength = length;
+            firstPlace = place;
+        }
+        indices.push_back(index);
+    }
+    void append(const LabelCuts& later) {
+        if (later.indices.empty()) return;
+        if (indices.empty()) {
+            firstLength = later.firstLength;
+            firstPlace = later.firstPlace;
+        }
+        indices.insert(indices.end(), later.indices.begin(), later.indices.end());
+    }
+};
+
+// The notice of cut labels, "" when none was cut: how many, the first (its line, its length and
+// what it now reads) and, with sayAlike, how many of them the cut made equal to another of
+// `labels` (the labels as stored, by index):
+//   "3 row labels are longer than 40 bytes and were cut; the first, on line 5 (54 bytes), now
+//   reads 'Pinus sylvestris var. mongolica Litvinov'; after the cut 2 of them equal another
+//   label, the first 'Pinus sylvestris var. mongolica Litvinov'"
+// `one` and `many` name the labels ("row label", "row labels").
+std::string labelCutNotice(const LabelCuts& cuts, int firstLine, const char* one, const char* many,
+                           const std::vector<std::string>& labels, bool sayAlike);
 
 enum class NumberStatus { Ok, NotANumber, TooLarge };
 

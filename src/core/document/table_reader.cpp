@@ -37,6 +37,8 @@ public:
     // After scan(): what follows the rows the header states, as a notice, or "" when nothing
     // but white space (or an old editor's end-of-file mark) does.
     std::string trailingTextNotice() const;
+    // After scan(): the notices of labels longer than a label slot, rows' and columns'.
+    std::vector<std::string> labelCutNotices(const DataTable& table) const;
 
 private:
     void skipSpace() {
@@ -75,6 +77,9 @@ private:
     int m_column = -1;
     std::vector<std::string> m_rowLabels;
     std::vector<std::string> m_columnLabels;
+    // Labels cut to their slot, placed by their offset in the text.
+    LabelCuts m_rowCuts;
+    LabelCuts m_columnCuts;
     Error m_error;
 
     // The header's counts as given, and where it begins.
@@ -232,6 +237,9 @@ bool TableScanner::readColumnLabels() {
         if (stop == start)
             return fail(start, "expected the label of column " + std::to_string(j + 1) + ", found " + describe(start));
         m_columnLabels.push_back(cutLabel(start, stop));
+        if (m_columnLabels.back().size() < static_cast<std::size_t>(stop - start))
+            m_columnCuts.add(static_cast<std::size_t>(j), static_cast<std::size_t>(stop - start),
+                             static_cast<std::size_t>(start - m_begin));
         m_column = j;
         m_p = q;
         m_fieldEnd = stop;
@@ -281,6 +289,9 @@ bool TableScanner::readRowLabel(int i) {
                                                : "separated by " + separatorName()));
     }
     m_rowLabel = cutLabel(start, q);
+    if (m_rowLabel.size() < static_cast<std::size_t>(q - start))
+        m_rowCuts.add(static_cast<std::size_t>(i), static_cast<std::size_t>(q - start),
+                      static_cast<std::size_t>(start - m_begin));
     m_rowKnown = true;
     m_rowLabels.push_back(m_rowLabel);
     m_p = q;
@@ -354,6 +365,7 @@ bool TableScanner::readRowsInParts() {
         const char* end = nullptr;
         bool ok = false;
         std::vector<std::string> labels;
+        LabelCuts cuts;
     };
     std::vector<Part> part(static_cast<std::size_t>(parts));
     std::atomic<int> next{0};
@@ -407,6 +419,7 @@ bool TableScanner::readRowsInParts() {
             p.rowsRead = i - p.firstRow;
             p.end = scanner.m_p;
             p.labels = std::move(scanner.m_rowLabels);
+            p.cuts = std::move(scanner.m_rowCuts);
         }
     };
     pool.run(readPart);
@@ -422,8 +435,10 @@ bool TableScanner::readRowsInParts() {
         at = p.end;
     }
     if (done != m_rows) return false;
-    for (int k = 0; k < joined; ++k)
+    for (int k = 0; k < joined; ++k) {
         for (std::string& label : part[static_cast<std::size_t>(k)].labels) m_rowLabels.push_back(std::move(label));
+        m_rowCuts.append(part[static_cast<std::size_t>(k)].cuts);
+    }
     m_p = at;
     m_fieldEnd = at;
     m_out = values + static_cast<std::int64_t>(m_rows) * m_columns;
@@ -472,6 +487,18 @@ std::string TableScanner::trailingTextNotice() const {
     if (lines == 1) return stated + "; 1 more line after them (line " + std::to_string(first) + ") was not read";
     return stated + "; " + std::to_string(lines) + " more lines after them (from line " + std::to_string(first) +
            ") were not read";
+}
+
+std::vector<std::string> TableScanner::labelCutNotices(const DataTable& table) const {
+    std::vector<std::string> out;
+    const auto note = [&](const LabelCuts& cuts, const char* one, const char* many,
+                          const std::vector<std::string>& labels) {
+        if (cuts.indices.empty()) return;
+        out.push_back(labelCutNotice(cuts, lineAt(m_begin + cuts.firstPlace), one, many, labels, true));
+    };
+    note(m_columnCuts, "column label", "column labels", table.columnLabels);
+    note(m_rowCuts, "row label", "row labels", table.rowLabels);
+    return out;
 }
 
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
@@ -556,9 +583,11 @@ Result<DataTable> readTableText(std::string_view text, char separator, const Par
     try {
         TableScanner scanner(text, separator, threadCount(options));
         Result<DataTable> table = scanner.scan();
-        if (table && notices)
+        if (table && notices) {
+            for (std::string& notice : scanner.labelCutNotices(*table)) notices->push_back(std::move(notice));
             if (std::string notice = scanner.trailingTextNotice(); !notice.empty())
                 notices->push_back(std::move(notice));
+        }
         return table;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();

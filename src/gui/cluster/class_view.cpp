@@ -238,7 +238,14 @@ void CClassView::compareStrategiesReport() {
         return;
     }
     Result<void> r = writeTextFile(QFile::encodeName(path).toStdString(), comparisonReportText(title, *fits));
-    if (!r) showError(r.error());
+    if (!r) {
+        showError(r.error());
+        return;
+    }
+    // The report holds "nan" where the correlation is undefined; the status bar says why, as it
+    // does for undefined principal axes.
+    if (const std::string why = undefinedCopheneticMessage(*fits); !why.empty())
+        app().showStatusMessage(QString::fromStdString(why));
 }
 
 void CClassView::setCutLevel(double level) {
