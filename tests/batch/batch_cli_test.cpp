@@ -246,13 +246,18 @@ TEST(BatchCli, UndefinedLogarithmsAreCounted) {
     const std::string axes =
         "tamix-batch: warning: the principal axes are undefined: the cross products of the "
         "values analysed are not finite numbers\n";
+    // So are the resemblances of the comparison, and with them the cophenetic correlations.
+    const std::string cophenetic =
+        "tamix-batch: warning: the cophenetic correlation is undefined (nan) for Si, Co, Av, Aw, Ce, Me, Wa, Fl: a "
+        "resemblance or a merge height is not a finite number\n";
     for (const char* command : {"resemblance", "frequency", "cluster", "pca", "axes", "compare"}) {
         SCOPED_TRACE(command);
         const Outcome undefined = run({command, kTable, "--transform", "Lg", "--log-constant", "0"}, scratch);
         EXPECT_EQ(undefined.code, 0) << undefined.err;
         EXPECT_NE(undefined.out, "");
         const bool ordination = std::string(command) == "pca" || std::string(command) == "axes";
-        EXPECT_EQ(undefined.err, ordination ? warning + axes : warning);
+        const bool comparison = std::string(command) == "compare";
+        EXPECT_EQ(undefined.err, ordination ? warning + axes : comparison ? warning + cophenetic : warning);
         const Outcome defined = run({command, kTable, "--transform", "Lg"}, scratch);
         EXPECT_EQ(defined.code, 0) << defined.err;
         EXPECT_EQ(defined.err, "");
