@@ -210,8 +210,8 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
          "\"\",\"a\",\"b\"\n\"x\",1,2\n\"y\",2,Inf\n\"z\",-Inf,4\n",
          {},
          1,
-         "line 1: no column holds only numbers and missing values; line 3, row 'y', column 'b': 'Inf' is not a "
-         "number"},
+         "line 1: no column holds only numbers and missing values; line 3, row 'y', column 'b': 'Inf' is an "
+         "infinite value, which a table cannot hold"},
         {"missing value refused",
          "id,a,b\nr1,1,2\nr2,NA,3\n",
          {},
@@ -647,14 +647,83 @@ TEST(DelimitedReader, LeftOutColumnNamesItsFirstStrayCell) {
     ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(r->table.columnLabels, std::vector<std::string>{"b"});
     EXPECT_EQ(r->notices, (std::vector<std::string>{
-                              "column 'a' is not numeric and was left out; line 3, row 'y', column 'a': 'Inf' is not "
-                              "a number",
+                              "column 'a' is not numeric and was left out; line 3, row 'y', column 'a': 'Inf' is an "
+                              "infinite value, which a table cannot hold",
                               "column 'kind' is not numeric and was left out"}));
     // Without a label column the row is named by its number.
     const auto numbered = read("a,b\n1,2\n2,x\n");
     ASSERT_TRUE(numbered) << numbered.error().message();
     EXPECT_EQ(numbered->notices, std::vector<std::string>{"column 'b' is not numeric and was left out; line 3, row "
                                                           "'2', column 'b': 'x' is not a number"});
+}
+
+// What spreadsheets put around a table, and numbers whose reading is a guess: the table is read
+// as before (or refused as before), and the notice or the refusal says what the line is and
+// what to do about it.
+TEST(DelimitedReader, LinesAroundTheTableAndDoubtfulNumbersAreNamed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> notices;  // of a read that succeeds
+        std::string refusal;               // "" for a read that succeeds
+    };
+    const Case cases[] = {
+        {"a title line without delimiters",
+         "Field survey 2024\nsite,a,b\nn1,1.5,2\nn2,4,5\n",
+         {},
+         "line 2: 3 fields where the header (line 1) has 1; if line 1 is a title above the header, remove it"},
+        {"a title line with delimiters",
+         "Field survey 2024,,\nsite,a,b\nn1,1.5,2\nn2,4,5\n",
+         {},
+         "line 1: no column holds only numbers and missing values; line 2, row 'site', column 2: 'a' is not a "
+         "number; line 1 looks like a title above the header (line 2): remove it"},
+        {"a units row",
+         "site,length,mass\n,cm,kg\nn1,1.5,2\nn2,4,5\n",
+         {},
+         "line 1: no column holds only numbers and missing values; line 2, row '', column 'length': 'cm' is not a "
+         "number; line 2 holds no numbers where the lines below it do: if it is a units row or a second header row, "
+         "remove it"},
+        {"a totals row",
+         "site;a;b\nn1;1,5;2\nn2;4;5\nTotal;5,5;7\n",
+         {"the last row, 'Total' (line 4), holds the sums of the rows above: it was read as an object; remove it if "
+          "it is a totals row"},
+         ""},
+        {"a means row",
+         "site,a,b,c\nn1,1.5,2,0\nn2,4,5,0\nn3,2,2,0\nMean,2.5,3,0\n",
+         {"the last row, 'Mean' (line 5), holds the means of the rows above: it was read as an object; remove it if "
+          "it is a totals row"},
+         ""},
+        {"one descriptor's sum is no totals row", "site,a\nn1,1\nn2,2\nn3,3\n", {}, ""},
+        {"a last row that is not the sum", "site,a,b\nn1,1.5,2\nn2,4,5\nn3,5.5,7.5\n", {}, ""},
+        {"infinite values only",
+         "site,a,b\nn1,inf,2\nn2,-Infinity,5\n",
+         {"column 'a' is not numeric and was left out; line 2, row 'n1', column 'a': 'inf' is an infinite value, "
+          "which a table cannot hold"},
+         ""},
+        {"a point that may group thousands",
+         "site;a;b\nn1;1.234;2\nn2;15;5\n",
+         {"the decimal mark was taken to be a point, but in numbers such as '1.234' a point may as well stand between "
+          "thousands: if it does, choose the decimal comma"},
+         ""},
+        {"a point that is a decimal point elsewhere", "site;a;b\nn1;1.234;2.5\nn2;15;5\n", {}, ""},
+        {"the same in a comma file", "site,a,b\nn1,1.234,2\nn2,15,5\n", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text);
+        if (!c.refusal.empty()) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().message(), c.refusal);
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->notices, c.notices);
+        EXPECT_EQ(previewDelimitedText(c.text, {}, 2).notices, c.notices);
+    }
+    // The choice given removes the doubt, and reads the point as grouping.
+    const auto comma = read("site;a;b\nn1;1.234;2\nn2;15;5\n", {0, ',', LabelColumn::Detect, MissingPolicy::Refuse});
+    ASSERT_TRUE(comma) << comma.error().message();
+    EXPECT_EQ(comma->table.values.At(0, 0), 1234.0f);
 }
 
 // A spreadsheet's error values stand where a formula gave no number: they are missing values,

@@ -344,17 +344,28 @@ char decimalEvidence(const std::string& f) {
     return 0;
 }
 
-char detectDecimal(std::string_view text, char delimiter) {
+// *doubt gets the first number that speaks for the point only as a plain number but would as
+// well be whole thousands under a decimal comma ("1.234"), when every number that speaks for a
+// point is such and none speaks for a comma: a guess the notice then names.
+char detectDecimal(std::string_view text, char delimiter, std::string* doubt = nullptr) {
     if (delimiter == ',') return '.';
     const auto records = sampleRecords(text, delimiter);
     int commas = 0;
     int dots = 0;
+    int groupedDots = 0;
+    std::string first;
+    std::string plain;
     for (std::size_t r = 1; r < records.size(); ++r)
         for (const std::string& f : records[r]) {
             const char d = decimalEvidence(f);
             commas += d == ',';
             dots += d == '.';
+            if (d == '.' && ungroupNumber(f, ',', plain) != kNoGroupMark) {
+                ++groupedDots;
+                if (first.empty()) first = f;
+            }
         }
+    if (doubt && commas == 0 && dots > 0 && groupedDots == dots) *doubt = first;
     return commas > dots ? ',' : '.';
 }
 
@@ -450,6 +461,20 @@ std::string formattedNumberWhy(std::string_view f, char decimal, std::string& sc
     return std::string("is an amount with a currency sign") + kHowToExport;
 }
 
+// "inf", "-Inf", "Infinity" in any case: R and pandas write an infinite value so. No table
+// value can be infinite, so the cell is named as such rather than as a stray word.
+bool isInfinityText(std::string_view f) {
+    if (f.starts_with("-") || f.starts_with("+")) f.remove_prefix(1);
+    const auto lower = [](std::string_view t) {
+        std::string out(t);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
+    const std::string word = lower(f);
+    return word == "inf" || word == "infinity";
+}
+
 // A label or name as stored: line ends inside a quoted field become a space, then the cut.
 // *length gets its length before the cut.
 std::string labelText(const char* s, std::size_t n, std::size_t* length = nullptr) {
@@ -474,6 +499,7 @@ struct ColumnCells {
     std::size_t tooLargeRow = 0;  // first row + 1 with a value beyond single precision
     std::string tooLargeText;
     std::size_t textRow = 0;  // first row + 1 with a cell that is not a number
+    std::size_t texts = 0;    // cells that are not numbers
     std::string textText;
     std::string textWhy;       // why that cell is not one, when not for being no number at all
     std::size_t numbers = 0;   // cells that are numbers
@@ -559,6 +585,9 @@ struct GridSink : RecordSink {
                 }
                 if (status == NumberStatus::NotANumber && why.empty() && col.textRow == 0)
                     why = formattedNumberWhy(std::string_view(s, n), decimal, scratch);
+                if (status == NumberStatus::NotANumber && why.empty() && col.textRow == 0 &&
+                    isInfinityText(std::string_view(s, n)))
+                    why = "is an infinite value, which a table cannot hold";
             }
             if (status == NumberStatus::Ok) ++columns[c].numbers;
             if (status == NumberStatus::TooLarge && columns[c].tooLargeRow == 0) {
@@ -572,6 +601,7 @@ struct GridSink : RecordSink {
             }
             if (status != NumberStatus::Ok) {
                 columns[c].text |= status == NumberStatus::NotANumber;
+                columns[c].texts += status == NumberStatus::NotANumber;
                 v = kMissing;
             }
         } else {
@@ -619,8 +649,13 @@ struct GridSink : RecordSink {
         if (width == 0) {
             // write.table leaves out the header cell above the row names.
             if (n != header.size() && n != header.size() + 1) {
+                // A header of one field above rows of several is most often a title line.
+                const std::string title = header.size() == 1 && n > 1 ? "; if line " + std::to_string(headerLine) +
+                                                                            " is a title above the header, remove it"
+                                                                      : std::string();
                 error = refusal(recordLine, plural(n, "field", "fields") + " where the header (line " +
-                                                std::to_string(headerLine) + ") has " + std::to_string(header.size()));
+                                                std::to_string(headerLine) + ") has " + std::to_string(header.size()) +
+                                                title);
                 stop = true;
                 return;
             }
@@ -778,6 +813,65 @@ void noteCutLabels(const GridSink& g, Plan& plan) {
         labelCutNotice(labels, static_cast<int>(labels.firstPlace), "object label", "object labels", shown, false));
 }
 
+// The first line below the header holds no number where the lines below it do, and it alone
+// keeps some column out: a title above the header (the header then holds at most its first
+// name) or a units row below it. What to do about it, or "" when the text is not so.
+std::string extraLineHint(const GridSink& g, const Plan& plan) {
+    if (g.rowCount() < 2) return {};
+    bool keepsOut = false;
+    for (std::size_t c = 0; c < g.width; ++c) {
+        if (plan.roles[c] == ColumnRole::Label) continue;
+        const ColumnCells& col = g.columns[c];
+        if (!std::isnan(g.values[c])) return {};  // the line has a number
+        keepsOut = keepsOut || (col.textRow == 1 && col.texts == 1 && col.numbers > 0);
+    }
+    if (!keepsOut) return {};
+    bool title = true;
+    for (std::size_t c = 1; c < plan.names.size(); ++c) title = title && plan.names[c].empty();
+    const std::string header = std::to_string(g.headerLine);
+    const std::string line = std::to_string(g.lines[0]);
+    if (title) return "line " + header + " looks like a title above the header (line " + line + "): remove it";
+    return "line " + line +
+           " holds no numbers where the lines below it do: if it is a units row or a second header "
+           "row, remove it";
+}
+
+// A spreadsheet's table often ends with a row of its columns' sums or means, which reads as one
+// more object. It is kept, as the file may mean it, and a notice says what it holds: the sums
+// or the means of the rows above in every descriptor that has a value there (two at least).
+void noteTotalsRow(const GridSink& g, Plan& plan) {
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < g.rowCount(); ++row)
+        if (!plan.rowDropped[row]) rows.push_back(row);
+    if (rows.size() < 3) return;
+    const std::size_t last = rows.back();
+    const double above = static_cast<double>(rows.size() - 1);
+    bool sums = true;
+    bool means = true;
+    int checked = 0;
+    for (const std::size_t c : plan.descriptors) {
+        const double total = g.values[last * g.width + c];
+        double sum = 0.0;
+        double magnitude = 0.0;
+        bool defined = !std::isnan(total);
+        for (std::size_t k = 0; k + 1 < rows.size() && defined; ++k) {
+            const double v = g.values[rows[k] * g.width + c];
+            defined = !std::isnan(v);
+            sum += v;
+            magnitude += std::fabs(v);
+        }
+        if (!defined || magnitude == 0.0) continue;
+        ++checked;
+        // Single precision keeps about seven digits of each; the sum of n of them as many.
+        sums = sums && std::fabs(total - sum) <= 1e-6 * (magnitude + std::fabs(total));
+        means = means && std::fabs(total - sum / above) <= 1e-6 * (magnitude / above + std::fabs(total));
+    }
+    if (checked < 2 || !(sums || means)) return;
+    plan.notices.push_back("the last row, '" + objectLabel(g, plan, last) + "' (line " + std::to_string(g.lines[last]) +
+                           "), holds the " + (sums ? "sums" : "means") +
+                           " of the rows above: it was read as an object; remove it if it is a totals row");
+}
+
 Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn labelColumn) {
     Plan plan;
     plan.choices = chosen;
@@ -837,7 +931,9 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
             firstRow = col.textRow;
             first = "; " + firstTextCell(g, plan, c);
         }
-        return fail(refusal(g.headerLine, "no column holds only numbers and missing values" + first));
+        const std::string hint = extraLineHint(g, plan);
+        return fail(refusal(g.headerLine, "no column holds only numbers and missing values" + first +
+                                              (hint.empty() ? "" : "; " + hint)));
     }
 
     // A value beyond single precision in a descriptor: the first in the file is named.
@@ -911,6 +1007,8 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         return fail(refusal(g.lines[row], "the table has " + std::to_string(plan.rowsKept) +
                                               " objects; a table holds at most 32,767"));
     }
+    if (std::string hint = extraLineHint(g, plan); !hint.empty()) plan.notices.push_back(std::move(hint));
+    noteTotalsRow(g, plan);
     noteGrouping(g, plan);
     noteCutLabels(g, plan);
     noteRepeatedLabels(g, plan);
@@ -921,6 +1019,7 @@ struct Scanned {
     GridSink grid;
     DelimitedChoices choices;
     std::optional<Error> error;
+    std::vector<std::string> textNotices;  // about the text as such, before those of its columns
 };
 
 // Decodes, detects and scans; the error is the first refusal of the text as such.
@@ -979,7 +1078,13 @@ std::unique_ptr<Scanned> scanText(std::string_view text, const DelimitedOptions&
     s->choices.delimiter = options.delimiter != 0 ? options.delimiter
                            : announced != 0       ? announced
                                                   : detectDelimiter(text);
-    s->choices.decimal = options.decimal != 0 ? options.decimal : detectDecimal(text, s->choices.delimiter);
+    std::string decimalDoubt;
+    s->choices.decimal = options.decimal != 0 ? options.decimal
+                                              : detectDecimal(text, s->choices.delimiter, &decimalDoubt);
+    if (s->choices.windows1252) s->textNotices.push_back("the text is not UTF-8 and was read as Windows-1252");
+    if (!decimalDoubt.empty())
+        s->textNotices.push_back("the decimal mark was taken to be a point, but in numbers such as '" + decimalDoubt +
+                                 "' a point may as well stand between thousands: if it does, choose the decimal comma");
     s->choices.missing = options.missing;
     if (s->choices.decimal == s->choices.delimiter) {
         s->error = Error{ErrorCode::Usage, "The decimal mark cannot also be the delimiter", 0};
@@ -1094,8 +1199,7 @@ Result<DelimitedTable> readDelimitedText(std::string_view text, const DelimitedO
         DelimitedTable out;
         out.choices = plan.choices;
         out.notices = plan.notices;
-        if (scanned->choices.windows1252)
-            out.notices.insert(out.notices.begin(), "the text is not UTF-8 and was read as Windows-1252");
+        out.notices.insert(out.notices.begin(), scanned->textNotices.begin(), scanned->textNotices.end());
         DataTable& t = out.table;
         const int rows = static_cast<int>(plan.rowsKept);
         const int columns = static_cast<int>(plan.descriptors.size());
@@ -1136,8 +1240,7 @@ DelimitedPreview previewDelimitedText(std::string_view text, const DelimitedOpti
         out.names = plan.names;
         out.roles = plan.roles;
         out.notices = plan.notices;
-        if (scanned->choices.windows1252)
-            out.notices.insert(out.notices.begin(), "the text is not UTF-8 and was read as Windows-1252");
+        out.notices.insert(out.notices.begin(), scanned->textNotices.begin(), scanned->textNotices.end());
         out.rowDropped.assign(plan.rowDropped.begin(),
                               plan.rowDropped.begin() +
                                   static_cast<std::ptrdiff_t>(std::min(plan.rowDropped.size(), out.rows.size())));
