@@ -25,6 +25,19 @@ int upward(const DrawingFrame& frame) { return frame.height < 0 ? 1 : -1; }
 // A pointer with a reach of 4 logical units.
 PointerAt at(double x, double y, double reach = 4.0) { return PointerAt{x, y, reach, reach}; }
 
+// Every view is pointed at in both layouts, fitted to the window and on a page.
+struct ViewCase {
+    const char* name;
+    Layout layout;
+    std::int16_t mode;
+};
+const ViewCase kViewCases[] = {
+    {"classic, fit", Layout::Classic, DisplayMode::kFit},
+    {"classic, page", Layout::Classic, DisplayMode::kPage},
+    {"readable, fit", Layout::Readable, DisplayMode::kFit},
+    {"readable, page", Layout::Readable, DisplayMode::kPage},
+};
+
 ScatterViewData scatterView() {
     // Six objects well apart, the fifth without scores (it has no place in the plot).
     const std::vector<float> a = {-2.0f, -1.0f, 0.0f, 1.0f, 0.5f, 2.0f};
@@ -45,20 +58,9 @@ ScatterViewData scatterView() {
 }
 
 TEST(PointerHit, ScatterNamesTheObjectOfEveryDrawnLabelAndMarker) {
-    struct Case {
-        const char* name;
-        Layout layout;
-        std::int16_t mode;
-    };
-    const Case kCases[] = {
-        {"classic, fit", Layout::Classic, DisplayMode::kFit},
-        {"classic, page", Layout::Classic, DisplayMode::kPage},
-        {"readable, fit", Layout::Readable, DisplayMode::kFit},
-        {"readable, page", Layout::Readable, DisplayMode::kPage},
-    };
     const ScatterViewData v = scatterView();
     const FontSetting font = makeLabelFont({});
-    for (const Case& c : kCases) {
+    for (const ViewCase& c : kViewCases) {
         SCOPED_TRACE(c.name);
         RecordingCanvas canvas;
         RecordingCanvas measure;
@@ -134,20 +136,9 @@ Tree sixLeaves() {
 }
 
 TEST(PointerHit, DendrogramNamesTheLeafOfEveryLabelAndTheMergeOfEveryBracket) {
-    struct Case {
-        const char* name;
-        Layout layout;
-        std::int16_t mode;
-    };
-    const Case kCases[] = {
-        {"classic, fit", Layout::Classic, DisplayMode::kFit},
-        {"classic, page", Layout::Classic, DisplayMode::kPage},
-        {"readable, fit", Layout::Readable, DisplayMode::kFit},
-        {"readable, page", Layout::Readable, DisplayMode::kPage},
-    };
     const Tree t = sixLeaves();
     const std::vector<int> members = {2, 2, 3, 3, 6};
-    for (const Case& c : kCases) {
+    for (const ViewCase& c : kViewCases) {
         SCOPED_TRACE(c.name);
         RecordingCanvas canvas;
         DrawRequest request;
@@ -206,17 +197,6 @@ TEST(PointerHit, DendrogramNamesTheLeafOfEveryLabelAndTheMergeOfEveryBracket) {
 }
 
 TEST(PointerHit, TableNamesTheObjectOfEveryLabelAndTheCellOfEveryBar) {
-    struct Case {
-        const char* name;
-        Layout layout;
-        std::int16_t mode;
-    };
-    const Case kCases[] = {
-        {"classic, fit", Layout::Classic, DisplayMode::kFit},
-        {"classic, page", Layout::Classic, DisplayMode::kPage},
-        {"readable, fit", Layout::Readable, DisplayMode::kFit},
-        {"readable, page", Layout::Readable, DisplayMode::kPage},
-    };
     // Three objects, four descriptors; only the first value is the smallest, so every other
     // value has a bar, drawn line by line.
     const DataTable table = test::makeTable(3, 4, {0, 2, 3, 4, 5, 6, 7, 8, 9, 1.5f, 2.5f, 3.5f}, {"O0", "O1", "O2"},
@@ -228,7 +208,7 @@ TEST(PointerHit, TableNamesTheObjectOfEveryLabelAndTheCellOfEveryBar) {
     for (int o = 0; o < 3; ++o)
         for (int d = 0; d < 4; ++d) graphic.transformed.At(d, o) = table.values.At(o, d);
     findValueRange(graphic.transformed, 4, 3, graphic.valueMin, graphic.valueMax);
-    for (const Case& c : kCases) {
+    for (const ViewCase& c : kViewCases) {
         SCOPED_TRACE(c.name);
         RecordingCanvas canvas;
         DrawRequest request;

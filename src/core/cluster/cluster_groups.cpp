@@ -80,13 +80,7 @@ Result<std::string> groupsReportText(const ClusterViewData& view, double thresho
 }
 
 Result<void> writeGroupsReport(const std::string& path, const ClusterViewData& view, double threshold) {
-    // The file is created first, so that a path that cannot be written is known at once.
-    auto writer = TextWriter::create(path);
-    if (!writer) return writer.error();
-    auto text = groupsReportText(view, threshold);
-    if (!text) return text.error();
-    (*writer)->put(*text);
-    return (*writer)->commit();
+    return writeMadeTextFile(path, [&] { return groupsReportText(view, threshold); });
 }
 
 std::vector<int> possibleGroupCounts(const Dendrogram& dendrogram, bool similarity) {

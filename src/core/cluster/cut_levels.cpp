@@ -128,13 +128,7 @@ std::string cutLevelsFileName(const std::string& title) { return reportFileName(
 
 Result<void> writeCutLevelsReport(const std::string& path, const ClusterViewData& view, const OptionSettings& settings,
                                   int maxGroups) {
-    // The file is created first, so that a path that cannot be written is known at once.
-    auto writer = TextWriter::create(path);
-    if (!writer) return writer.error();
-    auto text = cutLevelsReportText(view, settings, maxGroups);
-    if (!text) return text.error();
-    (*writer)->put(*text);
-    return (*writer)->commit();
+    return writeMadeTextFile(path, [&] { return cutLevelsReportText(view, settings, maxGroups); });
 }
 
 }  // namespace tamix

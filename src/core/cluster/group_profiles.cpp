@@ -208,13 +208,7 @@ std::string groupProfilesFileName(const std::string& title) { return reportFileN
 
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,
                                       const OptionSettings& settings, double threshold) {
-    // The file is created first, so that a path that cannot be written is known at once.
-    auto writer = TextWriter::create(path);
-    if (!writer) return writer.error();
-    auto text = groupProfilesReportText(view, settings, threshold);
-    if (!text) return text.error();
-    (*writer)->put(*text);
-    return (*writer)->commit();
+    return writeMadeTextFile(path, [&] { return groupProfilesReportText(view, settings, threshold); });
 }
 
 }  // namespace tamix

@@ -52,4 +52,17 @@ private:
 // Writes a whole text (already in memory) to path through a TextWriter.
 Result<void> writeTextFile(const std::string& path, std::string_view text);
 
+// Writes the text that make() returns (a Result<std::string>) to path. The file is created
+// first, so that a path that cannot be written is known before the text is worked out; a text
+// that cannot be made leaves an existing file as it was.
+template <typename Make>
+Result<void> writeMadeTextFile(const std::string& path, Make make) {
+    auto writer = TextWriter::create(path);
+    if (!writer) return writer.error();
+    auto text = make();
+    if (!text) return text.error();
+    (*writer)->put(*text);
+    return (*writer)->commit();
+}
+
 }  // namespace tamix
