@@ -129,7 +129,7 @@ std::string measureTitle(Coefficient coefficient, bool similarity) {
     return std::string(name) + (similarity ? " similarity" : " distance");
 }
 
-std::string leafBlocksNote(int blocks) { return "the lower tree drawn as " + std::to_string(blocks) + " blocks"; }
+std::string leafBlocksNote(int blocks) { return "Lower tree drawn as " + std::to_string(blocks) + " blocks"; }
 
 Rgb lightened(Rgb c) {
     const auto half = [](std::uint8_t v) { return static_cast<std::uint8_t>(v + (255 - v) / 2); };

@@ -14,7 +14,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                                           const FontSetting& fontSetting, Coord cutX, Canvas& canvas,
                                           std::string_view axisTitle, MeasureBounds bounds);
 
-// The note's part on the blocks of the lower tree: "the lower tree drawn as 170 blocks".
+// The note's part on the blocks of the lower tree: "Lower tree drawn as 170 blocks".
 std::string leafBlocksNote(int blocks);
 
 // A group's colour lightened for a block's fill, half way to white, so that the exact lines
