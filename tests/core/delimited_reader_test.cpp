@@ -903,6 +903,13 @@ TEST(DelimitedReader, CutLabelsAndNamesAreNamedInANotice) {
          {pine},
          {"the descriptor name on line 1 is longer than 40 bytes (43) and was cut to '" + pine + "'",
           "the object label on line 2 is longer than 40 bytes (41) and was cut to '" + std::string(39, 'a') + "'"}},
+        // Read without a label column, the first column of such a header has no name to cut.
+        {"a header without the first column's cell, read without labels",
+         "b," + pine + " 2\n1,2,3\n4,5,6\n",
+         {',', 0, LabelColumn::None, MissingPolicy::Refuse},
+         {"1", "2"},
+         {"", "b", pine},
+         {"the descriptor name on line 1 is longer than 40 bytes (42) and was cut to '" + pine + "'"}},
         {"a dropped object's label does not count",
          "id,a\n" + pine + " 1,NA\n" + pine + " 2,1\n",
          {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},

@@ -791,8 +791,11 @@ void noteCutLabels(const GridSink& g, Plan& plan) {
     LabelCuts names;
     std::vector<std::string> descriptorNames;
     for (const std::size_t c : plan.descriptors) {
+        // A header one field short has no cell above the first column (read as a descriptor
+        // when the table is read without a label column): nothing of its name was cut.
+        const bool hasHeaderCell = !(headerShort && c == 0);
         const std::size_t h = headerShort ? c - 1 : c;
-        if (g.headerLength[h] > plan.names[c].size())
+        if (hasHeaderCell && h < g.headerLength.size() && g.headerLength[h] > plan.names[c].size())
             names.add(descriptorNames.size(), g.headerLength[h], static_cast<std::size_t>(g.headerLine));
         descriptorNames.push_back(plan.names[c]);
     }
