@@ -12,6 +12,7 @@
 #include "core/ordination/scatter_hit.h"
 #include "core/tableview/table_hit.h"
 #include "support/recording_canvas.h"
+#include "scatter_fixture.h"
 #include "table_fixture.h"
 
 namespace tamix {
@@ -42,19 +43,7 @@ ScatterViewData scatterView() {
     // Six objects well apart, the fifth without scores (it has no place in the plot).
     const std::vector<float> a = {-2.0f, -1.0f, 0.0f, 1.0f, 0.5f, 2.0f};
     const std::vector<float> b = {1.0f, -1.0f, 0.5f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
-    ScatterViewData v;
-    const int n = static_cast<int>(a.size());
-    v.selection.objectCount = n;
-    for (int k = 0; k < n; ++k) v.selection.labels.push_back("object " + std::to_string(k + 1));
-    v.ordination = *allocateOrdination(2, n);
-    v.ordination.scores[0] = a;
-    v.ordination.scores[1] = b;
-    findScoreRange(v.ordination, 0);
-    findScoreRange(v.ordination, 1);
-    v.ordination.eigenvalue[0] = 2.5f;
-    v.ordination.eigenvalue[1] = 1.0f;
-    v.ordination.trace = 4.0;
-    return v;
+    return test::makeScatterView(a, b);
 }
 
 TEST(PointerHit, ScatterNamesTheObjectOfEveryDrawnLabelAndMarker) {

@@ -14,6 +14,7 @@
 
 #include "core/ordination/scatter_layout.h"
 #include "core/output/box_grid.h"
+#include "scatter_fixture.h"
 #include "support/recording_canvas.h"
 
 namespace tamix {
@@ -28,19 +29,7 @@ struct Drawn {
 
 ScatterViewData makeView(const std::vector<float>& axis1, const std::vector<float>& axis2,
                          const std::string& prefix = "object ") {
-    ScatterViewData v;
-    const int n = static_cast<int>(axis1.size());
-    v.selection.objectCount = n;
-    for (int k = 0; k < n; ++k) v.selection.labels.push_back(prefix + std::to_string(k + 1));
-    v.ordination = *allocateOrdination(2, n);
-    v.ordination.scores[0] = axis1;
-    v.ordination.scores[1] = axis2;
-    findScoreRange(v.ordination, 0);
-    findScoreRange(v.ordination, 1);
-    v.ordination.eigenvalue[0] = 2.5f;
-    v.ordination.eigenvalue[1] = 1.0f;
-    v.ordination.trace = 4.0;
-    return v;
+    return test::makeScatterView(axis1, axis2, prefix);
 }
 
 ScatterViewData randomView(int n, std::uint32_t seed) {

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -183,27 +182,16 @@ void CClassView::groupsReport() {
 
 void CClassView::groupProfilesReport() {
     if (!built() || !(m_data.selection.level > 0.0)) return;
-    const std::string& table = m_data.selection.document ? m_data.selection.document->path : std::string();
-    const QString folder = table.empty() ? QString() : QFileInfo(QFile::decodeName(table.c_str())).absolutePath();
-    const QString name = QString::fromStdString(groupProfilesFileName(m_data.title));
-    const QString path = promptReportFile(app().mainWindow(),
-                                          folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
-    if (path.isEmpty()) return;
-    Result<void> r = writeGroupProfilesReport(QFile::encodeName(path).toStdString(), m_data, m_settings,
-                                              m_data.selection.level);
-    if (!r) showError(r.error());
+    writeReport([this](const std::string&
+                           path) { return writeGroupProfilesReport(path, m_data, m_settings, m_data.selection.level); },
+                groupProfilesFileName(m_data.title));
 }
 
 void CClassView::cutLevelsReport() {
     if (!built()) return;
-    const std::string& table = m_data.selection.document ? m_data.selection.document->path : std::string();
-    const QString folder = table.empty() ? QString() : QFileInfo(QFile::decodeName(table.c_str())).absolutePath();
-    const QString name = QString::fromStdString(cutLevelsFileName(m_data.title));
-    const QString path = promptReportFile(app().mainWindow(),
-                                          folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
-    if (path.isEmpty()) return;
-    Result<void> r = writeCutLevelsReport(QFile::encodeName(path).toStdString(), m_data, m_settings, kDefaultMaxGroups);
-    if (!r) showError(r.error());
+    writeReport(
+        [this](const std::string& path) { return writeCutLevelsReport(path, m_data, m_settings, kDefaultMaxGroups); },
+        cutLevelsFileName(m_data.title));
 }
 
 void CClassView::compareStrategiesReport() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMdiArea>
@@ -120,8 +121,16 @@ void AnalysisView::setBuilt(const std::string& caption) {
 
 void AnalysisView::showError(const Error& error) { tamix::showError(m_app.mainWindow(), error); }
 
-void AnalysisView::writeReport(const std::function<Result<void>(const std::string& path)>& write) {
-    const QString path = promptReportFile(m_app.mainWindow());
+void AnalysisView::writeReport(const std::function<Result<void>(const std::string& path)>& write,
+                               const std::string& suggestedName) {
+    QString suggested;
+    if (!suggestedName.empty()) {
+        const std::string& table = selection().document ? selection().document->path : std::string();
+        const QString folder = table.empty() ? QString() : QFileInfo(QFile::decodeName(table.c_str())).absolutePath();
+        const QString name = QString::fromStdString(suggestedName);
+        suggested = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+    }
+    const QString path = promptReportFile(m_app.mainWindow(), suggested);
     if (path.isEmpty()) return;
     Result<void> r = write(QFile::encodeName(path).toStdString());
     if (!r) showError(r.error());

@@ -164,8 +164,10 @@ protected:
     // Marks the window as holding its drawing, titles it and repaints it.
     void setBuilt(const std::string& caption);
     // Asks for a report file and writes it with write(path), the path in the file system's
-    // encoding; a cancelled dialog writes nothing, and a failure shows its message.
-    void writeReport(const std::function<Result<void>(const std::string& path)>& write);
+    // encoding; a cancelled dialog writes nothing, and a failure shows its message. A
+    // suggestedName is offered in the folder of the window's table file.
+    void writeReport(const std::function<Result<void>(const std::string& path)>& write,
+                     const std::string& suggestedName = {});
     // A view point in pixels as a logical point of the latest screen drawing.
     Point logicalPoint(QPointF devicePoint) const;
     // True while the window's frame is the workspace's active child window.
