@@ -259,14 +259,13 @@ TEST(Agglomerate, CancelStopsWithoutAHalfResult) {
         int cancelAtPump;
     };
     // 120 objects pump 119 times a step; the computation forwards one pump call in thousands.
-    const Case kCases[] = {{"first caption", 0, -1}, {"a later caption", 5, -1}, {"first pump", -1, 0}};
+    // Counted from 1; 0: never.
+    const Case kCases[] = {{"first caption", 1, 0}, {"a later caption", 6, 0}, {"first pump", 0, 1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ObjectsFixture f(120);
         const Selection before = f.selection;
-        RecordingProgress progress;
-        progress.cancelAtCaption = c.cancelAtCaption;
-        progress.cancelAtPump = c.cancelAtPump;
+        RecordingProgress progress(c.cancelAtCaption, c.cancelAtPump);
         auto r = agglomerate(triangleOf(120, [](int si, int di) { return float((si * 7 + di * 3) % 11); }), f.selection,
                              Strategy::Average, 0.7, &progress);
         ASSERT_FALSE(r.has_value());
@@ -274,10 +273,10 @@ TEST(Agglomerate, CancelStopsWithoutAHalfResult) {
         EXPECT_EQ(f.selection.objectIndex, before.objectIndex);
         EXPECT_EQ(f.selection.labels, before.labels);
         // Nothing is asked of the progress once it has said stop.
-        if (c.cancelAtCaption >= 0) {
-            EXPECT_EQ(progress.captions.size(), static_cast<std::size_t>(c.cancelAtCaption + 1));
+        if (c.cancelAtCaption > 0) {
+            EXPECT_EQ(progress.captions.size(), static_cast<std::size_t>(c.cancelAtCaption));
         } else {
-            EXPECT_EQ(progress.pumps, c.cancelAtPump + 1);
+            EXPECT_EQ(progress.pumps, c.cancelAtPump);
             EXPECT_LT(progress.captions.size(), 119u);
         }
     }

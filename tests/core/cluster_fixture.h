@@ -1,5 +1,6 @@
 #pragma once
-// Small resemblance matrices, selections and a recording progress for the cluster tests.
+// Small resemblance matrices and selections for the cluster tests, with the recording progress
+// they use.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "core/cluster/dendrogram.h"
 #include "core/document/resemblance.h"
-#include "core/base/progress.h"
+#include "support/recording_progress.h"
 #include "table_fixture.h"
 
 namespace tamix::test {
@@ -33,24 +34,6 @@ struct ObjectsFixture {
     }
     DataTable table;
     Selection selection;
-};
-
-// Records captions and pump calls; cancels at the caption or pump call numbered cancelAt...
-// (counted from 0), or never when -1.
-class RecordingProgress : public Progress {
-public:
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return cancelAtCaption < 0 || static_cast<int>(captions.size()) <= cancelAtCaption;
-    }
-    bool pump() override {
-        ++pumps;
-        return cancelAtPump < 0 || pumps <= cancelAtPump;
-    }
-    std::vector<std::string> captions;
-    int pumps = 0;
-    int cancelAtCaption = -1;
-    int cancelAtPump = -1;
 };
 
 // The shape every complete set of merges of n objects has: n - 1 steps, first < second, no

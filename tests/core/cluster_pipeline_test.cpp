@@ -98,8 +98,7 @@ TEST(ClusterPipeline, FailuresLeaveNoResult) {
     {
         SCOPED_TRACE("cancelled in the resemblance");
         OptionSettings settings = settingsFor(Strategy::Single, "Si", Coefficient::SquaredEuclidic);
-        RecordingProgress progress;
-        progress.cancelAtCaption = 0;
+        RecordingProgress progress(1);
         auto view = runClusterAnalysis(selectAll(t, Orientation::Rows), settings, &progress);
         ASSERT_FALSE(view.has_value());
         EXPECT_EQ(view.error().code, ErrorCode::Cancelled);

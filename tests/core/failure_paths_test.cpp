@@ -32,6 +32,7 @@
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_report.h"
 #include "core/output/text_writer.h"
+#include "support/recording_progress.h"
 #include "support/test_support.h"
 
 using namespace tamix;
@@ -60,15 +61,6 @@ struct Scratch : tamix::test::ScratchDir {
 
 const char* kTable = "3\t2\n\n\tA\tB\np\t0\t2\nq\t1\t0\nr\t3\t4\n";
 
-class RecordedProgress : public Progress {
-public:
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return true;
-    }
-    std::vector<std::string> captions;
-};
-
 }  // namespace
 
 TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
@@ -87,7 +79,7 @@ TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
     scatter.selection = *selection;
     ASSERT_TRUE(runScatterAnalysis(scatter, settings, nullptr));
     IniFile ini = IniFile::parse("[MenuSettings]\nPlot=44\n");
-    RecordedProgress progress;
+    test::RecordingProgress progress;
 
     struct Writer {
         const char* name;

@@ -15,8 +15,10 @@
 #include "core/ordination/axes_report.h"
 #include "core/ordination/scatter_pipeline.h"
 #include "core/output/number_format.h"
+#include "support/recording_progress.h"
 
 using namespace tamix;
+using tamix::test::RecordingProgress;
 
 namespace {
 
@@ -93,19 +95,6 @@ void jacobi(std::vector<std::vector<double>> a, std::vector<double>& values,
     values.resize(n);
     for (int i = 0; i < n; ++i) values[i] = a[i][i];
 }
-
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(std::string cancelAt = "") : m_cancelAt(std::move(cancelAt)) {}
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return text != m_cancelAt;
-    }
-    std::vector<std::string> captions;
-
-private:
-    std::string m_cancelAt;
-};
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
@@ -346,15 +335,7 @@ TEST(PrincipalComponents, CancellationLeavesTheOrdinationAlone) {
 
 // The pump points between the cross products also let the caller stop the computation.
 TEST(PrincipalComponents, CancellationAtAPumpPoint) {
-    class StopAtPump : public Progress {
-    public:
-        bool caption(const std::string&) override { return true; }
-        bool pump() override {
-            ++pumps;
-            return false;
-        }
-        int pumps = 0;
-    } progress;
+    RecordingProgress progress(0, 1);
     std::vector<std::vector<float>> rows(500, std::vector<float>{1.0f, 2.0f});
     Ordination ord;
     auto r = computePrincipalComponents(workingMatrix(rows), ord, &progress);

@@ -7,29 +7,18 @@
 #include <sstream>
 #include <vector>
 
+#include "support/recording_progress.h"
 #include "support/test_support.h"
 #include "table_fixture.h"
 
 using namespace tamix;
 using tamix::test::makeTable;
+using tamix::test::RecordingProgress;
 using tamix::test::selectAll;
 using tamix::test::slurp;
 namespace fs = std::filesystem;
 
 namespace {
-
-class RecordingProgress : public Progress {
-public:
-    explicit RecordingProgress(bool cancel = false) : m_cancel(cancel) {}
-    bool caption(const std::string& text) override {
-        captions.push_back(text);
-        return !m_cancel;
-    }
-    std::vector<std::string> captions;
-
-private:
-    bool m_cancel;
-};
 
 OptionSettings coefficient(Coefficient id) {
     OptionSettings s;
@@ -140,7 +129,7 @@ TEST(Reports, FilesAreCheckedFirstAndReplacedWhole) {
     // a cancelled report leaves the old file as it was
     const fs::path file = dir / "matrix.txt";
     ASSERT_TRUE(writeTextFile(file.string(), "old\n"));
-    RecordingProgress cancelling(true);
+    RecordingProgress cancelling(1);
     auto stopped = writeResemblanceReport(sel, s, file.string(), &cancelling);
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().code, ErrorCode::Cancelled);

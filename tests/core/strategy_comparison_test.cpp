@@ -305,8 +305,7 @@ TEST(StrategyComparison, CancelStopsTheComparison) {
     DataTable table = test::makeTable(6, 1, {0, 1, 3, 7, 8, 20});
     Selection selection = test::selectAll(table, Orientation::Rows);
     OptionSettings settings;
-    test::RecordingProgress progress;
-    progress.cancelAtCaption = 3;
+    test::RecordingProgress progress(4);
     auto fits = compareStrategies(selection, settings, &progress);
     ASSERT_FALSE(fits.has_value());
     EXPECT_EQ(fits.error().code, ErrorCode::Cancelled);

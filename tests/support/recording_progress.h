@@ -1,7 +1,14 @@
 #pragma once
-// A Progress for tests: records every caption and counts the pumps, and cancels at the k-th
-// caption or the k-th pump (0: never).
+// A Progress for tests: records every caption and counts the pumps. It cancels at the k-th
+// caption or the k-th pump (counted from 1; 0: never), or at the first caption that reads a
+// given text, and then refuses every later call too, as a user who pressed Cancel would.
+//
+//   RecordingProgress progress;            // never cancels
+//   RecordingProgress atSecond(2);         // cancels at the second caption
+//   RecordingProgress atPump(0, 4);        // cancels at the fourth pump
+//   RecordingProgress atText("TAMIX: Iteration 1/1");
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/progress.h"
@@ -10,20 +17,26 @@ namespace tamix::test {
 
 class RecordingProgress : public Progress {
 public:
-    explicit RecordingProgress(int cancelAtCaption = 0, int cancelAtPump = 0)
-        : m_cancelAtCaption(cancelAtCaption), m_cancelAtPump(cancelAtPump) {}
+    explicit RecordingProgress(int atCaption = 0, int atPump = 0) : cancelAtCaption(atCaption), cancelAtPump(atPump) {}
+    explicit RecordingProgress(std::string atText) : cancelAtText(std::move(atText)) {}
+
     bool caption(const std::string& text) override {
         captions.push_back(text);
-        return static_cast<int>(captions.size()) != m_cancelAtCaption;
+        if (static_cast<int>(captions.size()) == cancelAtCaption || (!cancelAtText.empty() && text == cancelAtText))
+            cancelled = true;
+        return !cancelled;
     }
-    bool pump() override { return ++pumps != m_cancelAtPump; }
+    bool pump() override {
+        if (++pumps == cancelAtPump) cancelled = true;
+        return !cancelled;
+    }
 
     std::vector<std::string> captions;
     int pumps = 0;
-
-private:
-    int m_cancelAtCaption;
-    int m_cancelAtPump;
+    int cancelAtCaption = 0;
+    int cancelAtPump = 0;
+    std::string cancelAtText;
+    bool cancelled = false;
 };
 
 }  // namespace tamix::test
