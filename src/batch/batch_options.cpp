@@ -11,6 +11,7 @@
 #include "core/app/ini_file.h"
 #include "core/app/option_commands.h"
 #include "core/app/settings_io.h"
+#include "core/base/ascii.h"
 #include "core/document/resemblance.h"
 #include "core/document/selection_ops.h"
 #include "core/output/number_format.h"
@@ -20,25 +21,17 @@ namespace {
 
 Error usage(std::string text) { return Error{ErrorCode::Usage, std::move(text), 0}; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool sameCode(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The codes come from the same functions that name the analyses in titles, so a code accepted
 // here is the code the output is titled with.
 std::optional<Coefficient> coefficientFromCode(std::string_view code) {
     for (const Coefficient c : kAllCoefficients)
-        if (sameCode(coefficientCode(c), code)) return c;
+        if (equalsIgnoringCase(coefficientCode(c), code)) return c;
     return std::nullopt;
 }
 
 std::optional<Strategy> methodFromCode(std::string_view code) {
     for (const Strategy s : kAllStrategies)
-        if (sameCode(strategyCode(s), code)) return s;
+        if (equalsIgnoringCase(strategyCode(s), code)) return s;
     return std::nullopt;
 }
 
@@ -51,7 +44,7 @@ Result<TransformFlags> transformationFromCodes(std::string_view list) {
         const std::string_view code = list.substr(start, comma - start);
         std::optional<TransformFlag> flag;
         for (const TransformFlag f : kAllTransformFlags)
-            if (sameCode(transformFlagCode(f), code)) flag = f;
+            if (equalsIgnoringCase(transformFlagCode(f), code)) flag = f;
         if (!flag)
             return usage("--transform: unknown code '" + std::string(code) +
                          "' (Cr Cc Nr Nc Sr Sc Lg Pa Po, separated by commas)");

@@ -5,13 +5,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/base/ascii.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -45,17 +43,17 @@ std::optional<double> parseDecimalNumber(std::string_view text, NumberText* kind
     // Check the whole grammar first: from_chars alone would also take "inf" and "nan".
     std::size_t i = 0;
     std::size_t mantissaDigits = 0;
-    while (i < t.size() && isDigit(t[i])) ++i, ++mantissaDigits;
+    while (i < t.size() && isAsciiDigit(t[i])) ++i, ++mantissaDigits;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && isDigit(t[i])) ++i, ++mantissaDigits;
+        while (i < t.size() && isAsciiDigit(t[i])) ++i, ++mantissaDigits;
     }
     if (mantissaDigits == 0) return none(NumberText::NotANumber);
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
         std::size_t expDigits = 0;
-        while (i < t.size() && isDigit(t[i])) ++i, ++expDigits;
+        while (i < t.size() && isAsciiDigit(t[i])) ++i, ++expDigits;
         if (expDigits == 0) return none(NumberText::NotANumber);
     }
     if (i != t.size()) return none(NumberText::NotANumber);
@@ -84,7 +82,7 @@ std::optional<std::int16_t> parseDecimalInteger(std::string_view text, NumberTex
     }
     if (t.empty()) return std::nullopt;
     for (const char c : t)
-        if (!isDigit(c)) return std::nullopt;
+        if (!isAsciiDigit(c)) return std::nullopt;
     long value = 0;
     for (const char c : t) {
         value = value * 10 + (c - '0');

@@ -10,12 +10,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "core/base/ascii.h"
 #include "core/output/text_writer.h"
 
 namespace tamix {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -23,16 +22,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Section and key names match without regard to (ASCII) case, so that settings files edited by
 // hand or written by earlier versions ("[menusettings]", "PLOT") keep their values.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringCase(a, b); }
 
 // "[name]" gives name; anything else (also "[name" without its bracket) is no header.
 bool parseHeader(std::string_view line, std::string* name) {

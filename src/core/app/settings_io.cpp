@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/base/ascii.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a decimal number (after its sign) is below 1 in magnitude: the decimal exponent of
 // its first significant digit plus its exponent part is negative. from_chars reports overflow
@@ -20,13 +19,13 @@ bool belowOne(std::string_view t) {
     std::size_t i = 0;
     long long position = 0;  // one past the decimal exponent of the first significant digit
     bool significant = false;
-    for (; i < t.size() && isDigit(t[i]); ++i)
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i)
         if (significant || t[i] != '0') {
             significant = true;
             ++position;
         }
     if (i < t.size() && t[i] == '.')
-        for (++i; i < t.size() && isDigit(t[i]); ++i) {
+        for (++i; i < t.size() && isAsciiDigit(t[i]); ++i) {
             if (significant) continue;
             if (t[i] == '0') --position;
             else significant = true;
@@ -36,7 +35,7 @@ bool belowOne(std::string_view t) {
         std::size_t k = i + 1;
         const bool negative = k < t.size() && t[k] == '-';
         if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
-        for (; k < t.size() && isDigit(t[k]); ++k)
+        for (; k < t.size() && isAsciiDigit(t[k]); ++k)
             if (exponent < 1000000000) exponent = exponent * 10 + (t[k] - '0');
         if (negative) exponent = -exponent;
     }

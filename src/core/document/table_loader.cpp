@@ -1,21 +1,18 @@
 #include "core/document/table_loader.h"
 
+#include "core/base/ascii.h"
 #include "core/document/table_reader.h"
 
 namespace tamix {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string lowerExtension(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
+    return lowerAscii(std::string_view(path).substr(dot));
 }
 
 // The first line holds two whole numbers parted by the separator or white space, and nothing
@@ -30,7 +27,7 @@ bool startsWithCounts(std::string_view text, char separator) {
     const auto count = [&] {
         if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
         const std::size_t digits = p;
-        while (p < text.size() && isDigit(text[p])) ++p;
+        while (p < text.size() && isAsciiDigit(text[p])) ++p;
         return p > digits;
     };
     skipBlank();

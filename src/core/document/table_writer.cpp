@@ -3,13 +3,15 @@
 #include <cmath>
 #include <new>
 
+#include "core/base/ascii.h"
 #include "core/document/transform.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
 namespace {
 
-bool isBlank(const std::string& s) {
+// Spaces and line-end characters only, or nothing: a label a reader could not tell apart.
+bool isAllWhiteSpace(const std::string& s) {
     for (const char c : s)
         if (c != ' ' && (c < '\t' || c > '\r')) return false;
     return true;
@@ -17,7 +19,7 @@ bool isBlank(const std::string& s) {
 
 // The label followed by its tab.
 void appendLabel(std::string& line, const std::string& label) {
-    if (isBlank(label)) {
+    if (isAllWhiteSpace(label)) {
         line += "_\t";
         return;
     }
@@ -25,7 +27,7 @@ void appendLabel(std::string& line, const std::string& label) {
     line += '\t';
 }
 
-std::string labelOf(const std::string& label) { return isBlank(label) ? std::string("_") : label; }
+std::string labelOf(const std::string& label) { return isAllWhiteSpace(label) ? std::string("_") : label; }
 
 // Quoted where a reader would otherwise split, unquote or trim it.
 void appendCsvField(std::string& line, const std::string& text) {
@@ -68,10 +70,7 @@ std::optional<UndefinedCell> firstUndefinedCell(const Selection& selection, cons
 
 SaveFormat saveFormatFor(const std::string& path) {
     if (path.size() < 4) return SaveFormat::Table;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".csv" ? SaveFormat::Csv : SaveFormat::Table;
+    return lowerAscii(std::string_view(path).substr(path.size() - 4)) == ".csv" ? SaveFormat::Csv : SaveFormat::Table;
 }
 
 Result<void> writeCsv(TextWriter& out, const Selection& selection, const HugeArray& working) {
