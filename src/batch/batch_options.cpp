@@ -93,10 +93,15 @@ Result<FontChoice> fontChoice(const std::string& text) {
     return FontChoice{text.substr(0, comma), *points};
 }
 
+// Any whole number from 1 up is a count of groups; whether the dendrogram can be cut into that
+// many is said once it is known (it has as many objects as the table).
 Result<int> groupCount(const std::string& name, const std::string& text) {
-    const auto k = parseDecimalInteger(text);
+    NumberText kind = NumberText::NotANumber;
+    const auto k = parseDecimalCount(text, &kind);
+    if (kind == NumberText::OutOfRange && text.find('-') == std::string::npos)
+        return usage(name + ": '" + text + "' is more groups than a table can have objects (at most 32,767)");
     if (!k || *k < 1) return usage(name + ": '" + text + "' is not a whole number of groups from 1 up");
-    return static_cast<int>(*k);
+    return *k;
 }
 
 // Where an option may be given: a set of the commands (a draw command counted by its kind),

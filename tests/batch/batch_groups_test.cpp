@@ -80,7 +80,9 @@ TEST(BatchGroups, GroupsAtACut) {
 
 TEST(BatchGroups, CutForKGroups) {
     ScratchDir scratch("tamix_batch_groups_k");
-    for (int k = 1; k <= 6; ++k) {
+    // Counts beyond the objects, 16 bits included, are whole numbers too: the refusal says how
+    // many objects the dendrogram has.
+    for (const int k : {1, 2, 3, 4, 5, 6, 32768, 99999, 2147483647}) {
         SCOPED_TRACE(k);
         const Outcome r = runBatch({"groups", kTies, "--coefficient", "Eu", "--groups", std::to_string(k)}, scratch);
         if (k == 1 || k == 2 || k == 5) {
@@ -93,8 +95,10 @@ TEST(BatchGroups, CutForKGroups) {
             EXPECT_EQ(r.code, 1);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-            EXPECT_NE(r.err.find(k == 6 ? "has 5 objects" : "possible numbers of groups: 1-2, 5"), std::string::npos)
-                << r.err;
+            if (k > 5)
+                EXPECT_EQ(r.err,
+                          "tamix-batch: no cut gives " + std::to_string(k) + " groups: the dendrogram has 5 objects\n");
+            else EXPECT_NE(r.err.find("possible numbers of groups: 1-2, 5"), std::string::npos) << r.err;
         }
     }
 }

@@ -126,6 +126,13 @@ TEST(BatchOptions, UsageErrors) {
         {"groups with both", {"groups", "t", "--cut", "1", "--groups", "2"}, "either --cut HEIGHT or --groups K"},
         {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
         {"groups not a number", {"groups", "t", "--groups", "two"}, "from 1 up"},
+        {"groups beyond any table",
+         {"groups", "t", "--groups", "99999999999"},
+         "--groups: '99999999999' is more groups than a table can have objects (at most 32,767)"},
+        {"negative groups beyond the int range", {"groups", "t", "--groups", "-99999999999"}, "from 1 up"},
+        {"max groups beyond any table",
+         {"levels", "t", "--max-groups", "99999999999"},
+         "--max-groups: '99999999999' is more groups than a table can have objects (at most 32,767)"},
         {"groups elsewhere",
          {"cluster", "t", "--groups", "2"},
          "--groups belongs to the commands draw, groups and profiles"},
@@ -284,6 +291,9 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     EXPECT_EQ(byCount->command, BatchCommand::Groups);
     EXPECT_EQ(*byCount->groups, 3);
     EXPECT_FALSE(byCount->cut);
+    // Whole numbers beyond 16 bits are counts like any other.
+    EXPECT_EQ(*parse({"groups", "t.tab", "--groups", "99999"})->groups, 99999);
+    EXPECT_EQ(parse({"levels", "t.tab", "--max-groups", "2147483647"})->maxGroups, 2147483647);
     const auto byCut = parse({"groups", "t.tab", "--cut", "0.25"});
     ASSERT_TRUE(byCut);
     EXPECT_EQ(*byCut->cut, 0.25);

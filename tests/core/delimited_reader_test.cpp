@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <sstream>
@@ -222,7 +223,8 @@ TEST(DelimitedReader, RefusalsNameTheLine) {
          "id,a\nr1,1\nr2,1e39\n",
          {},
          3,
-         "line 3, row 'r2', column 'a': '1e39' is beyond single precision"},
+         "line 3, row 'r2', column 'a': '1e39' is beyond single precision (the largest value a table holds is "
+         "3.40282e+38)"},
         {"every object dropped",
          "id,a,b\nr1,NA,1\nr2,2,?\n",
          {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},
@@ -758,58 +760,162 @@ TEST(DelimitedReader, SpreadsheetErrorValuesAreMissing) {
     EXPECT_EQ(empty.error().message(), "line 2, row 'r1', column 'a': the value is missing");
 }
 
-// Numbers formatted for show are not guessed at: a percentage (12 or 0.12?) and an amount with
-// its currency sign keep their column out, and the notice names the cell and says how to export
-// plain numbers, even where the column holds no plain number at all.
-TEST(DelimitedReader, PercentagesAndAmountsAreNamedNotGuessed) {
-    const std::string how = ": format the cells as plain numbers (Number, without symbols) before saving the CSV";
+// A column whose every value carries a percent sign is read as the numbers the cells show (12
+// for "12%"), with a notice naming it; one that mixes signed and plain numbers, whose scale is
+// unknown, is left out. An amount of money is not guessed at: its column is left out and the
+// notice names the cell and says to remove the currency, even where the column holds no plain
+// number at all.
+TEST(DelimitedReader, PercentagesAreReadAndAmountsNamed) {
+    const std::string how =
+        "': remove the currency from the column (format its cells as plain numbers) before saving "
+        "the CSV";
     struct Case {
         const char* name;
         std::string text;
+        std::vector<std::string> columns;  // the descriptors read
+        std::vector<float> lastColumn;     // its values, when it is read
         std::string notice;
     };
     const Case cases[] = {
-        {"percent", "id,a,p\nr1,1,12%\nr2,2,7.5%\n",
-         "column 'p' is not numeric and was left out; line 2, row 'r1', column 'p': '12%' is a percentage" + how},
-        {"percent after a space, decimal comma", "id;a;p\nr1;1,5;12,5 %\nr2;2,5;3\n",
-         "column 'p' is not numeric and was left out; line 2, row 'r1', column 'p': '12,5 %' is a percentage" + how},
-        {"dollars", "id,a,m\nr1,1,\"$1,234.00\"\nr2,2,$5\n",
-         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '$1,234.00' is an amount with "
-         "a currency sign" +
+        {"percent",
+         "id,a,p\nr1,1,12%\nr2,2,7.5%\n",
+         {"a", "p"},
+         {12.0f, 7.5f},
+         "percentages were read as the numbers before their % sign in column 'p' ('12%' as 12)"},
+        {"percent after a space, decimal comma",
+         "id;a;p\nr1;1,5;12,5 %\nr2;2,5;-3 %\n",
+         {"a", "p"},
+         {12.5f, -3.0f},
+         "percentages were read as the numbers before their % sign in column 'p' ('12,5 %' as 12,5)"},
+        {"the decimal comma found from percentages alone",
+         "id;p\nr1;12,5%\nr2;3,25%\n",
+         {"p"},
+         {12.5f, 3.25f},
+         "percentages were read as the numbers before their % sign in column 'p' ('12,5%' as 12,5)"},
+        {"signed and plain numbers mixed",
+         "id,a,p\nr1,1,12\nr2,2,7.5%\n",
+         {"a"},
+         {},
+         "column 'p' is not numeric and was left out; line 3, row 'r2', column 'p': '7.5%' has a percent sign where "
+         "line 2's value has none: give every value of the column the sign, or none"},
+        {"dollars",
+         "id,a,m\nr1,1,\"$1,234.50\"\nr2,2,$5\n",
+         {"a"},
+         {},
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '$1,234.50' is an amount with "
+         "the currency '$" +
              how},
-        {"negative dollars", "id,a,m\nr1,1,-$12.50\nr2,2,3\n",
-         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '-$12.50' is an amount with a "
-         "currency sign" +
+        {"negative dollars",
+         "id,a,m\nr1,1,-$12.50\nr2,2,3\n",
+         {"a"},
+         {},
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '-$12.50' is an amount with the "
+         "currency '$" +
              how},
-        {"euros after the number", "id;a;m\nr1;1,5;1.234,00 \xE2\x82\xAC\nr2;2,5;5,00 \xE2\x82\xAC\n",
+        {"euros after the number",
+         "id;a;m\nr1;1,5;1.234,00 \xE2\x82\xAC\nr2;2,5;5,00 \xE2\x82\xAC\n",
+         {"a"},
+         {},
          "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '1.234,00 \xE2\x82\xAC' is an "
-         "amount with a currency sign" +
+         "amount with the currency '\xE2\x82\xAC" +
+             how},
+        {"euros before the number",
+         "id,a,m\nr1,1,\xE2\x82\xAC 12\nr2,2,3\n",
+         {"a"},
+         {},
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '\xE2\x82\xAC 12' is an amount "
+         "with the currency '\xE2\x82\xAC" +
+             how},
+        // The code of a currency, with a decimal comma in a file whose numbers have points.
+        {"a currency code",
+         "id;a;m\nr1;1.5;1.234,50 EUR\nr2;2;3\n",
+         {"a"},
+         {},
+         "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '1.234,50 EUR' is an amount with "
+         "the currency 'EUR" +
              how},
         {"pounds",
          "id,a,m\nr1,1,\xC2\xA3"
          "3\nr2,2,4\n",
+         {"a"},
+         {},
          "column 'm' is not numeric and was left out; line 2, row 'r1', column 'm': '\xC2\xA3"
-         "3' is an amount "
-         "with a currency sign" +
+         "3' is an amount with the currency '\xC2\xA3" +
              how},
         // Words that only end in % or begin with $ are plain text.
-        {"word with percent", "id,a,w\nr1,1,abc%\nr2,2,x\n", "column 'w' is not numeric and was left out"},
-        {"word with dollar", "id,a,w\nr1,1,$x\nr2,2,y\n", "column 'w' is not numeric and was left out"},
+        {"word with percent", "id,a,w\nr1,1,abc%\nr2,2,x\n", {"a"}, {}, "column 'w' is not numeric and was left out"},
+        {"word with dollar", "id,a,w\nr1,1,$x\nr2,2,y\n", {"a"}, {}, "column 'w' is not numeric and was left out"},
+        {"a bare percent sign",
+         "id,a,w\nr1,1,%\nr2,2,3\n",
+         {"a"},
+         {},
+         "column 'w' is not numeric and was left out; line 2, row 'r1', column 'w': '%' is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = read(c.text);
         ASSERT_TRUE(r) << r.error().message();
-        EXPECT_EQ(r->table.columnLabels, std::vector<std::string>{"a"});
+        EXPECT_EQ(r->table.columnLabels, c.columns);
         EXPECT_EQ(r->notices, std::vector<std::string>{c.notice});
+        EXPECT_EQ(previewDelimitedText(c.text, {}, 2).notices, std::vector<std::string>{c.notice});
+        if (c.lastColumn.empty()) continue;
+        ASSERT_EQ(r->table.rows, static_cast<int>(c.lastColumn.size()));
+        for (int i = 0; i < r->table.rows; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(r->table.values.At(i, r->table.columns - 1)),
+                      std::bit_cast<std::uint32_t>(c.lastColumn[static_cast<std::size_t>(i)]))
+                << "row " << i;
     }
-    // A table of percentages only has no descriptor: the refusal names the cell the same way.
-    const auto only = read("id,p\nr1,12%\nr2,13%\n");
+    // A table of amounts only has no descriptor: the refusal names the cell the same way.
+    const auto only = read("id,m\nr1,$12\nr2,$13\n");
     ASSERT_FALSE(only);
     EXPECT_EQ(only.error().message(),
-              "line 1: no column holds only numbers and missing values; line 2, row 'r1', "
-              "column 'p': '12%' is a percentage" +
+              "line 1: no column holds only numbers and missing values; line 2, row 'r1', column 'm': '$12' is an "
+              "amount with the currency '$" +
                   how);
+    const auto mixed = read("id,p\nr1,12%\nr2,13\n");
+    ASSERT_FALSE(mixed);
+    EXPECT_EQ(mixed.error().message(),
+              "line 1: no column holds only numbers and missing values; line 2, row 'r1', column 'p': '12%' has a "
+              "percent sign where line 3's value has none: give every value of the column the sign, or none");
+}
+
+// Values too small for single precision read as 0, as in a table file, with the same notice:
+// those of the objects and descriptors read are counted, the first in the file named.
+TEST(DelimitedReader, ValuesTooSmallForSinglePrecisionAreNamed) {
+    const std::string smallest = " (the smallest a table holds is 1.4013e-45)";
+    struct Case {
+        const char* name;
+        std::string text;
+        DelimitedOptions options;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"one",
+         "id,a,b\nr1,1,2\nr2,1e-50,3\n",
+         {},
+         {"the value '1e-50' (line 3, row 'r2', column 'a') is too small for single precision and was read as 0" +
+          smallest}},
+        // The first in the file is on the earlier line, whatever its column; the column left out
+        // and the object dropped are not read.
+        {"several, decimal comma",
+         "id;a;b;w\nr1;1;-2,5e-60;x\nr2;1e-50;3;1e-99\nr3;NA;1e-70;y\nr4;0e-80;4;z\n",
+         {0, 0, LabelColumn::Detect, MissingPolicy::DropObjects},
+         {"2 values are too small for single precision and were read as 0" + smallest +
+              "; the first, line 2, row 'r1', column 'b': '-2,5e-60'",
+          "column 'w' is not numeric and was left out; line 2, row 'r1', column 'w': 'x' is not a number",
+          "1 object with missing values was dropped"}},
+        {"subnormal", "id,a\nr1,1e-40\nr2,2\n", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = read(c.text, c.options);
+        ASSERT_TRUE(r) << r.error().message();
+        std::vector<std::string> notices = r->notices;
+        std::sort(notices.begin(), notices.end());
+        std::vector<std::string> want = c.notices;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(notices, want);
+    }
 }
 
 // Labels that repeat are kept, since a table may have them, and said: reports list objects by

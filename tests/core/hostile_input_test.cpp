@@ -184,7 +184,8 @@ TEST(HostileInput, LinesOfMegabytes) {
         auto t = readTableText("1\t1\n\n\tA\nr1\t" + digits + "\n", '\t');
         ASSERT_FALSE(t);
         EXPECT_EQ(t.error().message(),
-                  "line 4, row 'r1', column 'A': '100000000000000000000000...' is beyond single precision");
+                  "line 4, row 'r1', column 'A': '100000000000000000000000...' is beyond single precision (the largest "
+                  "value a table holds is 3.40282e+38)");
     }
     {
         auto t = readTableText(mega + "\n", '\t');

@@ -4,6 +4,7 @@
 // merge or cell), and the label search of Find Object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,87 @@ TEST(PointerHit, ScatterNamesTheObjectOfEveryDrawnLabelAndMarker) {
     }
     EXPECT_EQ(scatterObjectText(v, 1, 0), "object 2: axis 1 -1.0000, axis 2 -1.0000");
     EXPECT_EQ(scatterObjectText(v, 5, 3), "object 6: axis 1 2.0000, axis 2 0.0000, group 3");
+}
+
+// A biplot's arrows are named by their tips and labels, with the loadings as the Axes report
+// writes them; the classic layout, which draws no arrows, names none.
+TEST(PointerHit, ScatterNamesTheDescriptorOfEveryArrowTipAndLabel) {
+    DataTable table;
+    ASSERT_TRUE(table.allocate(5, 3));
+    table.columnLabels = {"Length", "Width", "Depth"};
+    ScatterViewData v = test::makeScatterView({-2, -1, 0.5f, 1, 2}, {-1, 1, 0.5f, -0.5f, 0.2f});
+    v.selection.document = &table;
+    v.selection.orientation = Orientation::Rows;
+    v.selection.descriptorCount = 3;
+    v.selection.descriptorIndex = {2, 0, 1};
+    const std::vector<std::vector<float>> scores = {v.ordination.scores[0], v.ordination.scores[1]};
+    v.ordination = *allocateOrdination(3, 5);
+    v.ordination.scores[0] = scores[0];
+    v.ordination.scores[1] = scores[1];
+    findScoreRange(v.ordination, 0);
+    findScoreRange(v.ordination, 1);
+    v.ordination.loadings[0] = {-0.5f, 0.9f, 0.7f};
+    v.ordination.loadings[1] = {0.8f, 0.1f, -0.6f};
+    v.ordination.hasLoadings = true;
+    const std::vector<std::string> names = {"Depth", "Length", "Width"};  // in the view's order
+
+    const FontSetting font = makeLabelFont({});
+    for (const ViewCase& c : kViewCases) {
+        SCOPED_TRACE(c.name);
+        RecordingCanvas canvas;
+        RecordingCanvas measure;
+        DrawRequest request;
+        request.displayMode = c.mode;
+        request.layout = c.layout;
+        request.client = PixelSize{900, 500};
+        ScatterLabelCache cache;
+        ScatterOptions options;
+        options.showDescriptors = true;
+        const ScatterGeometry g = drawScatter(v, request, font, FontSetting{}, canvas, options, &cache);
+        const ScatterScreen screen{&g, c.layout, c.layout == Layout::Readable ? &cache.placement : nullptr, &measure,
+                                   font};
+        if (c.layout == Layout::Classic) {
+            for (const CanvasCall& t : canvas.calls(Op::Text))
+                EXPECT_EQ(scatterDescriptorAt(v, screen, at(t.args[0], t.args[1])), std::nullopt);
+            continue;
+        }
+        int labels = 0;
+        for (const CanvasCall& t : canvas.calls(Op::Text)) {
+            const auto name = std::find(names.begin(), names.end(), t.text);
+            if (name == names.end()) continue;
+            ++labels;
+            const TextSpan span = textSpan(t);
+            const int ascent = RecordingCanvas::metricsFor(t.font.height).ascent;
+            double distance = 1.0;
+            const auto d = scatterDescriptorAt(v, screen,
+                                               at((span.left + span.right) / 2.0,
+                                                  t.args[1] + upward(g.frame) * ascent / 2.0),
+                                               &distance);
+            ASSERT_TRUE(d) << t.text;
+            EXPECT_EQ(*d, name - names.begin());
+            EXPECT_EQ(distance, 0.0);
+        }
+        EXPECT_EQ(labels, 3);
+        // The tips: where each arrow's shaft, the first of its three strokes, ends.
+        int strokes = 0;
+        for (const CanvasCall& l : canvas.calls(Op::Polyline)) {
+            if (l.pen.color == kBlack || l.pen.color == Rgb{128, 128, 128} || l.pen.style != PenStyle::Solid) continue;
+            if (strokes++ % 3 != 0) continue;
+            const auto d = scatterDescriptorAt(v, screen, at(l.args[2], l.args[3]));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(*d, strokes / 3) << "arrows are drawn in the descriptors' order";
+        }
+        EXPECT_EQ(strokes, 9);
+        EXPECT_EQ(scatterDescriptorAt(v, screen, at(g.frame.originX + 1, g.frame.originY + g.frame.height / 2)),
+                  std::nullopt);
+        // A zoom window's plot has no loadings, and so no arrows to name.
+        ScatterViewData zoomed = v;
+        zoomed.ordination.hasLoadings = false;
+        EXPECT_EQ(scatterDescriptorAt(zoomed, screen, at(g.frame.originX, g.frame.originY)), std::nullopt);
+    }
+    EXPECT_EQ(scatterDescriptorText(v, 1), "descriptor Length: loadings axis 1 0.9000, axis 2 0.1000");
+    EXPECT_EQ(scatterDescriptorText(v, 2), "descriptor Width: loadings axis 1 0.7000, axis 2 -0.6000");
+    EXPECT_EQ(scatterDescriptorText(v, 3), "");
 }
 
 struct Tree {

@@ -174,7 +174,9 @@ TEST(TableReader, MalformedFilesNameTheLine) {
         {"comma as decimal point", head + "r1\t1,5\t2\t3\nr2\t4\t5\t6\n", '\t',
          "line 4, row 'r1', column 'A': '1,5' is not a number", 4},
         {"beyond single precision", head + "r1\t1\t2\t3\nr2\t1e39\t5\t6\n", '\t',
-         "line 5, row 'r2', column 'A': '1e39' is beyond single precision", 5},
+         "line 5, row 'r2', column 'A': '1e39' is beyond single precision (the largest value a table holds is "
+         "3.40282e+38)",
+         5},
         {"too few values in a row", head + "r1\t1\t2\nr2\t4\t5\t6\n", '\t',
          "line 5, row 'r1', column 'C': 'r2' is not a number", 5},
         {"too many values in a row", head + "r1\t1\t2\t3\t9\nr2\t4\t5\t6\n", '\t',
@@ -310,13 +312,45 @@ TEST(TableReader, ValuesAreCorrectlyRoundedFloats) {
         auto t = readTableText(std::string("1\t1\n\n\tA\nr\t") + bad + "\n", '\t');
         ASSERT_FALSE(t);
         EXPECT_EQ(t.error().message(),
-                  std::string("line 4, row 'r', column 'A': '") + bad + "' is beyond single precision");
+                  std::string("line 4, row 'r', column 'A': '") + bad +
+                      "' is beyond single precision (the largest value a table holds is 3.40282e+38)");
     }
     for (const char* bad : {"-", ".", "+-1", "1.2.3", "e5", "infinity", "NaN", "1e+", "0x1p3", "1_000"}) {
         SCOPED_TRACE(bad);
         auto t = readTableText(std::string("1\t1\n\n\tA\nr\t") + bad + "\n", '\t');
         ASSERT_FALSE(t);
         EXPECT_EQ(t.error().message(), std::string("line 4, row 'r', column 'A': '") + bad + "' is not a number");
+    }
+}
+
+// A value whose digits are not all zeros but that lies below the smallest single-precision
+// value reads as 0, as before, and a notice counts such values and names the first; a
+// subnormal value keeps its value and a zero written with an exponent is no such value.
+TEST(TableReader, ValuesTooSmallForSinglePrecisionAreNamed) {
+    const std::string head = "2\t3\n\n\tA\tB\tC\n";
+    const std::string smallest = " (the smallest a table holds is 1.4013e-45)";
+    struct Case {
+        const char* name;
+        std::string rows;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"one",
+         "r1\t1\t2\t3\nr2\t4\t1e-50\t6\n",
+         {"the value '1e-50' (line 5, row 'r2', column 'B') is too small for single precision and was read as 0" +
+          smallest}},
+        {"several, signed and in the double range's subnormals",
+         "r1\t1\t0.000000000000000000000000000000000000000000000001\t3\nr2\t-1e-46\t4.9e-324\t6\n",
+         {"3 values are too small for single precision and were read as 0" + smallest +
+          "; the first, line 4, row 'r1', column 'B': '0.0000000000000000000000...'"}},
+        {"subnormal and zeros", "r1\t1e-45\t1e-40\t0e-99\nr2\t-0.000\t0\t0e+5\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> notices;
+        auto t = readTableText(head + c.rows, '\t', {}, &notices);
+        ASSERT_TRUE(t) << t.error().message();
+        EXPECT_EQ(notices, c.notices);
     }
 }
 
@@ -513,6 +547,9 @@ TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
     std::string longLabels = plain;  // labels past 40 bytes early and late, made equal by the cut
     for (const int row : {2800, 2700, 40, 39}) longLabels.insert(rowLine(longLabels, row), std::string(40, 'L'));
     cases.push_back({"long labels", longLabels});
+    std::string tiny = plain;  // values too small for single precision, early and late
+    for (const int row : {2900, 30, 29}) tiny.insert(tiny.find('\t', tiny.find('\t', rowLine(tiny, row)) + 1), "e-50");
+    cases.push_back({"values read as 0", tiny});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -523,7 +560,8 @@ TEST(TableReader, RowsReadInPartsAreTheRowsReadInOrder) {
         ASSERT_EQ(static_cast<bool>(inParts), static_cast<bool>(inOrder));
         // Both end where the stated rows end, so both see the same text after them.
         EXPECT_EQ(partNotices, orderNotices);
-        const bool noticed = std::string(c.name) == "text after the last row" || std::string(c.name) == "long labels";
+        const bool noticed = std::string(c.name) == "text after the last row" || std::string(c.name) == "long labels" ||
+                             std::string(c.name) == "values read as 0";
         EXPECT_EQ(orderNotices.size(), noticed && inOrder ? 1u : 0u);
         if (!inOrder) {
             EXPECT_EQ(inParts.error().message(), inOrder.error().message());

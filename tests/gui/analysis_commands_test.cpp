@@ -112,16 +112,23 @@ void AnalysisCommandsTest::cutAtGroupsAndHeight() {
     QVERIFY(s.enabled(C::CutAtGroups) && s.enabled(C::CutAtHeight));
     QSignalSpy changed(v, &CClassView::cutChanged);
 
-    // Three groups are impossible: the dialog says which counts are, and stays open for 2.
+    // Three groups are impossible: the dialog says which counts are, and stays open for 2. Counts
+    // above the objects, even beyond 16 bits, say how many objects there are.
     s.ui->onDialog([](QDialog& d) {
+        ScriptedUi::type(d, 107, QStringLiteral("99999"));
+        ScriptedUi::clickOk(d);
+        ScriptedUi::type(d, 107, QStringLiteral("99999999999"));
+        ScriptedUi::clickOk(d);
         ScriptedUi::type(d, 107, QStringLiteral("3"));
         ScriptedUi::clickOk(d);
         ScriptedUi::type(d, 107, QStringLiteral("2"));
         ScriptedUi::clickOk(d);
     });
     s.run(C::CutAtGroups);
-    QCOMPARE(s.ui->messages.size(), std::size_t{1});
-    QVERIFY(s.ui->messages[0].text.contains(QStringLiteral("possible numbers of groups: 1-2, 5")));
+    QCOMPARE(s.ui->messages.size(), std::size_t{3});
+    QCOMPARE(s.ui->messages[0].text, QStringLiteral("No cut gives 99999 groups: the dendrogram has 5 objects"));
+    QCOMPARE(s.ui->messages[1].text, QStringLiteral("No cut gives that many groups: the dendrogram has 5 objects"));
+    QVERIFY(s.ui->messages[2].text.contains(QStringLiteral("possible numbers of groups: 1-2, 5")));
     const auto want = cutForGroupCount(v->data().dendrogram, 2, false);
     QVERIFY(want.has_value());
     QCOMPARE(v->selection().level, *want);
@@ -135,8 +142,8 @@ void AnalysisCommandsTest::cutAtGroupsAndHeight() {
         ScriptedUi::clickOk(d);
     });
     s.run(C::CutAtHeight);
-    QCOMPARE(s.ui->messages.size(), std::size_t{2});
-    QCOMPARE(s.ui->messages[1].text, QStringLiteral("Please enter a number."));
+    QCOMPARE(s.ui->messages.size(), std::size_t{4});
+    QCOMPARE(s.ui->messages[3].text, QStringLiteral("Please enter a number."));
     QCOMPARE(v->selection().level, 0.5);
     QCOMPARE(changed.count(), 2);
     // Cancel changes nothing.

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
 
 #include "core/cluster/dendrogram_hit.h"
+#include "core/ordination/axes_report.h"
 #include "core/ordination/scatter_hit.h"
 #include "gui/cluster/class_view.h"
 #include "gui/ordination/ord_view.h"
@@ -29,10 +31,11 @@ namespace {
 QString irisPath() { return QStringLiteral(TAMIX_EXAMPLES "/iris.tab"); }
 
 // Opens iris in `layout` and its window of `command` (the table window when none), shown with a
-// client area of 700 x 450 pixels and painted.
-AnalysisView* openShown(ShellSession& s, Layout layout, std::optional<C> command) {
+// client area of 700 x 450 pixels and painted; a scatter window as a biplot with `descriptors`.
+AnalysisView* openShown(ShellSession& s, Layout layout, std::optional<C> command, bool descriptors = false) {
     s.start();
     s.settings().classicLayout = layout == Layout::Classic ? 1 : 0;
+    s.settings().showDescriptors = descriptors ? 1 : 0;
     s.ui->answerFile(irisPath());
     s.run(C::FileOpen);
     if (command) s.run(*command);
@@ -78,6 +81,7 @@ private slots:
     void restingOnAnObjectNamesItInTheStatusBar();
     void findMarksCountsWalksAndClears();
     void groupsAreNamedWhereTheWindowColoursThem();
+    void restingOnAnArrowNamesItsDescriptor();
 };
 
 void PointingTest::restingOnAnObjectNamesItInTheStatusBar() {
@@ -152,6 +156,43 @@ void PointingTest::restingOnAnObjectNamesItInTheStatusBar() {
             QApplication::sendEvent(v->viewport(), &leave);
             QCOMPARE(status(s), idle);
         }
+    }
+}
+
+// The readable biplot: each arrow's label and tip name the descriptor and its loadings, in the
+// status bar and the tooltip alike.
+void PointingTest::restingOnAnArrowNamesItsDescriptor() {
+    ShellSession s;
+    auto* v = qobject_cast<COrdView*>(openShown(s, Layout::Readable, C::PrincipalComponents, true));
+    QVERIFY(v && v->built());
+    const ScatterLabelPlacement& placed = v->screenLabels().placement;
+    QCOMPARE(placed.descriptorTexts.size(), std::size_t{4});
+    QCOMPARE(placed.descriptorTips.size(), std::size_t{4});
+    const DrawingFrame& frame = v->screenGeometry().frame;
+    const double sign = frame.height < 0 ? -1.0 : 1.0;
+    for (std::size_t i = 0; i < placed.descriptorTexts.size(); ++i) {
+        const ScatterLabelPlacement::Label& l = placed.descriptorTexts[i];
+        const QString want = QString::fromStdString(scatterDescriptorText(v->data(), l.index));
+        QVERIFY(want.startsWith(QStringLiteral("descriptor ")));
+        const QPointF label(frame.originX + (l.box.left + l.box.right) / 2.0,
+                            frame.originY + sign * (l.box.top + l.box.bottom) / 2.0);
+        rest(v->viewport(), v->deviceTransform().map(label));
+        QCOMPARE(status(s), want);
+        const QPoint at = v->deviceTransform().map(label).toPoint();
+        QHelpEvent tip(QEvent::ToolTip, at, v->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(v->viewport(), &tip);
+        QCOMPARE(QToolTip::text(), want);
+    }
+    // The loadings as the Axes report writes them: "Petal.Length\t4.0330\t1.0310".
+    const auto report = axesReportText(v->data());
+    QVERIFY(report.has_value());
+    for (int d = 0; d < 4; ++d) {
+        const QString text = QString::fromStdString(scatterDescriptorText(v->data(), d));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^descriptor (.+): loadings axis 1 (\\S+), axis 2 (\\S+)$")).match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        const QString line = m.captured(1) + '\t' + m.captured(2) + '\t' + m.captured(3) + '\n';
+        QVERIFY2(QString::fromStdString(*report).contains(line), qPrintable(line));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "core/base/ascii.h"
 #include "core/output/number_format.h"
@@ -96,6 +97,31 @@ std::optional<std::int16_t> parseDecimalInteger(std::string_view text, NumberTex
     }
     if (kind) *kind = NumberText::Number;
     return static_cast<std::int16_t>(value);
+}
+
+std::optional<int> parseDecimalCount(std::string_view text, NumberText* kind) {
+    if (kind) *kind = NumberText::NotANumber;
+    std::string_view t = trimBlanks(text);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty()) return std::nullopt;
+    for (const char c : t)
+        if (!isDigit(c)) return std::nullopt;
+    constexpr long long kLimit = std::numeric_limits<int>::max();
+    long long value = 0;
+    for (const char c : t) {
+        value = value * 10 + (c - '0');
+        if (value > kLimit + 1) break;
+    }
+    if (value > kLimit + (negative ? 1 : 0)) {
+        if (kind) *kind = NumberText::OutOfRange;
+        return std::nullopt;
+    }
+    if (kind) *kind = NumberText::Number;
+    return static_cast<int>(negative ? -value : value);
 }
 
 std::string formatDialogValue(float value) {

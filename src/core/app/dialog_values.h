@@ -39,6 +39,10 @@ std::optional<double> parseDecimalNumber(std::string_view text, NumberText* kind
 // A decimal integer within 16 bits: optional blanks, an optional sign, digits, optional blanks.
 // Digits beyond 16 bits are OutOfRange.
 std::optional<std::int16_t> parseDecimalInteger(std::string_view text, NumberText* kind = nullptr);
+// A count typed or given on a command line (a number of groups): the same form, within the
+// range of an int; digits beyond it are OutOfRange. Whether the count suits what it counts
+// is the caller's to say.
+std::optional<int> parseDecimalCount(std::string_view text, NumberText* kind = nullptr);
 
 // Value dialog ("Transformation Value"): six significant digits, trailing zeros dropped but the
 // point kept for whole numbers: 2 shows as "2.", 0.7 as "0.7".

@@ -332,7 +332,12 @@ bool isDotNumber(const std::string& s) {
 // it ("1,5", "1.234,5", "1 234,5" for a comma; "1.5", "1,234.5", "1,234,567" for a point); one
 // that reads with both ("1,234", "1.234") speaks for the mark it has as a plain number, as a
 // spreadsheet that groups digits writes a separator in every large number of the column.
-char decimalEvidence(const std::string& f) {
+std::string_view trimSpaces(std::string_view f);
+std::string_view withoutPercentSign(std::string_view f);
+
+char decimalEvidence(const std::string& cell) {
+    // A percentage speaks for the mark of its number.
+    const std::string f(withoutPercentSign(cell));
     std::string plain;
     const bool commaPlain = isCommaNumber(f);
     const bool dotPlain = isDotNumber(f);
@@ -430,35 +435,53 @@ std::string_view trimSpaces(std::string_view f) {
     return f;
 }
 
-// Why a cell that is no number is a number formatted for show, or "" when it is not one:
-// "12%" (a percentage: 12 or 0.12?) and "$1,234.00" or "1.234,00 €" (an amount with its
-// currency sign). They are not guessed at: the column is left out like any other that is not
-// numeric, and the notice says how to export the plain numbers.
-std::string formattedNumberWhy(std::string_view f, char decimal, std::string& scratch) {
-    constexpr const char* kHowToExport =
-        ": format the cells as plain numbers (Number, without symbols) before saving the CSV";
-    if (f.size() > 1 && f.back() == '%') {
-        if (isNumberText(trimSpaces(f.substr(0, f.size() - 1)), decimal, scratch))
-            return std::string("is a percentage") + kHowToExport;
-        return {};
-    }
-    constexpr std::string_view kCurrencies[] = {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"};  // $ € £ ¥
+// The cell without a percent sign at its end ("12%", "12.5 %"), or the cell itself.
+std::string_view withoutPercentSign(std::string_view f) {
+    if (f.size() < 2 || f.back() != '%') return f;
+    return trimSpaces(f.substr(0, f.size() - 1));
+}
+
+// Why a cell that is no number is an amount of money, or "" when it is not one: "$1,234.50",
+// "1.234,50 EUR", "€ 12". The amount is not guessed at (its column may mix currencies, and
+// the sign may stand for a unit the analysis should know of): the column is left out like any
+// other that is not numeric, and the notice says to remove the currency. The number beside
+// the sign may be written with either decimal mark, since a currency cell says nothing of the
+// file's.
+std::string currencyWhy(std::string_view f, char decimal, std::string& scratch) {
+    // $ € £ ¥ ₹, and the codes spreadsheets write beside amounts.
+    constexpr std::string_view kSigns[] = {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5", "\xE2\x82\xB9"};
+    constexpr std::string_view kCodes[] = {"EUR", "USD", "GBP", "CHF", "JPY", "CNY", "CAD", "AUD", "SEK", "NOK", "DKK"};
     std::string_view rest = f;
     std::string sign;
     if (rest.starts_with("-") || rest.starts_with("+")) {
         sign = rest.substr(0, 1);
         rest.remove_prefix(1);
     }
-    bool currency = false;
-    for (const std::string_view c : kCurrencies) {
-        if (rest.starts_with(c)) rest.remove_prefix(c.size()), currency = true;
-        else if (rest.ends_with(c)) rest.remove_suffix(c.size()), currency = true;
-        if (currency) break;
-    }
-    if (!currency) return {};
+    std::string_view found;
+    const auto strip = [&](std::string_view c) {
+        if (rest.starts_with(c)) rest.remove_prefix(c.size());
+        else if (rest.ends_with(c)) rest.remove_suffix(c.size());
+        else return false;
+        found = c;
+        return true;
+    };
+    for (const std::string_view c : kSigns)
+        if (strip(c)) break;
+    if (found.empty())
+        for (const std::string_view c : kCodes)
+            if (strip(c)) break;
+    if (found.empty()) return {};
     rest = trimSpaces(rest);
-    if (rest.empty() || !isNumberText(sign + std::string(rest), decimal, scratch)) return {};
-    return std::string("is an amount with a currency sign") + kHowToExport;
+    if (rest.starts_with("-") && sign.empty()) {
+        sign = "-";
+        rest.remove_prefix(1);
+    }
+    if (rest.empty()) return {};
+    const std::string number = sign + std::string(rest);
+    if (!isNumberText(number, decimal, scratch) && !isNumberText(number, decimal == ',' ? '.' : ',', scratch))
+        return {};
+    return "is an amount with the currency '" + std::string(found) +
+           "': remove the currency from the column (format its cells as plain numbers) before saving the CSV";
 }
 
 // "inf", "-Inf", "Infinity" in any case: R and pandas write an infinite value so. No table
@@ -501,8 +524,16 @@ struct ColumnCells {
     std::size_t textRow = 0;  // first row + 1 with a cell that is not a number
     std::size_t texts = 0;    // cells that are not numbers
     std::string textText;
-    std::string textWhy;       // why that cell is not one, when not for being no number at all
-    std::size_t numbers = 0;   // cells that are numbers
+    std::string textWhy;      // why that cell is not one, when not for being no number at all
+    std::size_t numbers = 0;  // cells that are numbers
+    // Cells that are numbers with a percent sign after them ("12%"), read as the number, and
+    // the first of them.
+    std::size_t percents = 0;
+    std::size_t percentRow = 0;  // row + 1
+    std::string percentText;
+    std::size_t plainRow = 0;  // first row + 1 with a number without the sign
+    // Cells whose digits are not all zeros but that read as 0, too small for single precision.
+    std::vector<std::pair<std::size_t, std::string>> zeroed;  // row, text
     std::size_t errorRow = 0;  // first row + 1 with a spreadsheet's error value ("#DIV/0!")
     std::string errorText;
     int groupMark = kNoGroupMark;  // the mark that groups the column's digits
@@ -533,6 +564,22 @@ struct GridSink : RecordSink {
     bool recordEmpty = true;  // every field of the record so far empty and unquoted
 
     std::size_t rowCount() const { return lines.size(); }
+
+    // A number as a cell may hold it with the decimal mark, its digits grouped or not.
+    NumberStatus parsePlain(std::string_view f, float& v) {
+        NumberStatus status = NumberStatus::NotANumber;
+        if (decimal != ',') {
+            status = parseWholeNumber(f, v);
+        } else if (f.find('.') == std::string_view::npos) {
+            scratch.assign(f);
+            for (char& ch : scratch)
+                if (ch == ',') ch = '.';
+            status = parseWholeNumber(scratch, v);
+        }
+        if (status == NumberStatus::NotANumber && ungroupNumber(f, decimal, scratch) != kNoGroupMark)
+            status = parseWholeNumber(scratch, v);
+        return status;
+    }
 
     void field(const char* s, std::size_t n, bool null) {
         if (!s) n = 0;
@@ -569,10 +616,20 @@ struct GridSink : RecordSink {
             }
             NumberStatus status = ok ? parseWholeNumber(number, v) : NumberStatus::NotANumber;
             std::string why;
+            bool percent = false;
             if (status == NumberStatus::NotANumber) {
-                // A formatted number, digits grouped by a mark; one column groups them by one mark.
                 ColumnCells& col = columns[c];
-                const int mark = ungroupNumber(std::string_view(s, n), decimal, scratch);
+                std::string_view cell(s, n);
+                // A percentage is read as its number: 12 for "12%", the scale the cell shows.
+                // Whether the column is read so is decided once it is whole: every value must
+                // carry the sign.
+                if (const std::string_view inner = withoutPercentSign(cell); inner.size() < cell.size()) {
+                    status = parsePlain(inner, v);
+                    percent = status != NumberStatus::NotANumber;
+                    if (percent) cell = inner;
+                }
+                // A formatted number, digits grouped by a mark; one column groups them by one mark.
+                const int mark = percent ? kNoGroupMark : ungroupNumber(cell, decimal, scratch);
                 if (mark != kNoGroupMark && (col.groupMark == kNoGroupMark || col.groupMark == mark)) {
                     status = parseWholeNumber(scratch, v);
                     if (col.groupMark == kNoGroupMark) {
@@ -584,12 +641,22 @@ struct GridSink : RecordSink {
                           std::to_string(col.groupLine) + " groups them by " + kGroupMarks[col.groupMark].name;
                 }
                 if (status == NumberStatus::NotANumber && why.empty() && col.textRow == 0)
-                    why = formattedNumberWhy(std::string_view(s, n), decimal, scratch);
+                    why = currencyWhy(std::string_view(s, n), decimal, scratch);
                 if (status == NumberStatus::NotANumber && why.empty() && col.textRow == 0 &&
                     isInfinityText(std::string_view(s, n)))
                     why = "is an infinite value, which a table cannot hold";
             }
-            if (status == NumberStatus::Ok) ++columns[c].numbers;
+            if (status == NumberStatus::Ok) {
+                ColumnCells& col = columns[c];
+                if (!percent) {
+                    ++col.numbers;
+                    if (col.plainRow == 0) col.plainRow = row + 1;
+                } else if (col.percents++ == 0) {
+                    col.percentRow = row + 1;
+                    col.percentText = cutLabel(std::string_view(s, n));
+                }
+                if (readAsZero(s, s + n, v)) col.zeroed.emplace_back(row, shownNumber(std::string_view(s, n)));
+            }
             if (status == NumberStatus::TooLarge && columns[c].tooLargeRow == 0) {
                 columns[c].tooLargeRow = row + 1;
                 columns[c].tooLargeText = cutLabel(std::string_view(s, n));
@@ -704,6 +771,60 @@ std::string firstTextCell(const GridSink& g, const Plan& plan, std::size_t c) {
     const std::size_t row = col.textRow - 1;
     return "line " + std::to_string(g.lines[row]) + ", row '" + objectLabel(g, plan, row) + "', column " +
            columnName(plan, c) + ": '" + col.textText + "' " + (col.textWhy.empty() ? "is not a number" : col.textWhy);
+}
+
+// A column of numbers some of which carry a percent sign and some not: which scale the values
+// are on is not known, so it is left out like a column with text.
+bool mixesPercentages(const ColumnCells& col) { return col.percents > 0 && col.numbers > 0; }
+
+// "line 3, row 'y', column 'b': '12%' has a percent sign where line 2's value has none".
+std::string firstMixedPercentCell(const GridSink& g, const Plan& plan, std::size_t c) {
+    const ColumnCells& col = g.columns[c];
+    const std::size_t row = col.percentRow - 1;
+    return "line " + std::to_string(g.lines[row]) + ", row '" + objectLabel(g, plan, row) + "', column " +
+           columnName(plan, c) + ": '" + col.percentText + "' has a percent sign where line " +
+           std::to_string(g.lines[col.plainRow - 1]) +
+           "'s value has none: give every value of the column the sign, or none";
+}
+
+// "percentages were read as the numbers before their % sign in column 'a' ('12%' as 12)".
+void notePercentages(const GridSink& g, Plan& plan) {
+    std::vector<std::size_t> columns;
+    for (const std::size_t c : plan.descriptors)
+        if (g.columns[c].percents > 0) columns.push_back(c);
+    if (columns.empty()) return;
+    constexpr std::size_t kNamed = 5;
+    std::string list;
+    for (std::size_t k = 0; k < std::min(columns.size(), kNamed); ++k)
+        list += (k == 0 ? "" : ", ") + columnName(plan, columns[k]);
+    if (columns.size() > kNamed) list += ", ...";
+    const ColumnCells& first = g.columns[columns.front()];
+    plan.notices.push_back("percentages were read as the numbers before their % sign in " +
+                           (columns.size() == 1 ? "column " : std::to_string(columns.size()) + " columns: ") + list +
+                           " ('" + first.percentText + "' as " + std::string(withoutPercentSign(first.percentText)) +
+                           ")");
+}
+
+// Values too small for single precision that read as 0, in the descriptors and objects kept.
+void noteZeroedValues(const GridSink& g, Plan& plan) {
+    ZeroedValues zeroed;
+    std::size_t firstRow = 0;
+    std::size_t firstColumn = 0;
+    const std::string* firstText = nullptr;
+    for (const std::size_t c : plan.descriptors)
+        for (const auto& [row, text] : g.columns[c].zeroed) {
+            if (plan.rowDropped[row]) continue;
+            ++zeroed.count;
+            if (firstText && row >= firstRow) continue;
+            firstRow = row;
+            firstColumn = c;
+            firstText = &text;
+        }
+    if (zeroed.count == 0) return;
+    zeroed.firstRow = objectLabel(g, plan, firstRow);
+    zeroed.firstColumn = columnName(plan, firstColumn);
+    zeroed.firstText = *firstText;
+    plan.notices.push_back(zeroedValuesNotice(zeroed, g.lines[firstRow]));
 }
 
 // "thousands separators (comma) were read in column 'a'", one notice for each mark.
@@ -826,7 +947,7 @@ std::string extraLineHint(const GridSink& g, const Plan& plan) {
         if (plan.roles[c] == ColumnRole::Label) continue;
         const ColumnCells& col = g.columns[c];
         if (!std::isnan(g.values[c])) return {};  // the line has a number
-        keepsOut = keepsOut || (col.textRow == 1 && col.texts == 1 && col.numbers > 0);
+        keepsOut = keepsOut || (col.textRow == 1 && col.texts == 1 && col.numbers + col.percents > 0);
     }
     if (!keepsOut) return {};
     bool title = true;
@@ -909,8 +1030,13 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
             std::string notice = "column " + columnName(plan, c) + " is not numeric and was left out";
             // A column of numbers but for some cells (R's Inf, a stray word) names the first of
             // them, so that it can be found and mended.
-            if (g.columns[c].numbers > 0 || !g.columns[c].textWhy.empty()) notice += "; " + firstTextCell(g, plan, c);
+            if (g.columns[c].numbers + g.columns[c].percents > 0 || !g.columns[c].textWhy.empty())
+                notice += "; " + firstTextCell(g, plan, c);
             plan.notices.push_back(std::move(notice));
+        } else if (mixesPercentages(g.columns[c])) {
+            plan.roles.push_back(ColumnRole::LeftOut);
+            plan.notices.push_back("column " + columnName(plan, c) + " is not numeric and was left out; " +
+                                   firstMixedPercentCell(g, plan, c));
         } else {
             plan.roles.push_back(ColumnRole::Descriptor);
             plan.descriptors.push_back(c);
@@ -929,10 +1055,12 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         std::size_t firstRow = 0;
         for (std::size_t c = 0; c < width; ++c) {
             const ColumnCells& col = g.columns[c];
-            if (plan.roles[c] != ColumnRole::LeftOut || col.textRow == 0) continue;
-            if (firstRow != 0 && col.textRow >= firstRow) continue;
-            firstRow = col.textRow;
-            first = "; " + firstTextCell(g, plan, c);
+            const bool mixed = col.textRow == 0 && mixesPercentages(col);
+            const std::size_t row = mixed ? col.percentRow : col.textRow;
+            if (plan.roles[c] != ColumnRole::LeftOut || row == 0) continue;
+            if (firstRow != 0 && row >= firstRow) continue;
+            firstRow = row;
+            first = "; " + (mixed ? firstMixedPercentCell(g, plan, c) : firstTextCell(g, plan, c));
         }
         const std::string hint = extraLineHint(g, plan);
         return fail(refusal(g.headerLine, "no column holds only numbers and missing values" + first +
@@ -949,7 +1077,7 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
         const ColumnCells& col = g.columns[tooLarge - 1];
         const std::size_t row = col.tooLargeRow - 1;
         return fail(refusal(g.lines[row], objectLabel(g, plan, row), columnName(plan, tooLarge - 1),
-                            "'" + col.tooLargeText + "' is beyond single precision"));
+                            beyondSinglePrecision("'" + col.tooLargeText + "'")));
     }
 
     const auto cell = [&](std::size_t row, std::size_t c) { return g.values[row * width + c]; };
@@ -1011,8 +1139,10 @@ Plan makePlan(const GridSink& g, const DelimitedChoices& chosen, LabelColumn lab
                                               " objects; a table holds at most 32,767"));
     }
     if (std::string hint = extraLineHint(g, plan); !hint.empty()) plan.notices.push_back(std::move(hint));
+    noteZeroedValues(g, plan);
     noteTotalsRow(g, plan);
     noteGrouping(g, plan);
+    notePercentages(g, plan);
     noteCutLabels(g, plan);
     noteRepeatedLabels(g, plan);
     return plan;

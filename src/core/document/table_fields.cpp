@@ -1,7 +1,9 @@
 #include "core/document/table_fields.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <system_error>
 #include <unordered_map>
 
@@ -182,6 +184,67 @@ NumberStatus parseWholeNumber(std::string_view text, float& value) {
     if (stop != end) return NumberStatus::NotANumber;
     if (status == NumberStatus::Ok) value = v;
     return status;
+}
+
+namespace {
+
+// A limit as a message gives it, six significant digits with the exponent's usual two digits
+// (the reports' three-digit exponents are for reports).
+std::string limitText(float v) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 6);
+    return std::string(buffer, r.ptr);
+}
+
+}  // namespace
+
+std::string beyondSinglePrecision(const std::string& shown) {
+    return shown + " is beyond single precision (the largest value a table holds is " + limitText(FLT_MAX) + ")";
+}
+
+std::string shownNumber(std::string_view text) {
+    constexpr std::size_t kShown = 24;
+    const std::size_t shown = utf8PrefixLength(text.data(), text.size(), kShown);
+    return std::string(text.substr(0, shown)) + (shown < text.size() ? "..." : "");
+}
+
+bool readAsZero(const char* begin, const char* end, float value) {
+    if (value != 0.0f) return false;
+    for (const char* p = begin; p != end && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '1' && *p <= '9') return true;
+    return false;
+}
+
+void ZeroedValues::add(std::size_t place, const std::string& row, const std::string& column, std::string_view text) {
+    if (count++ > 0) return;
+    firstPlace = place;
+    firstRow = row;
+    firstColumn = column;
+    firstText = shownNumber(text);
+}
+
+void ZeroedValues::append(const ZeroedValues& later) {
+    if (later.count == 0) return;
+    if (count == 0) {
+        firstPlace = later.firstPlace;
+        firstRow = later.firstRow;
+        firstColumn = later.firstColumn;
+        firstText = later.firstText;
+    }
+    count += later.count;
+}
+
+std::string zeroedValuesNotice(const ZeroedValues& zeroed, int firstLine) {
+    if (zeroed.count == 0) return {};
+    const std::string smallest = " (the smallest a table holds is " +
+                                 limitText(std::numeric_limits<float>::denorm_min()) + ")";
+    const std::string place = "line " + std::to_string(firstLine) + ", row '" + zeroed.firstRow + "', column " +
+                              zeroed.firstColumn;
+    if (zeroed.count == 1)
+        return "the value '" + zeroed.firstText + "' (" + place +
+               ") is too small for single precision and was read as 0" + smallest;
+    return std::to_string(zeroed.count) + " values are too small for single precision and were read as 0" + smallest +
+           "; the first, " + place + ": '" + zeroed.firstText + "'";
 }
 
 }  // namespace tamix

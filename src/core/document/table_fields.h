@@ -2,6 +2,7 @@
 // The field rules that every table reader shares: how a label is cut to its slot and what a
 // number is.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,34 @@ NumberStatus parseNumberPrefix(const char* p, const char* end, const char*& stop
 
 // The whole of `text` is one number.
 NumberStatus parseWholeNumber(std::string_view text, float& value);
+
+// "'1e39' is beyond single precision (the largest value a table holds is 3.40282e+38)": the
+// refusal of a number too large, `shown` the number as the message quotes it.
+std::string beyondSinglePrecision(const std::string& shown);
+
+// A number as a notice quotes it: its first 24 bytes, and "..." when it is longer.
+std::string shownNumber(std::string_view text);
+
+// A number whose digits are not all zeros but that lies below the smallest single-precision
+// value, so that it was read as 0 (or -0): [begin, end) is the number as read, `value` what it
+// became.
+bool readAsZero(const char* begin, const char* end, float value);
+
+// The values of a read that became 0 so, in the order of the file.
+struct ZeroedValues {
+    std::int64_t count = 0;
+    std::size_t firstPlace = 0;  // where the first stood, as the reader measures it (line, offset)
+    std::string firstRow;        // its row label and column name, as the messages name a cell
+    std::string firstColumn;
+    std::string firstText;
+
+    void add(std::size_t place, const std::string& row, const std::string& column, std::string_view text);
+    void append(const ZeroedValues& later);
+};
+
+// The notice of such values, "" when there are none:
+//   "3 values are too small for single precision and were read as 0 (the smallest a table
+//   holds is 1.4013e-45); the first, line 5, row 'r2', column 'A': '1e-50'"
+std::string zeroedValuesNotice(const ZeroedValues& zeroed, int firstLine);
 
 }  // namespace tamix

@@ -39,6 +39,8 @@ public:
     std::string trailingTextNotice() const;
     // After scan(): the notices of labels longer than a label slot, rows' and columns'.
     std::vector<std::string> labelCutNotices(const DataTable& table) const;
+    // After scan(): the notice of values too small for single precision that read as 0, or "".
+    std::string zeroedValuesNotice(const DataTable& table) const;
 
 private:
     void skipSpace() {
@@ -80,6 +82,9 @@ private:
     // Labels cut to their slot, placed by their offset in the text.
     LabelCuts m_rowCuts;
     LabelCuts m_columnCuts;
+    // Values read as 0 for being too small, the first placed by its offset and its column.
+    ZeroedValues m_zeroed;
+    int m_zeroedColumn = -1;
     Error m_error;
 
     // The header's counts as given, and where it begins.
@@ -317,7 +322,12 @@ bool TableScanner::readValues() {
             if (endsToken(m_p)) return fail(m_p, "expected a number, found " + describe(m_p));
             return fail(m_p, describe(m_p) + " is not a number");
         case NumberStatus::TooLarge:
-            return fail(m_p, describe(m_p) + " is beyond single precision");
+            return fail(m_p, beyondSinglePrecision(describe(m_p)));
+        }
+        if (readAsZero(m_p, stop, v)) {
+            if (m_zeroed.count == 0) m_zeroedColumn = j;
+            m_zeroed.add(static_cast<std::size_t>(m_p - m_begin), m_rowLabel, std::string(),
+                         std::string_view(m_p, static_cast<std::size_t>(stop - m_p)));
         }
         if (m_out) *m_out++ = v;
         m_p = stop;
@@ -366,6 +376,8 @@ bool TableScanner::readRowsInParts() {
         bool ok = false;
         std::vector<std::string> labels;
         LabelCuts cuts;
+        ZeroedValues zeroed;
+        int zeroedColumn = -1;
     };
     std::vector<Part> part(static_cast<std::size_t>(parts));
     std::atomic<int> next{0};
@@ -420,6 +432,8 @@ bool TableScanner::readRowsInParts() {
             p.end = scanner.m_p;
             p.labels = std::move(scanner.m_rowLabels);
             p.cuts = std::move(scanner.m_rowCuts);
+            p.zeroed = std::move(scanner.m_zeroed);
+            p.zeroedColumn = scanner.m_zeroedColumn;
         }
     };
     pool.run(readPart);
@@ -438,6 +452,9 @@ bool TableScanner::readRowsInParts() {
     for (int k = 0; k < joined; ++k) {
         for (std::string& label : part[static_cast<std::size_t>(k)].labels) m_rowLabels.push_back(std::move(label));
         m_rowCuts.append(part[static_cast<std::size_t>(k)].cuts);
+        const Part& p = part[static_cast<std::size_t>(k)];
+        if (m_zeroed.count == 0 && p.zeroed.count > 0) m_zeroedColumn = p.zeroedColumn;
+        m_zeroed.append(p.zeroed);
     }
     m_p = at;
     m_fieldEnd = at;
@@ -499,6 +516,14 @@ std::vector<std::string> TableScanner::labelCutNotices(const DataTable& table) c
     note(m_columnCuts, "column label", "column labels", table.columnLabels);
     note(m_rowCuts, "row label", "row labels", table.rowLabels);
     return out;
+}
+
+std::string TableScanner::zeroedValuesNotice(const DataTable& table) const {
+    if (m_zeroed.count == 0) return {};
+    ZeroedValues zeroed = m_zeroed;
+    if (m_zeroedColumn >= 0 && m_zeroedColumn < static_cast<int>(table.columnLabels.size()))
+        zeroed.firstColumn = "'" + table.columnLabels[static_cast<std::size_t>(m_zeroedColumn)] + "'";
+    return tamix::zeroedValuesNotice(zeroed, lineAt(m_begin + zeroed.firstPlace));
 }
 
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
@@ -585,6 +610,8 @@ Result<DataTable> readTableText(std::string_view text, char separator, const Par
         Result<DataTable> table = scanner.scan();
         if (table && notices) {
             for (std::string& notice : scanner.labelCutNotices(*table)) notices->push_back(std::move(notice));
+            if (std::string notice = scanner.zeroedValuesNotice(*table); !notice.empty())
+                notices->push_back(std::move(notice));
             if (std::string notice = scanner.trailingTextNotice(); !notice.empty())
                 notices->push_back(std::move(notice));
         }

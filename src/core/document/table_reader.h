@@ -19,8 +19,9 @@
 // split a UTF-8 sequence, and a notice says how many row and column labels were cut, which was
 // the first and whether the cut made any equal to another label. A value is an optional sign, digits with an optional ".", and an
 // optional exponent ("nan", "inf" and hexadecimal numbers are not numbers); it is stored as the
-// nearest 32-bit float. A value too large for single precision (1e39) is refused; one too small
-// (1e-50) reads as the nearest float, zero or subnormal, keeping its sign.
+// nearest 32-bit float. A value too large for single precision (1e39) is refused, the message
+// naming the largest a table holds; one too small (1e-50) reads as the nearest float, zero or
+// subnormal, keeping its sign, and a notice says how many read as 0 and where the first stood.
 //
 // A file that does not follow the format is refused with an Error of code BadFormat whose line
 // is set and whose text names the line, the row and column where known and what was expected:
@@ -40,8 +41,9 @@ namespace tamix {
 Result<DataTable> readTable(std::istream& in, char separator);
 // The whole file already in memory. The rows of a large text are read on up to options'
 // threads, with the same result, bit for bit, and the same errors. *notices gets the
-// notices of cut labels, then "the first line states 5 rows; 2 more lines after them (from
-// line 9) were not read" when lines with anything but white space follow the stated rows.
+// notices of cut labels, then that of values read as 0 for being too small, then "the first
+// line states 5 rows; 2 more lines after them (from line 9) were not read" when lines with
+// anything but white space follow the stated rows.
 Result<DataTable> readTableText(std::string_view text, char separator, const ParallelOptions& options = {},
                                 std::vector<std::string>* notices = nullptr);
 // Sets DataTable::path. A file that cannot be opened or read gives an Io error naming the path

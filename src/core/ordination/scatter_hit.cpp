@@ -58,7 +58,8 @@ Rect drawnBox(const DrawingFrame& frame, const Box& b) {
 
 }  // namespace
 
-std::optional<int> scatterObjectAt(const ScatterViewData& view, const ScatterScreen& screen, PointerAt pointer) {
+std::optional<int> scatterObjectAt(const ScatterViewData& view, const ScatterScreen& screen, PointerAt pointer,
+                                   double* distance) {
     if (!hasPlot(screen)) return std::nullopt;
     const ScatterGeometry& g = *screen.geometry;
     const int count = placedCount(view);
@@ -106,6 +107,32 @@ std::optional<int> scatterObjectAt(const ScatterViewData& view, const ScatterScr
             bestCentre = centre;
         }
     }
+    if (best && distance) *distance = bestDistance;
+    return best;
+}
+
+std::optional<int> scatterDescriptorAt(const ScatterViewData& view, const ScatterScreen& screen, PointerAt pointer,
+                                       double* distance) {
+    if (screen.layout != Layout::Readable || !screen.placement || !screen.geometry || !view.ordination.hasLoadings)
+        return std::nullopt;
+    const ScatterLabelPlacement& placement = *screen.placement;
+    const DrawingFrame& frame = screen.geometry->frame;
+    const int count = std::min({view.selection.descriptorCount, view.ordination.descriptorCount(),
+                                static_cast<int>(view.ordination.loadings[1].size())});
+    std::optional<int> best;
+    double bestDistance = 2.0;
+    for (std::size_t i = 0; i < placement.descriptorTexts.size(); ++i) {
+        const int d = placement.descriptorTexts[i].index;
+        if (d < 0 || d >= count) continue;
+        const Rect r = drawnBox(frame, placement.descriptorTexts[i].box);
+        double dist = pointer.distanceTo(r.x1, r.y1, r.x2, r.y2);
+        if (i < placement.descriptorTips.size())
+            dist = std::min(dist, pointer.distanceTo(placement.descriptorTips[i].x, placement.descriptorTips[i].y));
+        if (dist > 1.0 || (best && dist >= bestDistance)) continue;
+        best = d;
+        bestDistance = dist;
+    }
+    if (best && distance) *distance = bestDistance;
     return best;
 }
 
@@ -127,6 +154,19 @@ std::string scatterObjectText(const ScatterViewData& view, int k, int group) {
                        formatFixed(o.scores[1][k], 4);
     if (group > 0) text += ", group " + formatInt(group);
     return text;
+}
+
+std::string scatterDescriptorText(const ScatterViewData& view, int d) {
+    const Selection& s = view.selection;
+    const Ordination& o = view.ordination;
+    if (!s.document || !o.hasLoadings || d < 0 || d >= s.descriptorCount || d >= o.descriptorCount() ||
+        d >= static_cast<int>(o.loadings[1].size()) || d >= static_cast<int>(s.descriptorIndex.size()))
+        return {};
+    const std::vector<std::string>& names = s.columnAnalysis() ? s.document->rowLabels : s.document->columnLabels;
+    const int i = s.descriptorIndex[d];
+    const std::string name = i >= 0 && i < static_cast<int>(names.size()) ? names[i] : std::string();
+    return "descriptor " + name + ": loadings axis 1 " + formatFixed(o.loadings[0][d], 4) + ", axis 2 " +
+           formatFixed(o.loadings[1][d], 4);
 }
 
 }  // namespace tamix

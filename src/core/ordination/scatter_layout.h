@@ -81,6 +81,8 @@ struct ScatterLabelPlacement {
     int ascent = 0;
     int marker = 0, markerX = 0;  // half the height and width of a marker
     std::vector<Label> descriptorTexts, objectTexts;
+    // Where the arrow of each of descriptorTexts ends, in the frame's own coordinates.
+    std::vector<Point> descriptorTips;
     std::vector<Leader> leaders;
 };
 

@@ -557,6 +557,7 @@ ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const Dra
                         descriptorGrid.add(b.grown(spacing));
                         for (const Box& p : shaft) shaftGrid.add(p);
                         out.descriptorTexts.push_back(Label{b, arrow.index});
+                        out.descriptorTips.push_back(Point{xOf(arrow.ex), yOf(arrow.ev)});
                         placed = true;
                         break;
                     }

@@ -249,7 +249,14 @@ void CClassView::cutAtGroups() {
     CCutDlg dialog(CCutDlg::Kind::Groups, app().mainWindow());
     dialog.check = [this, similarity](const std::string& text) -> Result<double> {
         NumberText kind = NumberText::NotANumber;
-        const std::optional<std::int16_t> k = parseDecimalInteger(text.substr(0, kEditTextLimit), &kind);
+        const std::string typed = text.substr(0, kEditTextLimit);
+        const std::optional<int> k = parseDecimalCount(typed, &kind);
+        // A count beyond any table's objects is told as one above these objects.
+        if (kind == NumberText::OutOfRange && typed.find('-') == std::string::npos)
+            return Error{ErrorCode::Invalid,
+                         "No cut gives that many groups: the dendrogram has " +
+                             formatInt(m_data.dendrogram.leafCount()) + " objects",
+                         0};
         if (!k || *k < 1) return Error{ErrorCode::Invalid, "Please enter a number of groups from 1 up.", 0};
         return cutLevelForGroupCount(m_data.dendrogram, *k, similarity);
     };

@@ -116,12 +116,19 @@ int COrdView::shownGroup(int k) {
 
 QString COrdView::hoverText(QPointF devicePoint) {
     std::optional<int> k;
+    double objectDistance = 0.0;
     const PointerAt p = pointerAt(devicePoint);
     measureOnScreen([&](Canvas& measure) {
         ScatterScreen s = screen();
         s.measure = &measure;
-        k = scatterObjectAt(m_data, s, p);
+        k = scatterObjectAt(m_data, s, p, &objectDistance);
     });
+    // A biplot's arrow names its descriptor where the pointer is nearer to its tip or label
+    // than to any object.
+    double descriptorDistance = 0.0;
+    const std::optional<int> d = scatterDescriptorAt(m_data, screen(), p, &descriptorDistance);
+    if (d && (!k || descriptorDistance < objectDistance))
+        return QString::fromStdString(scatterDescriptorText(m_data, *d));
     return k ? objectText(*k) : QString();
 }
 

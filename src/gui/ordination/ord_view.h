@@ -46,6 +46,8 @@ public:
     // The layout of the latest drawing on the screen: what the zoom's hit test reads. Prints,
     // previews and copies leave it alone.
     const ScatterGeometry& screenGeometry() const { return m_geometry; }
+    // Where the latest readable screen drawing put its labels and descriptor arrows.
+    const ScatterLabelCache& screenLabels() const { return m_labelCache; }
     bool zoomDragging() const { return m_zoomDragging; }
     QPoint zoomCorner() const { return m_zoomCorner; }
 
@@ -62,7 +64,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The object nearest the pointer: its label, scores and group.
+    // The object nearest the pointer (its label, scores and group), or the descriptor whose
+    // arrow tip or label is nearer (its name and loadings).
     QString hoverText(QPointF devicePoint) override;
     QString objectText(int k) override;
     QRectF foundObjectRect(int k) override;
