@@ -177,6 +177,7 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
                           "Cut &Levels...", "Compare &Strategies...", "&Axes..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
+    QCOMPARE(itemTexts(s.frame().menu("&View")), QStringList({"&Toolbar", "&Status Bar", "-", "&Fit to Window"}));
 
     // The table window handles Copy, Print, the reports and Font, but not Result.
     for (C id : {C::EditCopy, C::FilePrint, C::FilePrintPreview, C::FileSaveAs, C::FileSave, C::FrequencyReport,
@@ -193,6 +194,7 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
     s.frame().updateActions();
     QCOMPARE(menuTitles(s.frame()), QStringList({"&File", "&Edit", "&Options", "&Resemblance", "&View", "&Help"}));
     QCOMPARE(itemTexts(s.frame().menu("&Edit")), QStringList({"&Paste\tCtrl+V"}));
+    QCOMPARE(itemTexts(s.frame().menu("&View")), QStringList({"&Toolbar", "&Status Bar"}));
     QVERIFY(!s.enabled(C::EditCopy));
 }
 

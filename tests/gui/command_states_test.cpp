@@ -100,7 +100,7 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
                {C::FrequencyReport, C::ResemblanceReport, C::Axes},
                kClusterOnly,
                {C::WindowNew, C::WindowCascade, C::WindowTileHorz, C::WindowArrange, C::NextPane, C::PrevPane,
-                C::CloseChildWindow, C::ChildSystemMenu}}),
+                C::CloseChildWindow, C::ChildSystemMenu, C::FitToWindow}}),
          kMarked},
         {"table window", [&] { QVERIFY(s.app->openDocumentFile(dune)); },
          join({kAlwaysGrey, kUnusedRecent, kClusterOnly, {C::Axes}}), kMarked},
@@ -112,7 +112,7 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
          join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes}}), kMarked},
         // Show Descriptors is for the readable layout only.
         {"cluster window, classic layout", [&] { s.run(C::ClassicLayout); },
-         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes, C::ShowDescriptors}}),
+         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes, C::ShowDescriptors, C::FitToWindow}}),
          join({kMarked, {C::ClassicLayout}})},
         {"scatter window",
          [&] {
@@ -120,10 +120,10 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
              s.run(C::PrincipalComponents);
              QVERIFY(qobject_cast<COrdView*>(s.activeView())->built());
          },
-         join(
-             {kAlwaysGrey,
-              kUnusedRecent,
-              {C::GroupsReport, C::GroupProfiles, C::CutLevels, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight}}),
+         join({kAlwaysGrey,
+               kUnusedRecent,
+               {C::GroupsReport, C::GroupProfiles, C::CutLevels, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight,
+                C::FitToWindow}}),
          kMarked},
         // Too few objects: the window stays empty and has no merges to report or cut.
         {"empty cluster window",
@@ -132,7 +132,8 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
              s.run(C::Ward);
              QVERIFY(!qobject_cast<CClassView*>(s.activeView())->built());
          },
-         join({kAlwaysGrey, {C::FileMru3, C::FileMru4}, kClusterOnly, {C::Axes, C::FindObject}}), kMarked},
+         join({kAlwaysGrey, {C::FileMru3, C::FileMru4}, kClusterOnly, {C::Axes, C::FindObject, C::FitToWindow}}),
+         kMarked},
     };
     for (const Case& c : kCases) {
         c.open();

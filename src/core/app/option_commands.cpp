@@ -76,7 +76,8 @@ std::optional<Strategy> strategyOf(CommandId id) { return typedId<Strategy>(id);
 
 CommandMark commandMark(CommandId id) {
     if (isCoefficient(id) || isOrientation(id)) return CommandMark::Radio;
-    if (transformationOf(id) || id == CommandId::ClassicLayout || id == CommandId::ShowDescriptors)
+    if (transformationOf(id) || id == CommandId::ClassicLayout || id == CommandId::ShowDescriptors ||
+        id == CommandId::FitToWindow)
         return CommandMark::Check;
     return CommandMark::None;
 }

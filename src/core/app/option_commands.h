@@ -69,6 +69,8 @@ enum class CommandId : std::int32_t {
     CutAtHeight = 81,
     FindObject = 90,
     FindAgain = 91,
+    // View: the whole readable picture of the active table or cluster window in its area.
+    FitToWindow = 92,
     // File, Edit, Window, View and Help: the framework-level commands of the menus, toolbar and
     // accelerators.
     FileNew = 57600,

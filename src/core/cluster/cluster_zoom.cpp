@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -126,6 +127,22 @@ Result<std::optional<ClusterViewData>> buildZoom(const ClusterViewData& source, 
                                                  int x, int y) {
     try {
         const int n = source.dendrogram.leafCount();
+        if (const LeafBlock* b = leafBlockAt(geometry, x, y)) {
+            // A block shows none of its inner tree: the zoom is the whole block, cut just beyond
+            // its farthest merge so that every merge inside it is copied.
+            if (b->firstRow < 0 || b->lastRow >= n || b->count() <= 2 || b->count() >= n)
+                return std::optional<ClusterViewData>();
+            std::vector<std::int16_t> members;
+            members.reserve(static_cast<std::size_t>(b->count()));
+            for (int k = b->firstRow; k <= b->lastRow; ++k) members.push_back(source.dendrogram.leafOrder[k]);
+            const bool similarity = source.selection.similarity == 1;
+            const double beyond = std::nextafter(static_cast<double>(b->height),
+                                                 similarity ? -std::numeric_limits<double>::infinity()
+                                                            : std::numeric_limits<double>::infinity());
+            auto zoom = buildZoomView(source, members, beyond);
+            if (!zoom) return zoom.error();
+            return std::optional<ClusterViewData>(std::move(*zoom));
+        }
         const double threshold = xToHeight(geometry, x);
         auto clusters = cutDendrogram(source.dendrogram, threshold, source.selection.similarity == 1);
         if (!clusters) return clusters.error();

@@ -46,7 +46,8 @@ Result<ClusterViewData> buildZoomView(const ClusterViewData& source, const std::
 
 // What a right release at the logical point (x, y) of the source's latest drawing zooms: the
 // height xToHeight(x), the cut, the leaf at y and its cluster. Nothing when that cluster has
-// one, two or all of the objects (no window is opened then).
+// one, two or all of the objects (no window is opened then). A point on a shaded block of a
+// lower tree drawn as blocks zooms that whole block.
 Result<std::optional<ClusterViewData>> buildZoom(const ClusterViewData& source, const DendrogramGeometry& geometry,
                                                  int x, int y);
 

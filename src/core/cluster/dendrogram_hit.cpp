@@ -51,6 +51,15 @@ DendrogramHit dendrogramHitAt(const Dendrogram& dendrogram, const DendrogramGeom
         return hit;
     }
     if (p.x < g.axisLeft - p.reachX || p.x > std::max(g.treeRight, g.axisLeft) + p.reachX) return hit;
+    // A block's shading counts from its left end to within reach of its right edge, so that a
+    // block whose merges lie close to the leaves' end of the axis can still be pointed at.
+    if (const LeafBlock* b = leafBlockAt(g, std::max<double>(g.axisLeft, p.x - p.reachX), p.y)) {
+        hit.kind = DendrogramHit::Kind::Block;
+        hit.leaf = b->firstRow;
+        hit.lastLeaf = b->lastRow;
+        hit.members = b->count();
+        return hit;
+    }
 
     // The brackets replayed as the layout draws them: every position starts at its leaf, and a
     // merged cluster stands at its bracket's middle (rounded in the classic layout) and height.
@@ -62,13 +71,25 @@ DendrogramHit dendrogramHitAt(const Dendrogram& dendrogram, const DendrogramGeom
         const int q = dendrogram.leafOrder[k];
         if (isPosition(q)) ys[q] = *leafLineY(g, n, k);
     }
+    // The tree above a lower tree's blocks reaches out from the middle of each block's rows.
+    const bool blocked = g.blockMerges.size() == dendrogram.merges.size();
+    if (blocked) {
+        for (const LeafBlock& b : g.blocks) {
+            if (!isPosition(b.position)) continue;
+            ys[b.position] = (*leafLineY(g, n, std::clamp(b.firstRow, 0, n - 1)) +
+                              *leafLineY(g, n, std::clamp(b.lastRow, 0, n - 1))) /
+                             2.0;
+            xs[b.position] = b.right;
+            members[b.position] = b.count();
+        }
+    }
     const bool classic = g.layout == Layout::Classic;
     double nearest = 1.0 + 1e-9;
     int enclosing = -1, enclosingMembers = 0;
     const auto& merges = dendrogram.merges;
     for (std::size_t i = 0; i < merges.size(); ++i) {
         const int a = merges[i].first, b = merges[i].second;
-        if (!isPosition(a) || !isPosition(b)) continue;
+        if (!isPosition(a) || !isPosition(b) || (blocked && g.blockMerges[i])) continue;
         const double mx = heightToX(g, merges[i].height);
         const double ya = ys[a], yb = ys[b];
         const int size = members[a] + members[b];
@@ -102,6 +123,10 @@ std::string leafText(const std::string& label, int leaf, int n, int group) {
     std::string text = label + ": leaf " + formatInt(leaf + 1) + " of " + formatInt(n);
     if (group > 0) text += ", group " + formatInt(group);
     return text;
+}
+
+std::string blockText(const std::string& firstLabel, const std::string& lastLabel, int members) {
+    return "Block of " + formatInt(members) + " objects: " + firstLabel + " to " + lastLabel;
 }
 
 std::string mergeText(const MergeStep& merge, int members) {

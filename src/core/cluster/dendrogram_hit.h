@@ -12,11 +12,13 @@
 namespace tamix {
 
 struct DendrogramHit {
-    enum class Kind { None, Leaf, Merge };
+    enum class Kind { None, Leaf, Merge, Block };
     Kind kind = Kind::None;
-    int leaf = -1;    // Leaf: the leaf's row from the top (its label's place in the view)
-    int merge = -1;   // Merge: the merge's place in the dendrogram's list
-    int members = 0;  // Merge: how many objects its branch holds
+    int leaf = -1;      // Leaf: the leaf's row from the top (its label's place in the view);
+                        // Block: its first leaf's row
+    int lastLeaf = -1;  // Block: its last leaf's row
+    int merge = -1;     // Merge: the merge's place in the dendrogram's list
+    int members = 0;    // Merge, Block: how many objects its branch holds
 };
 
 // Over the label column (left of the tree, within the frame), the leaf whose label the pointer
@@ -24,7 +26,8 @@ struct DendrogramHit {
 // below the pointer; in the readable layout, whose rows are centred on their leaves, the
 // nearest. Over the tree, the merge whose bracket (the vertical line at its height and the two
 // lines from its branches to it) lies nearest to the pointer within its reach, or else the
-// smallest branch whose bracket encloses the pointer. Nothing elsewhere (the axis, the margins),
+// smallest branch whose bracket encloses the pointer; over the shaded block of a lower tree
+// drawn as blocks, that block. Nothing elsewhere (the axis, the margins),
 // and nothing for a drawing without leaves.
 DendrogramHit dendrogramHitAt(const Dendrogram& dendrogram, const DendrogramGeometry& geometry, int n,
                               PointerAt pointer);
@@ -37,5 +40,8 @@ std::optional<double> leafLineY(const DendrogramGeometry& geometry, int n, int k
 // has a cut), and "Merge at 0.4123: 12 objects" with the height as the Result report writes it.
 std::string leafText(const std::string& label, int leaf, int n, int group = 0);
 std::string mergeText(const MergeStep& merge, int members);
+// A block of the lower tree by its first and last leaf: "Block of 120 objects: setosa 1 to
+// versicolor 7".
+std::string blockText(const std::string& firstLabel, const std::string& lastLabel, int members);
 
 }  // namespace tamix

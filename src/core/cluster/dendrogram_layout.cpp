@@ -92,6 +92,19 @@ bool inTreeArea(const DendrogramGeometry& g, Point p) {
     return top < p.y && p.y < bottom && g.axisLeft < p.x && p.x < g.treeRight;
 }
 
+const LeafBlock* leafBlockAt(const DendrogramGeometry& g, double x, double y) {
+    if (g.blocks.empty() || !(g.leafStep != 0.0f) || x < g.axisLeft) return nullptr;
+    const double step = g.leafStep;
+    for (const LeafBlock& b : g.blocks) {
+        if (x > b.right) continue;
+        // From half a row before its first leaf to half a row after its last, whichever way y grows.
+        const double a = g.leafOrigin + (b.firstRow - 0.5) * step;
+        const double c = g.leafOrigin + (b.lastRow + 0.5) * step;
+        if (y >= std::min(a, c) && y <= std::max(a, c)) return &b;
+    }
+    return nullptr;
+}
+
 void drawCutLine(Canvas& canvas, const DendrogramGeometry& g, Coord x) {
     CanvasState keep(canvas);
     canvas.setPen(Pen{PenStyle::Dot, kRed});

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/cluster/dendrogram.h"
 #include "core/document/selection.h"
@@ -33,6 +34,17 @@
 #include "core/output/font_setting.h"
 
 namespace tamix {
+
+// One block of the lower tree as a readable page draws it: a branch whose leaves lie too close
+// for lines of their own, shaded across its rows from the axis's left end to its farthest merge.
+struct LeafBlock {
+    int firstRow = 0;  // its leaves are the rows firstRow .. lastRow, side by side
+    int lastRow = 0;
+    int position = 0;     // the cluster's position in the merge list (its smallest member's)
+    Coord right = 0;      // x of its farthest merge: the block's right edge
+    float height = 0.0f;  // its farthest merge's height (the largest distance, smallest similarity)
+    int count() const { return lastRow - firstRow + 1; }
+};
 
 // The geometry a drawing leaves for the mouse interaction and the zoom builder.
 struct DendrogramGeometry {
@@ -53,12 +65,19 @@ struct DendrogramGeometry {
     std::int16_t similarity = 0;  // 1: larger heights are closer and lie at the left
     // The readable layout's additions; the classic layout leaves them as they are here.
     Layout layout = Layout::Classic;
-    double leafOrigin = 0.0;     // y of the first leaf, which scrolling may put beyond 16 bits
-    double contentHeight = 0.0;  // on screen: the height all rows and the axis need (scroll range)
-    int labelsEvery = 1;         // one label in labelsEvery is drawn
-    int leafBlocks = 0;          // on a fixed page too short for a line per leaf: the lower tree's
-                                 // blocks (0: every leaf line and bracket drawn)
+    double leafOrigin = 0.0;        // y of the first leaf, which scrolling may put beyond 16 bits
+    double contentHeight = 0.0;     // on screen: the height all rows and the axis need (scroll range)
+    int labelsEvery = 1;            // one label in labelsEvery is drawn
+    int leafBlocks = 0;             // on a fixed page too short for a line per leaf: the lower tree's
+                                    // blocks (0: every leaf line and bracket drawn)
+    std::vector<LeafBlock> blocks;  // those blocks, in the order the tree above them takes them up
+    std::vector<char> blockMerges;  // by merge: 1 where the merge lies inside a block (not drawn);
+                                    // empty without blocks
 };
+
+// The block whose shaded rectangle holds the point (x, y) of the drawing; nothing outside every
+// block, and for a drawing without blocks.
+const LeafBlock* leafBlockAt(const DendrogramGeometry& geometry, double x, double y);
 
 // Draws the dendrogram for request.displayMode and returns its geometry. cutX is the view's
 // current cut line position, kept when selection.level is 0 or less. Label k names leaf k.

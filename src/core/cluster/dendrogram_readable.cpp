@@ -383,6 +383,13 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
             // whether it is a block or drawn exactly; a single leaf is neither.
             std::vector<int> lo(leafOf), hi(leafOf);
             std::vector<int> right(static_cast<std::size_t>(n), g.axisLeft);
+            // The farthest height merged into each block, what a zoom on the block cuts beyond.
+            std::vector<float> farthest(static_cast<std::size_t>(n), 0.0f);
+            const auto farther = [&](float x, float y) {
+                if (std::isnan(x)) return y;
+                if (std::isnan(y)) return x;
+                return selection.similarity == 1 ? std::min(x, y) : std::max(x, y);
+            };
             enum : char { kLeaf, kBlock, kExact };
             std::vector<char> kind(static_cast<std::size_t>(n), kLeaf);
             const auto thin = [&](int p) { return kind[p] != kExact && (hi[p] - lo[p] + 1) * rowStep < spacing; };
@@ -408,6 +415,8 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                 lo[a] = std::min(lo[a], lo[b]);
                 hi[a] = std::max(hi[a], hi[b]);
                 right[a] = std::max({right[a], right[b], static_cast<int>(heightToX(g, s.height))});
+                const float h = kind[a] == kBlock ? farther(farthest[a], s.height) : s.height;
+                farthest[a] = kind[b] == kBlock ? farther(h, farthest[b]) : h;
                 kind[a] = kBlock;
                 kind[b] = kLeaf;
             }
@@ -415,8 +424,10 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                 if (kind[p] == kBlock) finished.push_back(p);
             // Drawn under the brackets, the exact tree reaching out from the middle of each.
             Rgb fill = kWhite;
+            g.blocks.reserve(finished.size());
             for (const int p : finished) {
                 ++g.leafBlocks;
+                g.blocks.push_back(LeafBlock{lo[p], hi[p], p, clampToCoord(right[p]), farthest[p]});
                 ys[p] = (rowCentre(lo[p]) + rowCentre(hi[p])) / 2.0;
                 xs[p] = right[p];
                 // Row edges computed alike for neighbouring blocks, so that they meet exactly.
@@ -432,6 +443,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                 canvas.rectangle(g.axisLeft, truncToCoord(toY(top)), clampToCoord(right[p]), truncToCoord(toY(bottom)));
             }
             canvas.setPen(Pen{PenStyle::Solid, kBlack});
+            g.blockMerges = absorbed;
         }
 
         // Brackets, clipped to the band so that a scrolled tree stays within 16 bits.

@@ -1,5 +1,6 @@
 #include "core/tableview/table_hit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/output/number_format.h"
@@ -42,6 +43,35 @@ std::string tableCellText(const TableGraphic& graphic, const TableHit& hit, int 
             const float v = graphic.transformed.At(d, hit.object);
             text += " " + (std::isfinite(v) ? formatG(v, 6) : std::string("(no value)"));
         }
+    }
+    if (group > 0) text += (d >= 0 ? ", group " : ": group ") + formatInt(group);
+    return text;
+}
+
+RowObjects shadedRowObjects(int objects, int objectsPerRow, int o) {
+    const int per = std::max(1, objectsPerRow);
+    const int first = std::clamp(o, 0, std::max(0, objects - 1)) / per * per;
+    return RowObjects{first, std::min(objects, first + per)};
+}
+
+std::string tableRowText(const TableGraphic& graphic, const TableHit& hit, int objectsPerRow, int group) {
+    const Selection& s = graphic.selection;
+    if (objectsPerRow <= 1) return tableCellText(graphic, hit, group);
+    if (hit.object < 0 || hit.object >= s.objectCount) return {};
+    const RowObjects row = shadedRowObjects(s.objectCount, objectsPerRow, hit.object);
+    const auto label = [&](int o) { return o < static_cast<int>(s.labels.size()) ? s.labels[o] : std::string(); };
+    std::string text = label(row.first) + " to " + label(row.end - 1) + " (" + formatInt(row.end - row.first) +
+                       " objects)";
+    const int d = hit.descriptor;
+    if (d >= 0 && d < s.descriptorCount && d < static_cast<int>(s.descriptorIndex.size()) && s.document &&
+        graphic.transformed.count() >= static_cast<std::int64_t>(d + 1) * s.objectCount) {
+        const std::vector<std::string>& names = s.columnAnalysis() ? s.document->rowLabels : s.document->columnLabels;
+        const int i = s.descriptorIndex[d];
+        text += ": " + (i >= 0 && i < static_cast<int>(names.size()) ? names[i]
+                                                                     : std::string("descriptor " + formatInt(d + 1)));
+        double mean = 0.0;
+        text += densityRowMean(graphic.transformed, d, row.first, row.end, mean) ? " mean " + formatG(mean, 6)
+                                                                                 : std::string(" (no value)");
     }
     if (group > 0) text += (d >= 0 ? ", group " : ": group ") + formatInt(group);
     return text;

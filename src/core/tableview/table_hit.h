@@ -34,4 +34,18 @@ std::optional<LineBand> tableLineBand(const TableLayoutInfo& info, int objects, 
 // colours its objects by groups.
 std::string tableCellText(const TableGraphic& graphic, const TableHit& hit, int group = 0);
 
+// The objects of the shaded row that holds object o when the rows take objectsPerRow objects
+// each: first .. end - 1.
+struct RowObjects {
+    int first = 0;
+    int end = 0;
+};
+RowObjects shadedRowObjects(int objects, int objectsPerRow, int o);
+
+// The status bar's line over a shaded row: its first and last object and how many it holds,
+// and over a cell the descriptor with the mean the cell's shade shows: "setosa 1 to setosa 10
+// (10 objects): Petal.Length mean 1.45"; ", group 2" added when every object of the row is
+// of that group.
+std::string tableRowText(const TableGraphic& graphic, const TableHit& hit, int objectsPerRow, int group = 0);
+
 }  // namespace tamix

@@ -1,5 +1,6 @@
 #include "gui/cluster/class_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -388,6 +389,11 @@ QString CClassView::hoverText(QPointF devicePoint) {
         return objectText(hit.leaf);
     case DendrogramHit::Kind::Merge:
         return QString::fromStdString(mergeText(m_data.dendrogram.merges[hit.merge], hit.members));
+    case DendrogramHit::Kind::Block: {
+        const std::vector<std::string>& labels = m_data.selection.labels;
+        if (hit.leaf < 0 || hit.lastLeaf >= static_cast<int>(labels.size())) return {};
+        return QString::fromStdString(blockText(labels[hit.leaf], labels[hit.lastLeaf], hit.members));
+    }
     case DendrogramHit::Kind::None:
         break;
     }
@@ -414,6 +420,23 @@ void CClassView::paintFoundMarks(QPainter& painter, const std::vector<int>& foun
     const double top = toDevice.map(QPointF(0, m_geometry.leafTop)).y();
     const double axis = toDevice.map(QPointF(0, m_geometry.axisY)).y();
     const double left = toDevice.map(QPointF(m_geometry.frame.originX, 0)).x();
+    // The blocks that hold a found leaf, outlined over their shading.
+    const double step = m_geometry.leafStep;
+    for (const LeafBlock& b : m_geometry.blocks) {
+        const auto first = std::lower_bound(found.begin(), found.end(), b.firstRow);
+        if (first == found.end() || *first > b.lastRow) continue;
+        const bool now = current >= 0 && current < static_cast<int>(found.size()) &&
+                         found[static_cast<std::size_t>(current)] >= b.firstRow &&
+                         found[static_cast<std::size_t>(current)] <= b.lastRow;
+        QRectF r = toDevice
+                       .mapRect(QRectF(QPointF(m_geometry.axisLeft, m_geometry.leafOrigin + (b.firstRow - 0.5) * step),
+                                       QPointF(b.right, m_geometry.leafOrigin + (b.lastRow + 0.5) * step)))
+                       .normalized();
+        if (r.height() < 3.0) r.adjust(0, -(3.0 - r.height()) / 2, 0, (3.0 - r.height()) / 2);
+        painter.setPen(QPen(QColor(220, 0, 0), now ? 1.5 : 1.0));
+        painter.setBrush(QColor(255, 210, 0, now ? 120 : 80));
+        painter.drawRect(r);
+    }
     for (std::size_t i = 0; i < found.size(); ++i) {
         const std::optional<double> y = leafLineY(m_geometry, n, found[i]);
         if (!y) continue;

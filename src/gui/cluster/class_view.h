@@ -72,6 +72,7 @@ signals:
     void cutChanged();
 
 protected:
+    bool canFitToWindow() const override { return true; }
     bool buildAsZoom() override;
     Analysis startAnalysis(const Selection& input) override;
     void analysisFailed(const Error& error, const Selection& input, const OptionSettings& settings) override;
@@ -83,7 +84,8 @@ protected:
     QString hoverText(QPointF devicePoint) override;
     QString objectText(int k) override;
     QRectF foundObjectRect(int k) override;
-    // A red dot at each found leaf where its line starts, and a band over its label.
+    // A red dot at each found leaf where its line starts, and a band over its label; a leaf of a
+    // lower tree's block marks the block too.
     void paintFoundMarks(QPainter& painter, const std::vector<int>& found, int current) override;
 
 private:

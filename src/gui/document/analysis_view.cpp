@@ -1,6 +1,9 @@
 #include "gui/document/analysis_view.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QHelpEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +31,7 @@
 #include "gui/services/ui_services.h"
 #include "gui/document/report_commands.h"
 #include "gui/document/tamix_doc.h"
+#include "gui/output/page_file.h"
 #include "gui/output/qpainter_canvas.h"
 
 namespace tamix {
@@ -164,6 +168,16 @@ std::span<const CommandHandler<AnalysisView>> AnalysisView::handlers() {
          [](const AnalysisView& v, CommandId) {
              return CommandState{v.built() && !v.m_found.empty(), false, false};
          }},
+        // Grey where the window draws over its whole area anyway (the classic layout, the
+        // scatter window) and where it holds no drawing.
+        {C::FitToWindow, nullptr,
+         [](AnalysisView& v, CommandId) {
+             if (v.canFitToWindow() && v.layoutReadable()) v.setFitToWindow(!v.m_fitToWindow);
+         },
+         [](const AnalysisView& v, CommandId) {
+             const bool meaningful = v.canFitToWindow() && v.layoutReadable() && (v.built() || v.computing());
+             return CommandState{meaningful, meaningful && v.m_fitToWindow, false};
+         }},
     };
     return kHandlers;
 }
@@ -174,6 +188,46 @@ bool AnalysisView::updateCommand(CommandId id, CommandState& state) {
     return handlerState(handlers(), *this, id, state);
 }
 
+bool AnalysisView::layoutReadable() const { return layoutFor(m_app.settings.classicLayout) == Layout::Readable; }
+
+bool AnalysisView::fittedToWindow() const { return m_fitToWindow && canFitToWindow() && layoutReadable(); }
+
+void AnalysisView::setFitToWindow(bool on) {
+    if (on == m_fitToWindow) return;
+    m_fitToWindow = on;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void AnalysisView::layoutChanged() {
+    updateScrollBars();
+    viewport()->update();
+}
+
+PageRect AnalysisView::fittedPage() const {
+    const auto units = [](int pixels, double dpi) {
+        return clampToCoord(dpi > 0 ? std::lround(pixels * kPageUnitsPerInch / dpi) : pixels);
+    };
+    PageRect page;
+    page.left = 0;
+    page.top = 0;
+    page.right = units(viewport()->width(), logicalDpiX());
+    page.bottom = units(viewport()->height(), logicalDpiY());
+    return page;
+}
+
+DrawRequest AnalysisView::screenRequest() const {
+    if (fittedToWindow()) return DrawRequest{DisplayMode::kPage, fittedPage(), clientPixels()};
+    DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
+    request.scrollY = scrollY();
+    return request;
+}
+
+LogicalWindow AnalysisView::screenWindow() const {
+    if (fittedToWindow()) return windowForMapping(tamix::applyScrollMapping(DisplayMode::kPage, fittedPage()));
+    return windowForMapping(m_mapping);
+}
+
 void AnalysisView::applyScrollMapping() {
     m_mapping = tamix::applyScrollMapping(m_displayMode, m_app.settings.pageRect);
     updateScrollBars();
@@ -181,6 +235,26 @@ void AnalysisView::applyScrollMapping() {
 }
 
 void AnalysisView::updateScrollBars() {
+    if (fittedToWindow()) {
+        // The whole picture is in view: no scroll bars, and the place scrolled to kept for later.
+        if (!m_scrollFitted) {
+            m_scrollBeforeFit = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+            m_scrollFitted = true;
+        }
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        horizontalScrollBar()->setRange(0, 0);
+        verticalScrollBar()->setRange(0, 0);
+        return;
+    }
+    if (m_scrollFitted) {
+        m_scrollFitted = false;
+        const QPoint back = m_scrollBeforeFit;
+        updateScrollBars();
+        horizontalScrollBar()->setValue(back.x());
+        verticalScrollBar()->setValue(back.y());
+        return;
+    }
     if (m_mapping.fit) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         horizontalScrollBar()->setRange(0, 0);
@@ -209,6 +283,7 @@ void AnalysisView::updateScrollBars() {
 }
 
 QTransform AnalysisView::deviceTransform() const {
+    if (fittedToWindow()) return pageTransform(logicalDpiX(), logicalDpiY());
     const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     return screenTransform(m_mapping, viewport()->size(), offset, logicalDpiX(), logicalDpiY());
 }
@@ -246,6 +321,9 @@ const ObjectColouring& AnalysisView::groupColours() {
 }
 
 void AnalysisView::setContentHeight(double logical) {
+    // A fitted drawing needs no more room than the window; the scrolled rows' height stays for
+    // when the window scrolls again.
+    if (fittedToWindow()) return;
     if (std::fabs(logical - m_contentHeight) < 0.5) return;
     m_contentHeight = logical;
     updateScrollBars();
@@ -281,7 +359,7 @@ AnalysisView::PictureKey AnalysisView::pictureKey(const QPainter& painter) const
     key.dpiX = viewport()->logicalDpiX();
     key.dpiY = viewport()->logicalDpiY();
     key.transform = deviceTransform();
-    key.window = windowForMapping(m_mapping);
+    key.window = screenWindow();
     return key;
 }
 
@@ -292,9 +370,8 @@ void AnalysisView::paintEvent(QPaintEvent* event) {
     const bool suits = pictureSuits(painter);
     const std::optional<PictureKey> key = suits ? std::optional<PictureKey>(pictureKey(painter)) : std::nullopt;
     const QTransform toDevice = deviceTransform();
-    const LogicalWindow window = windowForMapping(m_mapping);
-    DrawRequest request{m_displayMode, m_app.settings.pageRect, clientPixels()};
-    request.scrollY = scrollY();
+    const LogicalWindow window = screenWindow();
+    DrawRequest request = screenRequest();
     request.screenPaint = true;
 
     // The layout runs in every paint, recording what it would draw; its metrics are those of the
@@ -433,9 +510,36 @@ void AnalysisView::previewView() {
 }
 
 void AnalysisView::copyView() {
+    if (fittedToWindow()) {
+        copyFitted();
+        return;
+    }
     // The view keeps its own display mode and mapping: a view shown in the page mode would
     // otherwise be drawn in the fit mode on the page mapping after a copy.
     tamix::copyView(*this, m_app.settings.pageRect);
+}
+
+void AnalysisView::copyFitted() {
+    // What the window shows: the paper drawing of a page of the window's size, as a figure of
+    // that page would be written, and the window's own pixels.
+    const PageRect page = fittedPage();
+    const DrawFunction draw = drawFunctionOf(*this);
+    Result<QByteArray> svg = renderPageToBytes(OutputFormat::Svg, draw, page);
+    QImage bitmap(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    if (!bitmap.isNull()) {
+        bitmap.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        bitmap.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        bitmap.fill(Qt::white);
+        QPainter painter(&bitmap);
+        QPainterCanvas canvas(painter, pageTransform(logicalDpiX(), logicalDpiY()), screenWindow());
+        drawView(canvas, DrawRequest{DisplayMode::kPage, page, PixelSize{}});
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || ((!svg || svg->isEmpty()) && bitmap.isNull())) return;
+    auto* data = new QMimeData;  // the clipboard takes ownership
+    if (svg && !svg->isEmpty()) data->setData(QString::fromLatin1(kSvgMimeType), *svg);
+    if (!bitmap.isNull()) data->setImageData(bitmap);
+    clipboard->setMimeData(data);
 }
 
 void AnalysisView::chooseFont() {
@@ -473,7 +577,7 @@ void AnalysisView::measureOnScreen(const std::function<void(Canvas&)>& use) cons
     image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
     QPainter painter(&image);
-    QPainterCanvas canvas(painter, deviceTransform(), windowForMapping(m_mapping));
+    QPainterCanvas canvas(painter, deviceTransform(), screenWindow());
     use(canvas);
 }
 

@@ -23,6 +23,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QTransform>
 
@@ -73,6 +74,21 @@ public:
     // item shows).
     virtual bool onCommand(CommandId id);
     virtual bool updateCommand(CommandId id, CommandState& state);
+
+    // "&Fit to Window": the window draws its whole readable picture in its client area, as the
+    // paper drawing would draw it on a page of the window's size, without scrolling (the drawing
+    // asks for the page mode on fittedPage()); off again, it scrolls as before, at the same place.
+    // Each window keeps its own choice; a new window scrolls. Meaningful only for the kinds that
+    // scroll their rows (canFitToWindow) in the readable layout: elsewhere the flag is kept but
+    // draws nothing different.
+    void setFitToWindow(bool on);
+    bool fitToWindowChosen() const { return m_fitToWindow; }
+    // True while the window draws fitted: chosen, of a kind that fits, in the readable layout.
+    bool fittedToWindow() const;
+    // The page a fitted window draws on: its client area in 0.1 mm at its resolution.
+    PageRect fittedPage() const;
+    // The "Classic Layout" setting changed: the window's scroll bars and drawing follow it.
+    void layoutChanged();
 
     std::int16_t displayMode() const { return m_displayMode; }
     const FontSetting& labelFont() const { return m_labelFont; }
@@ -142,6 +158,8 @@ signals:
     void cancelRequested();
 
 protected:
+    // The kinds whose readable rows scroll (the table and cluster windows) can fit the window.
+    virtual bool canFitToWindow() const { return false; }
     // How an analysis window computes its content and takes it in. compute works on the copies
     // it is given and on results of its own: events run meanwhile, so it may outlive the window
     // and touches nothing of the view. adopt runs once compute succeeded, with the window still
@@ -172,6 +190,8 @@ protected:
     Point logicalPoint(QPointF devicePoint) const;
     // True while the window's frame is the workspace's active child window.
     bool frameIsActive() const;
+    // True while the "Classic Layout" setting is off.
+    bool layoutReadable() const;
     // A client pixel as the hit tests take it: the logical point of the latest screen drawing,
     // with a reach of a few pixels in logical units.
     PointerAt pointerAt(QPointF devicePoint) const;
@@ -230,6 +250,13 @@ private:
     void updateScrollBars();
     // The fit mode's vertical scroll bar in logical units of the frame.
     double scrollY() const;
+    // The request, logical window and mapping of the window's own paint: the fitted page while
+    // fitted, the display mode's mapping otherwise.
+    DrawRequest screenRequest() const;
+    LogicalWindow screenWindow() const;
+    // Edit > Copy of a fitted window: the paper drawing of fittedPage() as SVG, and the window's
+    // pixels as a bitmap.
+    void copyFitted();
 
     ViewHost& m_app;
     CTamixDoc& m_document;
@@ -239,6 +266,10 @@ private:
     bool m_paintingScreen = false;
     bool m_built = false;
     bool m_computing = false;
+    bool m_fitToWindow = false;
+    // Whether the scroll bars are set for the fitted drawing, and where they stood before it.
+    bool m_scrollFitted = false;
+    QPoint m_scrollBeforeFit;
     double m_contentHeight = 0.0;
     ObjectColouring m_groupColours;
     QString m_hoverShown;

@@ -94,6 +94,8 @@ constexpr CommandInfo kCommands[] = {
     // View
     {C::ViewToolbar, "&Toolbar", "Show or hide the toolbar", ""},
     {C::ViewStatusBar, "&Status Bar", "Show or hide the status bar", ""},
+    {C::FitToWindow, "&Fit to Window",
+     "Draw the whole table or tree of the active window in it, as on a page of its size", ""},
     // Window
     {C::WindowNew, "&New Window", "Open another table window on the active table", ""},
     {C::WindowCascade, "&Cascade", "Arrange the windows so that they overlap", ""},

@@ -170,6 +170,9 @@ void CMainFrame::createMenus() {
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});
+    // Fitting is for a window: the short menu's View popup keeps its two items.
+    QAction* fitSeparator = m_viewMenu->addSeparator();
+    add(m_viewMenu, {C::FitToWindow});
 
     m_windowMenu = bar->addMenu(QStringLiteral("&Window"));
     add(m_windowMenu, {C::WindowNew, C::WindowCascade, C::WindowTileHorz, C::WindowArrange});
@@ -181,6 +184,7 @@ void CMainFrame::createMenus() {
 
     // The full menu's own popups.
     for (QMenu* m : {m_graphMenu, m_factsMenu, m_windowMenu}) m_documentOnly << m->menuAction();
+    m_documentOnly << fitSeparator << action(C::FitToWindow);
 
     for (QMenu* m : {m_fileMenu, m_editMenu, m_optionsMenu, m_resemblanceMenu, m_graphMenu, m_factsMenu, m_viewMenu,
                      m_windowMenu, m_helpMenu}) {
@@ -444,8 +448,10 @@ std::span<const CommandHandler<CMainFrame>> CMainFrame::handlers() {
     // A way of drawing, not of computing: every open window is drawn again in it at once.
     constexpr auto display = [](CMainFrame& f, CommandId id) {
         applyOptionCommand(f.m_app.settings, id);
-        for (QMdiSubWindow* w : f.m_mdi->subWindowList())
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(w->widget())) area->viewport()->update();
+        for (QMdiSubWindow* w : f.m_mdi->subWindowList()) {
+            if (auto* view = qobject_cast<AnalysisView*>(w->widget())) view->layoutChanged();
+            else if (auto* area = qobject_cast<QAbstractScrollArea*>(w->widget())) area->viewport()->update();
+        }
     };
     constexpr auto save = [](CMainFrame& f, CommandId id) { f.saveDocument(id); };
     constexpr auto help = [](CMainFrame& f, CommandId) { f.showHelp(); };
@@ -495,6 +501,11 @@ std::span<const CommandHandler<CMainFrame>> CMainFrame::handlers() {
          [](CMainFrame& f, CommandId) { f.statusBar()->setVisible(f.statusBar()->isHidden()); },
          [](const CMainFrame& f, CommandId) {
              return CommandState{true, !f.statusBar()->isHidden(), false};
+         }},
+        // The active table or cluster window handles it; with none it has nothing to fit.
+        {C::FitToWindow, nullptr, [](CMainFrame&, CommandId) {},
+         [](const CMainFrame&, CommandId) {
+             return CommandState{false, false, false};
          }},
         // File and Edit
         {C::FileClose, window,

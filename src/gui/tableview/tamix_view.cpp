@@ -57,7 +57,14 @@ QString CTamixView::hoverText(QPointF devicePoint) {
     const std::optional<TableHit> hit = tableCellAt(m_screenInfo, m_screenFrame, s.objectCount, s.descriptorCount,
                                                     pointerAt(devicePoint));
     if (!hit) return {};
-    return QString::fromStdString(tableCellText(m_graphic, *hit, shownGroup(hit->object)));
+    const int per = m_screenInfo.objectsPerRow;
+    if (per <= 1) return QString::fromStdString(tableCellText(m_graphic, *hit, shownGroup(hit->object)));
+    // A shaded row: its group where all its objects share one.
+    const RowObjects row = shadedRowObjects(s.objectCount, per, hit->object);
+    int group = shownGroup(row.first);
+    for (int o = row.first + 1; o < row.end && group > 0; ++o)
+        if (shownGroup(o) != group) group = 0;
+    return QString::fromStdString(tableRowText(m_graphic, *hit, per, group));
 }
 
 QString CTamixView::objectText(int k) {
@@ -65,8 +72,16 @@ QString CTamixView::objectText(int k) {
 }
 
 QRectF CTamixView::lineRect(int k) const {
-    const std::optional<LineBand> band = tableLineBand(m_screenInfo, m_graphic.selection.objectCount, k);
+    const int objects = m_graphic.selection.objectCount;
+    std::optional<LineBand> band = tableLineBand(m_screenInfo, objects, k);
     if (!band) return {};
+    if (m_screenInfo.objectsPerRow > 1) {
+        // The whole shaded row that holds the object.
+        const RowObjects row = shadedRowObjects(objects, m_screenInfo.objectsPerRow, k);
+        const std::optional<LineBand> first = tableLineBand(m_screenInfo, objects, row.first);
+        const std::optional<LineBand> last = tableLineBand(m_screenInfo, objects, row.end - 1);
+        if (first && last) band = LineBand{std::min(first->top, last->top), std::max(first->bottom, last->bottom)};
+    }
     QRectF r = deviceTransform()
                    .mapRect(QRectF(QPointF(m_screenFrame.originX, band->top),
                                    QPointF(m_screenFrame.originX + m_screenFrame.width, band->bottom)))

@@ -23,6 +23,7 @@ public:
     const TableLayoutInfo& screenLayoutInfo() const { return m_screenInfo; }
 
 protected:
+    bool canFitToWindow() const override { return true; }
     // The line under the pointer: its object, and the descriptor of the bar with its value.
     QString hoverText(QPointF devicePoint) override;
     QString objectText(int k) override;
@@ -33,7 +34,8 @@ protected:
 private:
     // The group shown for object k: its number where the readable layout colours by groups.
     int shownGroup(int k);
-    // The client rectangle of line k, a few pixels high at least; empty outside the lines shown.
+    // The client rectangle of line k (of the shaded row that holds it, where the rows are
+    // shaded), a few pixels high at least; empty outside the lines shown.
     QRectF lineRect(int k) const;
 
     TableGraphic m_graphic;
