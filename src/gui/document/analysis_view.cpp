@@ -536,10 +536,10 @@ void AnalysisView::copyFitted() {
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || ((!svg || svg->isEmpty()) && bitmap.isNull())) return;
-    auto* data = new QMimeData;  // the clipboard takes ownership
-    if (svg && !svg->isEmpty()) data->setData(QString::fromLatin1(kSvgMimeType), *svg);
-    if (!bitmap.isNull()) data->setImageData(bitmap);
-    clipboard->setMimeData(data);
+    auto* mime = new QMimeData;  // the clipboard takes ownership
+    if (svg && !svg->isEmpty()) mime->setData(QString::fromLatin1(kSvgMimeType), *svg);
+    if (!bitmap.isNull()) mime->setImageData(bitmap);
+    clipboard->setMimeData(mime);
 }
 
 void AnalysisView::chooseFont() {
