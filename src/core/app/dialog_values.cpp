@@ -109,7 +109,7 @@ std::optional<int> parseDecimalCount(std::string_view text, NumberText* kind) {
     }
     if (t.empty()) return std::nullopt;
     for (const char c : t)
-        if (!isDigit(c)) return std::nullopt;
+        if (!isAsciiDigit(c)) return std::nullopt;
     constexpr long long kLimit = std::numeric_limits<int>::max();
     long long value = 0;
     for (const char c : t) {
