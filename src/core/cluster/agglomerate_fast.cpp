@@ -571,6 +571,7 @@ private:
         if (auto r = tryResize(m_name, m_n); !r) return r;
         if (auto r = tryResize(m_size, m_n); !r) return r;
         if (auto r = tryResize(m_active, m_n); !r) return r;
+        if (auto r = tryResize(m_rowStart, m_n); !r) return r;
         if (auto r = tryResize(m_rows, m_n); !r) return r;
         m_changed.resize(static_cast<std::size_t>(m_pool.size()));
         m_partBest.resize(static_cast<std::size_t>(m_pool.size()));
@@ -580,6 +581,7 @@ private:
             m_size[k] = 1;
             m_active[k] = k;
             m_name[k] = k;
+            m_rowStart[k] = Triangle::rowStart(k);
         }
         return {};
     }
@@ -786,30 +788,46 @@ private:
     // kept's column, and each row's best pair after that change and the loss of gone; rows
     // whose best changed are listed in moved.
     void updateColumnRange(std::size_t begin, std::size_t end, const Step m, std::vector<int>& moved) {
+        // The rows before gone hold their value with gone in gone's own row, the rows past it in
+        // gone's column: two loops, so that neither asks which each row is.
+        const std::size_t past = static_cast<std::size_t>(
+            std::upper_bound(m_active.begin() + static_cast<std::ptrdiff_t>(begin),
+                             m_active.begin() + static_cast<std::ptrdiff_t>(end), m.gone) -
+            m_active.begin());
+        // gone itself is in neither.
+        const std::size_t before = past > begin && m_active[past - 1] == m.gone ? past - 1 : past;
+        if (begin < before) updateColumnRows<false>(begin, before, m, moved);
+        if (past < end) updateColumnRows<true>(past, end, m, moved);
+    }
+
+    template <bool PastGone>
+    void updateColumnRows(std::size_t begin, std::size_t end, const Step m, std::vector<int>& moved) {
         constexpr std::size_t kAhead = 32;
+        float* const tri = m_triangle.mutableRow(0);
+        const float* const goneRow = m_triangle.row(m.gone);
+        const std::int64_t* const start = m_rowStart.data();
+        const int* const active = m_active.data();
         // The column entries lie a row apart each, far apart: fetch ahead, from the range's
         // first rows on, so that a range handed out alone does not start by waiting on each.
         // A row before gone holds its value with gone in gone's own row, read front to back,
-        // which needs no fetching ahead.
+        // which needs no fetching ahead. A retired row still listed is fetched too, for
+        // nothing, rather than asked about.
         for (std::size_t b = begin; b < std::min(end, begin + kAhead); ++b) {
-            const int ahead = m_active[b];
-            if (m_name[ahead] < 0) continue;
-            __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
-            if (ahead > m.gone) __builtin_prefetch(&m_triangle.at(ahead, m.gone), 0);
+            const float* ahead = tri + start[active[b]];
+            __builtin_prefetch(ahead + m.kept, 1);
+            if constexpr (PastGone) __builtin_prefetch(ahead + m.gone, 0);
         }
         for (std::size_t b = begin; b < end; ++b) {
-            const int k = m_active[b];
+            const int k = active[b];
             if (b + kAhead < end) {
-                const int ahead = m_active[b + kAhead];
-                if (m_name[ahead] >= 0) {
-                    __builtin_prefetch(&m_triangle.at(ahead, m.kept), 1);
-                    if (ahead > m.gone) __builtin_prefetch(&m_triangle.at(ahead, m.gone), 0);
-                }
+                const float* ahead = tri + start[active[b + kAhead]];
+                __builtin_prefetch(ahead + m.kept, 1);
+                if constexpr (PastGone) __builtin_prefetch(ahead + m.gone, 0);
             }
-            if (k == m.gone || m_name[k] < 0) continue;
-            float& dkKept = m_triangle.at(k, m.kept);
-            const float v = mergedAt(m, k, dkKept, entry(k, m.gone));
-            dkKept = v;
+            if (m_name[k] < 0) continue;
+            float* const row = tri + start[k];
+            const float v = mergedAt(m, k, row[m.kept], PastGone ? row[m.gone] : goneRow[k]);
+            row[m.kept] = v;
 
             RowBest& r = m_rows[k];
             const bool passes = atLeastAsClose<Similarity>(v, kStart<Similarity>);
@@ -928,8 +946,9 @@ private:
     RowMerge m_merge;
     std::size_t m_shared;  // rows past p from which a step's updates are shared out
     std::vector<int> m_size;
-    std::vector<int> m_active;  // the active positions in ascending order, and retired ones
-    std::size_t m_retired = 0;  // the retired positions still in m_active
+    std::vector<std::int64_t> m_rowStart;  // where each row starts in the triangle
+    std::vector<int> m_active;             // the active positions in ascending order, and retired ones
+    std::size_t m_retired = 0;             // the retired positions still in m_active
     std::vector<RowBest> m_rows;
     std::vector<int> m_name;                  // the name (smallest position) of each row's cluster, -1 once retired
     std::vector<std::vector<int>> m_changed;  // one per part: rows whose best moved
