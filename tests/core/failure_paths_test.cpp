@@ -22,13 +22,16 @@
 #include "core/app/ini_file.h"
 #include "core/app/option_commands.h"
 #include "core/app/settings_io.h"
+#include "core/cluster/cluster_groups.h"
 #include "core/cluster/cluster_pipeline.h"
 #include "core/cluster/cluster_report.h"
+#include "core/cluster/cut_levels.h"
 #include "core/cluster/group_profiles.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
 #include "core/document/table_reader.h"
 #include "core/document/table_writer.h"
+#include "core/ordination/axes_report.h"
 #include "core/ordination/scatter_pipeline.h"
 #include "core/ordination/scatter_report.h"
 #include "core/output/text_writer.h"
@@ -90,9 +93,13 @@ TEST(FailurePaths, EveryWriterReportsThePathAndKeepsTheOldFile) {
          [&](const std::string& p) { return writeResemblanceReport(*selection, settings, p, &progress); }},
         {"frequency report", [&](const std::string& p) { return writeFrequencyReport(*selection, settings, p); }},
         {"cluster report", [&](const std::string& p) { return writeClusterReport(p, *cluster); }},
+        {"groups report", [&](const std::string& p) { return writeGroupsReport(p, *cluster, 1.0); }},
+        {"cut levels report",
+         [&](const std::string& p) { return writeCutLevelsReport(p, *cluster, clusterSettings, kDefaultMaxGroups); }},
         {"group profiles report",
          [&](const std::string& p) { return writeGroupProfilesReport(p, *cluster, clusterSettings, 1.0); }},
         {"scatter report", [&](const std::string& p) { return writeScatterReport(p, scatter); }},
+        {"axes report", [&](const std::string& p) { return writeAxesReport(p, scatter); }},
         {"saved table", [&](const std::string& p) { return saveSelection(p, *selection, settings); }},
         {"settings file", [&](const std::string& p) { return ini.save(p); }},
     };

@@ -141,3 +141,42 @@ TEST(TextWriter, FailuresNameThePath) {
         EXPECT_NE(r.error().message().find("/dev/full"), std::string::npos);
     }
 }
+
+// A report made into a file: the file comes first, so an unwritable path is what is refused
+// even when the text could not have been made either, and the text is not worked out at all; a
+// text that cannot be made leaves the old file as it was and no temporary file beside it.
+TEST(TextWriter, MadeTextFilesAskThePathFirst) {
+    const test::ScratchDir scratch("tamix_tw_made");
+    const fs::path file = scratch.dir / "report.txt";
+    const std::string unwritable = (scratch.dir / "no-such-folder" / "report.txt").string();
+    struct Case {
+        const char* name;
+        std::string path;
+        bool textMade;
+        const char* errorHas;  // nullptr: written
+        const char* after;     // the file's bytes afterwards
+        bool asked;            // whether the text was worked out
+    };
+    const Case kCases[] = {
+        {"written", file.string(), true, nullptr, "x\r\ny\r\n", true},
+        {"text refused", file.string(), false, "cannot be made", "old\r\n", true},
+        {"path refused first", unwritable, false, "no-such-folder", "old\r\n", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeTextFile(file.string(), "old\n"));
+        bool asked = false;
+        const Result<void> r = writeMadeTextFile(c.path, [&]() -> Result<std::string> {
+            asked = true;
+            if (!c.textMade) return Error{ErrorCode::Invalid, "The text cannot be made", 0};
+            return std::string("x\ny\n");
+        });
+        EXPECT_EQ(r.has_value(), c.errorHas == nullptr);
+        if (c.errorHas) {
+            EXPECT_NE(r.error().message().find(c.errorHas), std::string::npos) << r.error().message();
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(slurp(file), c.after);
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), fs::directory_iterator()), 1);
+    }
+}

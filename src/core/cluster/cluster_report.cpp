@@ -39,9 +39,7 @@ Result<std::string> clusterReportText(const ClusterViewData& view) {
 }
 
 Result<void> writeClusterReport(const std::string& path, const ClusterViewData& view) {
-    auto text = clusterReportText(view);
-    if (!text) return text.error();
-    return writeTextFile(path, *text);
+    return writeMadeTextFile(path, [&] { return clusterReportText(view); });
 }
 
 }  // namespace tamix

@@ -15,14 +15,6 @@ Result<void> checkLabels(const Selection& selection) {
     return {};
 }
 
-template <typename Write>
-Result<void> writeToPath(const std::string& path, Write write) {
-    auto out = TextWriter::create(path);
-    if (!out) return out.error();
-    if (auto r = write(**out); !r) return r;
-    return (*out)->commit();
-}
-
 }  // namespace
 
 Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings, TextWriter& out,
@@ -55,8 +47,9 @@ Result<void> writeResemblanceReport(const Selection& selection, const OptionSett
 
 Result<void> writeResemblanceReport(const Selection& selection, const OptionSettings& settings, const std::string& path,
                                     Progress* progress) {
-    return writeToPath(path,
-                       [&](TextWriter& out) { return writeResemblanceReport(selection, settings, out, progress); });
+    return writeTextFileWith(path, [&](TextWriter& out) {
+        return writeResemblanceReport(selection, settings, out, progress);
+    });
 }
 
 Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings, TextWriter& out) {
@@ -80,7 +73,7 @@ Result<void> writeFrequencyReport(const Selection& selection, const OptionSettin
 }
 
 Result<void> writeFrequencyReport(const Selection& selection, const OptionSettings& settings, const std::string& path) {
-    return writeToPath(path, [&](TextWriter& out) { return writeFrequencyReport(selection, settings, out); });
+    return writeTextFileWith(path, [&](TextWriter& out) { return writeFrequencyReport(selection, settings, out); });
 }
 
 }  // namespace tamix

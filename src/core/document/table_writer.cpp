@@ -146,14 +146,11 @@ Result<void> writeTable(TextWriter& out, const Selection& selection, const HugeA
 Result<void> saveSelection(const std::string& path, const Selection& selection, const OptionSettings& settings,
                            SaveFormat format) {
     // The file first, so that a path that cannot be written is known before the transformation.
-    auto out = TextWriter::create(path);
-    if (!out) return out.error();
-    auto working = Transform(selection, settings);
-    if (!working) return working.error();
-    auto written = format == SaveFormat::Csv ? writeCsv(**out, selection, *working)
-                                             : writeTable(**out, selection, *working);
-    if (!written) return written;
-    return (*out)->commit();
+    return writeTextFileWith(path, [&](TextWriter& out) -> Result<void> {
+        auto working = Transform(selection, settings);
+        if (!working) return working.error();
+        return format == SaveFormat::Csv ? writeCsv(out, selection, *working) : writeTable(out, selection, *working);
+    });
 }
 
 }  // namespace tamix

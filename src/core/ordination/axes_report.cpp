@@ -42,9 +42,7 @@ Result<std::string> axesReportText(const ScatterViewData& view) {
 }
 
 Result<void> writeAxesReport(const std::string& path, const ScatterViewData& view) {
-    auto text = axesReportText(view);
-    if (!text) return text.error();
-    return writeTextFile(path, *text);
+    return writeMadeTextFile(path, [&] { return axesReportText(view); });
 }
 
 }  // namespace tamix

@@ -52,17 +52,26 @@ private:
 // Writes a whole text (already in memory) to path through a TextWriter.
 Result<void> writeTextFile(const std::string& path, std::string_view text);
 
-// Writes the text that make() returns (a Result<std::string>) to path. The file is created
+// Writes to path what write(TextWriter&) puts (it returns a Result<void>). The file is created
 // first, so that a path that cannot be written is known before the text is worked out; a text
 // that cannot be made leaves an existing file as it was.
-template <typename Make>
-Result<void> writeMadeTextFile(const std::string& path, Make make) {
+template <typename Write>
+Result<void> writeTextFileWith(const std::string& path, Write write) {
     auto writer = TextWriter::create(path);
     if (!writer) return writer.error();
-    auto text = make();
-    if (!text) return text.error();
-    (*writer)->put(*text);
+    if (auto r = write(**writer); !r) return r;
     return (*writer)->commit();
+}
+
+// The same for the whole text that make() returns (a Result<std::string>).
+template <typename Make>
+Result<void> writeMadeTextFile(const std::string& path, Make make) {
+    return writeTextFileWith(path, [&](TextWriter& out) -> Result<void> {
+        auto text = make();
+        if (!text) return text.error();
+        out.put(*text);
+        return {};
+    });
 }
 
 }  // namespace tamix
