@@ -121,6 +121,7 @@ enum Target : unsigned {
     kAxes = 1u << 10,
     kProfiles = 1u << 11,
     kLevels = 1u << 12,
+    kSilhouettes = 1u << 13,
 };
 constexpr unsigned kDrawTargets = kDrawTable | kDrawCluster | kDrawPca;
 
@@ -130,7 +131,8 @@ struct Scope {
 };
 constexpr Scope kEveryCommand{~0u, ""};
 constexpr Scope kDraw{kDrawTargets, "the draw command"};
-constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups | kProfiles, "the commands draw, groups and profiles"};
+constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups | kProfiles | kSilhouettes,
+                                      "the commands draw, groups, profiles and silhouettes"};
 constexpr Scope kGroupsOnly{kGroups, "the groups command"};
 constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
 constexpr Scope kLevelsOnly{kLevels, "the levels command"};
@@ -157,6 +159,8 @@ unsigned targetOf(const BatchOptions& o) {
         return kProfiles;
     case BatchCommand::Levels:
         return kLevels;
+    case BatchCommand::Silhouettes:
+        return kSilhouettes;
     case BatchCommand::Draw:
         break;
     }
@@ -367,13 +371,15 @@ const OptionRow kOptions[] = {
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
      "the cut at HEIGHT, above 0; draw cluster: the dotted cut\nline there; draw pca, draw table: the objects coloured "
      "by\nthe "
-     "groups there (of the clustering --method gives);\ngroups, profiles: the height to cut the dendrogram at",
+     "groups there (of the clustering --method gives);\ngroups, profiles, silhouettes: the height to cut the "
+     "dendrogram at",
      setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
      "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)",
      setDescriptors},
     {"--groups", "K", kDrawClusterAndGroups,
-     "groups, profiles: cut where the dendrogram falls into K\ngroups; draw cluster: the cut line there, the groups in "
+     "groups, profiles, silhouettes: cut where the dendrogram falls\ninto K groups; draw cluster: the cut line there, "
+     "the groups in "
      "colour;\ndraw pca, draw table: the objects coloured by those K groups",
      setGroups},
     {"--max-groups", "K", kLevelsOnly, "levels: report from 1 up to K groups (20 unless given)", setMaxGroups},
@@ -399,6 +405,8 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
         return usage("groups needs either --cut HEIGHT or --groups K");
     if (o.command == BatchCommand::Profiles && o.cut.has_value() == o.groups.has_value())
         return usage("profiles needs either --cut HEIGHT or --groups K");
+    if (o.command == BatchCommand::Silhouettes && o.cut.has_value() == o.groups.has_value())
+        return usage("silhouettes needs either --cut HEIGHT or --groups K");
     if (draw && o.cut && o.groups) return usage("draw: give either --cut HEIGHT or --groups K, not both");
     if (draw && o.output == "-") return usage("draw needs -o FILE.svg, FILE.pdf or FILE.png");
     // A scatter plot has no rows of labels to make room for.
@@ -471,6 +479,7 @@ std::string makeFullUsage() {
         "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
         "       tamix-batch profiles TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
         "       tamix-batch levels TABLE [--max-groups K] [-o OUT] [options]\n"
+        "       tamix-batch silhouettes TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
         "\n"
         "Reads the table file TABLE and writes one result, as the desktop program would for a\n"
         "window opened on the whole table.\n"
@@ -496,6 +505,8 @@ std::string makeFullUsage() {
         "  levels        for every number of groups a cut gives, up to --max-groups: the cut\n"
         "                height, the largest and smallest group, the share of the sum of squares\n"
         "                between the groups and its gain, and the gap to the next merge\n"
+        "  silhouettes   for every object of the cut its group, the nearest other group and its\n"
+        "                silhouette width, then the mean width of every group and of all objects\n"
         "\n"
         "Options:\n";
     text += optionLines();
@@ -567,6 +578,7 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
         {"axes", BatchCommand::Axes},
         {"profiles", BatchCommand::Profiles},
         {"levels", BatchCommand::Levels},
+        {"silhouettes", BatchCommand::Silhouettes},
     };
     bool found = false;
     for (const auto& c : kCommands)
@@ -636,6 +648,7 @@ Result<OptionSettings> batchSettings(const BatchOptions& o, std::string* unusabl
 
     const bool clusters = o.command == BatchCommand::Cluster || o.command == BatchCommand::Groups ||
                           o.command == BatchCommand::Profiles || o.command == BatchCommand::Levels ||
+                          o.command == BatchCommand::Silhouettes ||
                           (o.command == BatchCommand::Draw && (o.drawKind == DrawKind::Cluster || o.cut || o.groups));
     if (clusters && !commandState(s, commandOf(s.clusterMethod)).enabled)
         return usage("--method " + s.clusterCode + " needs a coefficient from Sn to Sq");

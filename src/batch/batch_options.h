@@ -13,7 +13,20 @@
 
 namespace tamix::batch {
 
-enum class BatchCommand { Save, Resemblance, Frequency, Cluster, Pca, Draw, Groups, Compare, Axes, Profiles, Levels };
+enum class BatchCommand {
+    Save,
+    Resemblance,
+    Frequency,
+    Cluster,
+    Pca,
+    Draw,
+    Groups,
+    Compare,
+    Axes,
+    Profiles,
+    Levels,
+    Silhouettes
+};
 
 // The window a `draw` command draws.
 enum class DrawKind { Table, Cluster, Pca };
@@ -57,8 +70,8 @@ struct BatchOptions {
     // unless given, or unless the Display section of --ini says classic).
     std::optional<std::int16_t> classicLayout;
     bool descriptors = false;  // draw pca: the descriptors' arrows (--descriptors)
-    // draw cluster, draw pca, groups and profiles: the cut height (the cluster view's level);
-    // groups and profiles: the number of groups wanted instead.
+    // draw cluster, draw pca, groups, profiles and silhouettes: the cut height (the cluster
+    // view's level); groups, profiles and silhouettes: the number of groups wanted instead.
     std::optional<double> cut;
     std::optional<int> groups;
     // levels: the largest number of groups reported (--max-groups K).

@@ -9,6 +9,7 @@
 #include "core/cluster/cluster_report.h"
 #include "core/cluster/cut_levels.h"
 #include "core/cluster/group_profiles.h"
+#include "core/cluster/silhouettes.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/document/reports.h"
 #include "core/document/selection_ops.h"
@@ -114,7 +115,8 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         return {};
     }
     case BatchCommand::Groups:
-    case BatchCommand::Profiles: {
+    case BatchCommand::Profiles:
+    case BatchCommand::Silhouettes: {
         auto view = runClusterAnalysis(selection, settings, progress);
         if (!view) return view.error();
         double threshold = options.cut.value_or(0.0);
@@ -124,7 +126,9 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
             threshold = *found;
         }
         auto text = options.command == BatchCommand::Groups ? groupsReportText(*view, threshold)
-                                                            : groupProfilesReportText(*view, settings, threshold);
+                    : options.command == BatchCommand::Profiles
+                        ? groupProfilesReportText(*view, settings, threshold)
+                        : silhouettesReportText(*view, settings, threshold, progress);
         if (!text) return text.error();
         writer.put(*text);
         return {};

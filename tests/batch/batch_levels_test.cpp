@@ -73,7 +73,7 @@ TEST(BatchLevels, RefusalsSayWhy) {
          "tamix-batch: --max-groups belongs to the levels command\n"},
         {"a cut",
          {"levels", kTies, "--cut", "4.5"},
-         "tamix-batch: --cut belongs to the commands draw, groups and profiles\n"},
+         "tamix-batch: --cut belongs to the commands draw, groups, profiles and silhouettes\n"},
         {"a strategy the coefficient does not allow",
          {"levels", kTies, "--method", "Wa", "--coefficient", "Cv"},
          "tamix-batch: --method Wa needs a coefficient from Sn to Sq\n"},

@@ -119,6 +119,51 @@ TEST(ResemblanceFast, EveryCoefficientMatchesThePlainLoop) {
     }
 }
 
+// One pair at a time, in either order, from the object-major copy: the plain loop's bits.
+TEST(ResemblanceFast, PairsOneAtATimeMatchThePlainLoop) {
+    struct Shape {
+        int objects, descriptors;
+    };
+    const Shape shapes[] = {{2, 1}, {3, 2}, {17, 3}, {34, 50}};
+    unsigned seed = 2000;
+    for (const Shape& shape : shapes) {
+        for (Data kind : {Data::SmallIntegers, Data::Signed, Data::Wide, Data::Special}) {
+            std::mt19937 gen(++seed);
+            const DataTable t = makeTable(shape.objects, shape.descriptors,
+                                          randomValues(kind, shape.objects * shape.descriptors, gen));
+            for (const Orientation orientation : {Orientation::Rows, Orientation::Columns}) {
+                for (const Coefficient id : kAllCoefficients) {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " coefficient " + coefficientCode(id) +
+                                 " orientation " + test::orientationName(orientation));
+                    OptionSettings s;
+                    s.resemblance = id;
+                    s.orientation = orientation;
+                    s.transformation = TransformFlag::StandardizeColumns;
+                    Selection sel = selectAll(t, orientation);
+                    auto plain = computeResemblanceReference(sel, s, nullptr);
+                    ASSERT_TRUE(plain);
+                    auto pairs = PairResemblance::make(selectAll(t, orientation), s);
+                    ASSERT_TRUE(pairs);
+                    EXPECT_EQ(pairs->similarity(), sel.similarity == 1);
+                    EXPECT_EQ(pairs->coefficient(), id);
+                    const int n = sel.objectCount;
+                    ASSERT_EQ(pairs->objects(), n);
+                    int differing = 0;
+                    for (int k = 1; k < n; ++k)
+                        for (int i = 0; i < k; ++i) {
+                            const float want = plain->matrix.AtPair(i, k);
+                            if ((!sameValue(pairs->at(i, k), want) || !sameValue(pairs->at(k, i), want)) &&
+                                ++differing < 4)
+                                ADD_FAILURE()
+                                    << "pair " << i << ", " << k << ": " << pairs->at(i, k) << " against " << want;
+                        }
+                    EXPECT_EQ(differing, 0);
+                }
+            }
+        }
+    }
+}
+
 // Whatever the thread count, the caller sees the plain loop's captions, in its order, and as
 // many pump points as it has for a matrix of this size.
 TEST(ResemblanceFast, CaptionsAndPumpsAreThoseOfThePlainLoop) {

@@ -49,60 +49,79 @@ const CoefficientInfo* findCoefficient(Coefficient id) {
     return nullptr;
 }
 
-// Per-pair kernels. x is the prepared matrix (m descriptor rows by n object columns); i and k
-// are the two objects. Every operation is in single precision unless stated, summed over
-// j = 0 .. m-1 in that order.
+// Per-pair kernels. a and b point at the two objects' first prepared values, the next
+// descriptor `stride` floats further on (the prepared matrix runs along the objects, an
+// object-major copy along the descriptors); a is always the object of the smaller position, so
+// every form of the computation gives the same bits. Every operation is in single precision
+// unless stated, summed over j = 0 .. m-1 in that order.
 
 // S = sum of (x_i - x_k)^2, each difference rounded to float before it is squared.
-float squaredEuclideanPair(const HugeArray& x, int i, int k, int m) {
+float squaredEuclideanPair(const float* a, const float* b, std::ptrdiff_t stride, int m) {
     float s = 0.0f;
     for (int j = 0; j < m; ++j) {
-        const float d = x.At(j, i) - x.At(j, k);
+        const float d = a[j * stride] - b[j * stride];
         s = s + d * d;
     }
     return s;
 }
 
 // The square root of S is taken in double.
-float euclideanPair(const HugeArray& x, int i, int k, int m) {
-    return static_cast<float>(std::sqrt(static_cast<double>(squaredEuclideanPair(x, i, k, m))));
+float euclideanPair(const float* a, const float* b, std::ptrdiff_t stride, int m) {
+    return static_cast<float>(std::sqrt(static_cast<double>(squaredEuclideanPair(a, b, stride, m))));
 }
 
 // 200 M / T with M the sum of the minima where both are non-zero and T the sum of all values.
-float percentageSimilarityPair(const HugeArray& x, int i, int k, int m) {
+float percentageSimilarityPair(const float* a, const float* b, std::ptrdiff_t stride, int m) {
     float mins = 0.0f;
     float total = 0.0f;
     for (int j = 0; j < m; ++j) {
-        const float a = x.At(j, i);
-        const float b = x.At(j, k);
-        if (a != 0.0f && b != 0.0f) mins = mins + std::min(a, b);
-        total = total + (a + b);
+        const float p = a[j * stride];
+        const float q = b[j * stride];
+        if (p != 0.0f && q != 0.0f) mins = mins + std::min(p, q);
+        total = total + (p + q);
     }
     return (200.0f * mins) / total;
 }
 
 // |P / (m - 1)| with P the sum of products: a strong negative relation counts as much as a
 // strong positive one.
-float crossProductPair(const HugeArray& x, int i, int k, int m) {
+float crossProductPair(const float* a, const float* b, std::ptrdiff_t stride, int m) {
     float p = 0.0f;
-    for (int j = 0; j < m; ++j) p = p + x.At(j, i) * x.At(j, k);
+    for (int j = 0; j < m; ++j) p = p + a[j * stride] * b[j * stride];
     return std::fabs(p / static_cast<float>(m - 1));
 }
 
 // w (b+c) / (a + w (b+c) + v d) in double: a joint presences (equal, non-zero), b+c
 // mismatches (any difference), d joint absences.
-float presenceAbsencePair(const HugeArray& x, int i, int k, int m, double w, double v) {
-    int a = 0;
+float presenceAbsencePair(const float* a, const float* b, std::ptrdiff_t stride, int m, double w, double v) {
+    int joint = 0;
     int bc = 0;
     int d = 0;
     for (int j = 0; j < m; ++j) {
-        const float p = x.At(j, i);
-        const float q = x.At(j, k);
+        const float p = a[j * stride];
+        const float q = b[j * stride];
         if (p != q) ++bc;
-        else if (p != 0.0f) ++a;
+        else if (p != 0.0f) ++joint;
         else ++d;
     }
-    return static_cast<float>(w * bc / (a + w * bc + v * d));
+    return static_cast<float>(w * bc / (joint + w * bc + v * d));
+}
+
+// The value of the pair (i, k), i < k, with the family's kernel.
+float pairValue(Family family, const float* a, const float* b, std::ptrdiff_t stride, int m, double w, double v) {
+    switch (family) {
+    case Family::SquaredEuclidean:
+        return squaredEuclideanPair(a, b, stride, m);
+    case Family::Euclidean:
+        return euclideanPair(a, b, stride, m);
+    case Family::PercentageSimilarity:
+        return percentageSimilarityPair(a, b, stride, m);
+    case Family::CrossProduct:
+        return crossProductPair(a, b, stride, m);
+    case Family::PresenceAbsence:
+        return presenceAbsencePair(a, b, stride, m, w, v);
+    }
+    return 0.0f;
 }
 
 // Fills every pair (i, k), i < k, with kernel(i, k): captions at each outer i, a pump before
@@ -138,8 +157,11 @@ struct Prepared {
     HugeArray working;
 };
 
-// filled: the caller writes every pair, so the triangle's values need not be set first.
-Result<Prepared> prepare(const Selection& selection, const OptionSettings& settings, bool filled) {
+// How the triangle is made: cleared, to be filled by a caller that writes every pair (its
+// values need not be set first), or not at all when only the prepared values are wanted.
+enum class Triangle { Cleared, ToFill, None };
+
+Result<Prepared> prepare(const Selection& selection, const OptionSettings& settings, Triangle triangle) {
     const CoefficientInfo* c = findCoefficient(settings.resemblance);
     if (!c)
         return Error{ErrorCode::Invalid,
@@ -153,10 +175,12 @@ Result<Prepared> prepare(const Selection& selection, const OptionSettings& setti
         p.result.firstParameter = c->w;
         p.result.secondParameter = c->v;
     }
-    auto made = filled ? ResemblanceMatrix::triangleToFill(selection.objectCount)
-                       : ResemblanceMatrix::triangle(selection.objectCount);
-    if (!made) return made.error();
-    p.result.matrix = std::move(*made);
+    if (triangle != Triangle::None) {
+        auto made = triangle == Triangle::ToFill ? ResemblanceMatrix::triangleToFill(selection.objectCount)
+                                                 : ResemblanceMatrix::triangle(selection.objectCount);
+        if (!made) return made.error();
+        p.result.matrix = std::move(*made);
+    }
 
     OptionSettings prepared = settings;
     prepared.transformation |= selection.columnAnalysis() ? c->columnFlag : c->rowFlag;
@@ -171,7 +195,7 @@ Result<Prepared> prepare(const Selection& selection, const OptionSettings& setti
 Result<Resemblance> computeResemblanceReference(Selection& selection, const OptionSettings& settings,
                                                 Progress* progress) {
     try {
-        auto prepared = prepare(selection, settings, false);
+        auto prepared = prepare(selection, settings, Triangle::Cleared);
         if (!prepared) return prepared.error();
         const CoefficientInfo* c = prepared->coefficient;
         ResemblanceMatrix& r = prepared->result.matrix;
@@ -180,27 +204,12 @@ Result<Resemblance> computeResemblanceReference(Selection& selection, const Opti
         const int m = selection.descriptorCount;
 
         ProgressTracker tracker(progress);
-        bool done = false;
-        switch (c->family) {
-        case Family::SquaredEuclidean:
-            done = fillPairs(r, n, tracker, [&](int i, int k) { return squaredEuclideanPair(x, i, k, m); });
-            break;
-        case Family::Euclidean:
-            done = fillPairs(r, n, tracker, [&](int i, int k) { return euclideanPair(x, i, k, m); });
-            break;
-        case Family::PercentageSimilarity:
-            done = fillPairs(r, n, tracker, [&](int i, int k) { return percentageSimilarityPair(x, i, k, m); });
-            break;
-        case Family::CrossProduct:
-            done = fillPairs(r, n, tracker, [&](int i, int k) { return crossProductPair(x, i, k, m); });
-            break;
-        case Family::PresenceAbsence: {
-            const double w = prepared->result.firstParameter;
-            const double v = prepared->result.secondParameter;
-            done = fillPairs(r, n, tracker, [&](int i, int k) { return presenceAbsencePair(x, i, k, m, w, v); });
-            break;
-        }
-        }
+        const float* base = x.data();
+        const double w = prepared->result.firstParameter;
+        const double v = prepared->result.secondParameter;
+        const Family family = c->family;
+        const bool done = fillPairs(r, n, tracker,
+                                    [&](int i, int k) { return pairValue(family, base + i, base + k, n, m, w, v); });
         if (!done) return cancelled();
         selection.similarity = c->similarity ? 1 : 0;
         return std::move(prepared->result);
@@ -214,7 +223,7 @@ Result<Resemblance> computeResemblance(Selection& selection, const OptionSetting
     try {
         // Every pair is written by the vector kernels, so the triangle's memory is first
         // touched there, on all threads, instead of being cleared beforehand.
-        auto prepared = prepare(selection, settings, true);
+        auto prepared = prepare(selection, settings, Triangle::ToFill);
         if (!prepared) return prepared.error();
         const CoefficientInfo* c = prepared->coefficient;
         ProgressTracker tracker(progress);
@@ -231,6 +240,38 @@ Result<Resemblance> computeResemblance(Selection& selection, const OptionSetting
 
 Result<Resemblance> computeResemblance(Selection& selection, const OptionSettings& settings, Progress* progress) {
     return computeResemblance(selection, settings, progress, ParallelOptions{});
+}
+
+Result<PairResemblance> PairResemblance::make(const Selection& selection, const OptionSettings& settings) {
+    try {
+        auto prepared = prepare(selection, settings, Triangle::None);
+        if (!prepared) return prepared.error();
+        const CoefficientInfo* c = prepared->coefficient;
+        PairResemblance p;
+        p.m_objects = selection.objectCount;
+        p.m_descriptors = selection.descriptorCount;
+        p.m_coefficient = c->id;
+        p.m_family = c->family;
+        p.m_similarity = c->similarity;
+        p.m_w = prepared->result.firstParameter;
+        p.m_v = prepared->result.secondParameter;
+        const HugeArray& x = prepared->working;
+        const int n = p.m_objects;
+        const int m = p.m_descriptors;
+        if (auto made = tryResize(p.m_values, static_cast<std::int64_t>(n) * m); !made) return made.error();
+        for (int j = 0; j < m; ++j)
+            for (int o = 0; o < n; ++o) p.m_values[static_cast<std::size_t>(o) * m + j] = x.At(j, o);
+        return p;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
+float PairResemblance::at(int i, int k) const {
+    if (k < i) std::swap(i, k);
+    const float* a = m_values.data() + static_cast<std::size_t>(i) * m_descriptors;
+    const float* b = m_values.data() + static_cast<std::size_t>(k) * m_descriptors;
+    return pairValue(m_family, a, b, 1, m_descriptors, m_w, m_v);
 }
 
 }  // namespace tamix

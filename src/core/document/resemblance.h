@@ -2,6 +2,7 @@
 // Resemblance between every pair of objects of a selection with one of thirteen coefficients.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/app/option_settings.h"
 #include "core/document/huge_array.h"
@@ -9,6 +10,8 @@
 #include "core/base/progress.h"
 
 namespace tamix {
+
+enum class ResemblanceFamily;
 
 // A triangle-form HugeArray of objectCount items: AtPair(i, k), i < k.
 using ResemblanceMatrix = HugeArray;
@@ -41,6 +44,35 @@ Result<Resemblance> computeResemblance(Selection& selection, const OptionSetting
 // of computeResemblance must match bit for bit; keep it plain.
 Result<Resemblance> computeResemblanceReference(Selection& selection, const OptionSettings& settings,
                                                 Progress* progress);
+
+// The resemblance of any two objects of a selection, one pair at a time: each value the very
+// bits computeResemblance stores for the pair, from the same prepared values (the settings'
+// transformations and the one the coefficient adds), so that a computation over all pairs
+// needs no triangle of them. The prepared values are kept object by object (m floats each);
+// at() may be called from several threads at once.
+class PairResemblance {
+public:
+    // Refused as computeResemblance refuses (an unknown coefficient, values that cannot be
+    // transformed); a failed allocation gives "Not enough Memory".
+    static Result<PairResemblance> make(const Selection& selection, const OptionSettings& settings);
+
+    int objects() const { return m_objects; }
+    Coefficient coefficient() const { return m_coefficient; }
+    bool similarity() const { return m_similarity; }
+    int descriptors() const { return m_descriptors; }
+    // Objects i and k (i != k) in either order.
+    float at(int i, int k) const;
+
+private:
+    std::vector<float> m_values;  // object o's descriptors at o * m
+    int m_objects = 0;
+    int m_descriptors = 0;
+    Coefficient m_coefficient = Coefficient::SquaredEuclidic;
+    ResemblanceFamily m_family{};
+    bool m_similarity = false;
+    double m_w = 0.0;
+    double m_v = 0.0;
+};
 
 // The two-letter code of a coefficient ("Sq" for Squared Euclidic), empty for a value that is
 // no coefficient.
