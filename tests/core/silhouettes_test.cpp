@@ -272,8 +272,7 @@ TEST(Silhouettes, CaptionsAndCancel) {
     ASSERT_FALSE(progress.captions.empty());
     EXPECT_EQ(progress.captions.front(), "TAMIX: Silhouettes 0%");
     EXPECT_EQ(progress.captions.back(), "TAMIX: Silhouettes 100%");
-    test::RecordingProgress cancelling;
-    cancelling.cancelAtCaption = 0;
+    test::RecordingProgress cancelling(1);
     auto cancelled = computeSilhouettes(3, rowsOf(d), {1, 1, 2}, &cancelling);
     ASSERT_FALSE(cancelled.has_value());
     EXPECT_EQ(cancelled.error().code, ErrorCode::Cancelled);
