@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/cluster/cluster_zoom.h"
+#include "core/cluster/dendrogram_hit.h"
 #include "core/cluster/dendrogram_layout.h"
 #include "core/cluster/dendrogram_readable.h"
 #include "core/tableview/table_layout.h"
@@ -242,6 +244,63 @@ TEST(ReadableDendrogram, CrowdedLeavesBecomeBlocksBelowTheExactTree) {
         int black = 0;
         for (const CanvasCall& line : canvas.calls(Op::Polyline)) black += line.pen.color == kBlack;
         EXPECT_GE(black, n / 8 - 1);
+    }
+}
+
+// What the window does with the blocks of a page's lower tree: the geometry keeps each drawn
+// block with its rows and right edge; the pointer in a block's shading names the block (first
+// and last leaf, its size), and a right click there zooms exactly its leaves with every merge
+// among them. Outside the blocks the hit test still finds the exact tree above them.
+TEST(ReadableDendrogram, BlocksAreKeptForPointingAndZooming) {
+    const int n = 2000;
+    Tree t = balanced(n);
+    for (const double level : {0.0, 3.5}) {
+        SCOPED_TRACE(level);
+        t.selection.level = level;
+        RecordingCanvas canvas(LogicalWindow{0, 0, 1800, -1000});
+        const DendrogramGeometry g = drawDendrogram(t.dendrogram, t.selection, readable(DisplayMode::kPage),
+                                                    makeLabelFont(FontSetting{}), FontSetting{}, 0, canvas,
+                                                    "Squared Euclidic distance");
+        const std::vector<CanvasCall> drawn = canvas.calls(Op::Rectangle);
+        ASSERT_EQ(g.blocks.size(), drawn.size());
+        ASSERT_EQ(g.blockMerges.size(), t.dendrogram.merges.size());
+        EXPECT_EQ(std::count(g.blockMerges.begin(), g.blockMerges.end(), 1),
+                  static_cast<long>(n - static_cast<int>(g.blocks.size())));
+        ClusterViewData view;
+        view.selection = t.selection;
+        for (int k = 0; k < n; ++k) view.selection.objectIndex.push_back(static_cast<std::int16_t>(k));
+        view.dendrogram = t.dendrogram;
+        for (std::size_t i = 0; i < g.blocks.size(); ++i) {
+            const LeafBlock& b = g.blocks[i];
+            EXPECT_EQ(drawn[i].args[2], b.right);
+            const double x = (g.axisLeft + b.right) / 2.0;
+            const double y = g.leafOrigin + (b.firstRow + b.lastRow) / 2.0 * g.leafStep;
+            EXPECT_EQ(leafBlockAt(g, x, y), &b);
+            const DendrogramHit hit = dendrogramHitAt(t.dendrogram, g, n, PointerAt{x, y, 4, 4});
+            ASSERT_EQ(hit.kind, DendrogramHit::Kind::Block);
+            EXPECT_EQ(hit.leaf, b.firstRow);
+            EXPECT_EQ(hit.lastLeaf, b.lastRow);
+            EXPECT_EQ(hit.members, b.count());
+            if (i % 25 != 0) continue;
+            // A block is zoomed whole: its objects, and every merge among them.
+            const auto zoom = buildZoom(view, g, static_cast<int>(x), static_cast<int>(std::lround(y)));
+            ASSERT_TRUE(zoom && *zoom);
+            const ClusterViewData& z = **zoom;
+            ASSERT_EQ(z.selection.objectCount, b.count());
+            EXPECT_EQ(z.selection.objectIndex.front(), b.firstRow);
+            EXPECT_EQ(z.selection.objectIndex.back(), b.lastRow);
+            EXPECT_EQ(z.dendrogram.merges.size(), static_cast<std::size_t>(b.count() - 1));
+        }
+        EXPECT_EQ(blockText("L0", "L7", 8), "Block of 8 objects: L0 to L7");
+        // The root's bracket, at its height between the middles of its two halves.
+        const MergeStep& root = t.dendrogram.merges.back();
+        const double half = g.leafOrigin + (n / 2.0 - 0.5) * g.leafStep;
+        const DendrogramHit top = dendrogramHitAt(t.dendrogram, g, n,
+                                                  PointerAt{double(heightToX(g, root.height)), half, 4, 4});
+        ASSERT_EQ(top.kind, DendrogramHit::Kind::Merge);
+        EXPECT_EQ(top.members, n);
+        // Beside every block, nothing is one.
+        EXPECT_EQ(leafBlockAt(g, g.axisLeft - 1, g.leafOrigin), nullptr);
     }
 }
 
