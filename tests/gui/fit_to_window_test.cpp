@@ -168,7 +168,15 @@ void FitToWindowTest::fittingAndBackKeepsTheScrolledPlace() {
         v->viewport()->repaint();
         QCOMPARE(v->lastFrame().width, static_cast<Coord>(v->fittedPage().right));
         QCOMPARE(v->lastFrame().height, static_cast<Coord>(-v->fittedPage().bottom));
-        f->resize(f->size() - QSize(-100, 120));
+        // A window shrunk to a few pixels draws what fits, and the pointer finds nothing amiss.
+        const QSize before = f->size();
+        for (const QSize tiny : {QSize(3, 2), QSize(60, 1), QSize(1, 40)}) {
+            f->resize(tiny + f->size() - v->viewport()->size());
+            QCoreApplication::processEvents();
+            v->viewport()->repaint();
+            (void)v->describeAt(QPointF(v->viewport()->width() / 2.0, v->viewport()->height() / 2.0));
+        }
+        f->resize(before - QSize(-100, 120));
         QCoreApplication::processEvents();
 
         // Off again: the scroll bar back where it was and the same pixels.
