@@ -420,8 +420,12 @@ void CClassView::paintFoundMarks(QPainter& painter, const std::vector<int>& foun
     const double top = toDevice.map(QPointF(0, m_geometry.leafTop)).y();
     const double axis = toDevice.map(QPointF(0, m_geometry.axisY)).y();
     const double left = toDevice.map(QPointF(m_geometry.frame.originX, 0)).x();
-    // The blocks that hold a found leaf, outlined over their shading.
+    // The blocks that hold a found leaf, marked over their shading; a leaf inside a block gets a
+    // mark of its own only while Find Again is on it, or the crowded marks would hide the tree.
     const double step = m_geometry.leafStep;
+    std::vector<char> inBlock(m_geometry.blocks.empty() ? 0 : static_cast<std::size_t>(std::max(0, n)), 0);
+    for (const LeafBlock& b : m_geometry.blocks)
+        for (int k = std::max(0, b.firstRow); k <= b.lastRow && k < n; ++k) inBlock[k] = 1;
     for (const LeafBlock& b : m_geometry.blocks) {
         const auto first = std::lower_bound(found.begin(), found.end(), b.firstRow);
         if (first == found.end() || *first > b.lastRow) continue;
@@ -433,8 +437,8 @@ void CClassView::paintFoundMarks(QPainter& painter, const std::vector<int>& foun
                                        QPointF(b.right, m_geometry.leafOrigin + (b.lastRow + 0.5) * step)))
                        .normalized();
         if (r.height() < 3.0) r.adjust(0, -(3.0 - r.height()) / 2, 0, (3.0 - r.height()) / 2);
-        painter.setPen(QPen(QColor(220, 0, 0), now ? 1.5 : 1.0));
-        painter.setBrush(QColor(255, 210, 0, now ? 120 : 80));
+        painter.setPen(now ? QPen(QColor(220, 0, 0), 1.5) : QPen(QColor(200, 140, 0), 1.0));
+        painter.setBrush(QColor(255, 210, 0, now ? 140 : 90));
         painter.drawRect(r);
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -443,6 +447,7 @@ void CClassView::paintFoundMarks(QPainter& painter, const std::vector<int>& foun
         const QPointF c = toDevice.map(QPointF(m_geometry.axisLeft, *y));
         if (c.y() < std::min(top, axis) - 1 || c.y() > std::max(top, axis) + 1) continue;
         const bool now = static_cast<int>(i) == current;
+        if (!now && !inBlock.empty() && found[i] >= 0 && found[i] < n && inBlock[found[i]]) continue;
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 210, 0, now ? 150 : 90));
         const double half = now ? 4.0 : 3.0;
