@@ -32,9 +32,23 @@
 #include "gui/output/qpainter_canvas.h"
 #include "gui/output/text_run_cache.h"
 
+#if defined(TAMIX_QT_PRIVATE)
+#include <QtGui/private/qfont_p.h>
+#endif
+
 using namespace tamix;
 
 namespace {
+
+// A font the program has not drawn in yet, as after a window's height changed: the window's own
+// runs are gone, and so are Qt's font engines with their glyphs' alpha maps and shaping caches,
+// since the new size has engines of its own.
+void forgetFonts(TextRunCache& runs) {
+    runs.clear();
+#if defined(TAMIX_QT_PRIVATE)
+    QFontCache::instance()->clear();
+#endif
+}
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
@@ -173,7 +187,7 @@ void BM_TableGraphic(benchmark::State& state, Layout layout, bool newFont = fals
     }
     state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
-        if (newFont) screen.textRuns.clear();
+        if (newFont) forgetFonts(screen.textRuns);
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
@@ -220,7 +234,7 @@ void BM_Scatter(benchmark::State& state, Layout layout, bool newFont = false) {
     state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
     int shown = 0;
     for (auto _ : state) {
-        if (newFont) screen.textRuns.clear();
+        if (newFont) forgetFonts(screen.textRuns);
         screen.image.fill(Qt::white);
         QPainter painter(&screen.image);
         QPainterCanvas canvas(painter, screen.transform, windowForMapping(screen.mapping));
@@ -258,7 +272,7 @@ void BM_ScatterRepaint(benchmark::State& state) {
 // one, copying the image out) is left out.
 enum class View { Table, Dendrogram, Scatter };
 
-void BM_WindowRepaint(benchmark::State& state, View view, Layout layout) {
+void BM_WindowRepaint(benchmark::State& state, View view, Layout layout, bool newFont = false) {
     const int n = static_cast<int>(state.range(0));
     constexpr int kDescriptors = 50;
     TableGraphic table;
@@ -308,7 +322,14 @@ void BM_WindowRepaint(benchmark::State& state, View view, Layout layout) {
     };
     repaint();
     recordNs = 0.0;
-    for (auto _ : state) repaint();
+    for (auto _ : state) {
+        if (newFont) {
+            state.PauseTiming();
+            forgetFonts(screen.textRuns);
+            state.ResumeTiming();
+        }
+        repaint();
+    }
     state.counters["record_ms"] = benchmark::Counter(recordNs / 1e6, benchmark::Counter::kAvgIterations);
 }
 
@@ -372,6 +393,15 @@ BENCHMARK_CAPTURE(BM_WindowRepaint, ScatterReadable, View::Scatter, Layout::Read
     ->Unit(benchmark::kMillisecond);
 // The first paint in a font the window has not drawn in yet (after its height changed): every
 // repaint lays the labels' glyphs out anew.
+BENCHMARK_CAPTURE(BM_WindowRepaint, TableClassicNewFont, View::Table, Layout::Classic, true)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowRepaint, DendrogramClassicNewFont, View::Dendrogram, Layout::Classic, true)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowRepaint, ScatterClassicNewFont, View::Scatter, Layout::Classic, true)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableGraphic, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, ClassicNewFont, Layout::Classic, true)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scatter, ReadableNewFont, Layout::Readable, true)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -265,18 +265,24 @@ DirectGlyphs::~DirectGlyphs() = default;
 
 bool DirectGlyphs::draw(uchar* memory, qsizetype stride, int width, int top, int bottom, QPointF origin,
                         const QGlyphRun& run, QRgb colour) {
-    if (qAlpha(colour) != 255 || run.underline() || run.overline() || run.strikeOut()) return false;
+    if (run.underline() || run.overline() || run.strikeOut()) return false;
     const QGlyphRunPrivate* r = QGlyphRunPrivate::get(run);
-    const int count = std::min(r->glyphIndexDataSize, r->glyphPositionDataSize);
+    return draw(memory, stride, width, top, bottom, origin, r->glyphIndexData, r->glyphPositionData,
+                std::min(r->glyphIndexDataSize, r->glyphPositionDataSize), colour);
+}
+
+bool DirectGlyphs::draw(uchar* memory, qsizetype stride, int width, int top, int bottom, QPointF origin,
+                        const quint32* glyphs, const QPointF* positions, int count, QRgb colour) {
+    if (qAlpha(colour) != 255) return false;
     // As a painter on the band's own image places them: the positions in 64ths, cut toward zero.
     const QPointF at = origin - QPointF(0, top);
     QVarLengthArray<const QFontEngine::Glyph*, 64> maps(count);
     QVarLengthArray<QFixedPoint, 64> places(count);
     for (int i = 0; i < count; ++i) {
-        places[i] = QFixedPoint::fromPointF(at + r->glyphPositionData[i]);
+        places[i] = QFixedPoint::fromPointF(at + positions[i]);
         QFixedPoint spp = d->engine->subPixelPositionFor(places[i]);
         spp.y = 0;
-        maps[i] = d->glyph(r->glyphIndexData[i], spp);
+        maps[i] = d->glyph(glyphs[i], spp);
         if (maps[i] && maps[i]->format != QFontEngine::Format_A8) return false;
     }
     const int rows = bottom - top;
@@ -307,6 +313,9 @@ bool DirectGlyphs::suits(const QImage&, const QRawFont&, QPainter::RenderHints) 
 DirectGlyphs::DirectGlyphs(const QRawFont&) : d(std::make_unique<Private>()) {}
 DirectGlyphs::~DirectGlyphs() = default;
 bool DirectGlyphs::draw(uchar*, qsizetype, int, int, int, QPointF, const QGlyphRun&, QRgb) { return false; }
+bool DirectGlyphs::draw(uchar*, qsizetype, int, int, int, QPointF, const quint32*, const QPointF*, int, QRgb) {
+    return false;
+}
 
 #endif
 

@@ -51,6 +51,9 @@ public:
     // drawn, when a glyph has no 8-bit alpha map or the colour is not opaque.
     bool draw(uchar* memory, qsizetype stride, int width, int top, int bottom, QPointF origin, const QGlyphRun& run,
               QRgb colour);
+    // The same for count glyphs and their places relative to origin.
+    bool draw(uchar* memory, qsizetype stride, int width, int top, int bottom, QPointF origin, const quint32* glyphs,
+              const QPointF* positions, int count, QRgb colour);
 
 private:
     struct Private;

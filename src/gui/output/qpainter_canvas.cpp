@@ -329,7 +329,8 @@ bool QPainterCanvas::drawCachedText(const QPointF& at, std::string_view text) {
     const QRgb colour = toQColor(m_state.textColor).rgb();
     const TextRunCache::Run* run = m_textRuns->known(m_state.qfont, m_painter.device(), text);
     if (!run) {
-        m_newTexts.push_back(NewText{at, m_state.align, colour, std::string(text)});
+        m_newTexts.push_back(NewText{at, m_state.align, colour, m_newTextBytes.size(), text.size()});
+        m_newTextBytes.append(text);
         m_pendingTexts.push_back(TextRunCache::Placed{at, nullptr, colour});
         return true;
     }
@@ -364,7 +365,7 @@ void QPainterCanvas::drawPlaced(std::vector<TextRunCache::Placed>& texts) {
             pen = t.colour;
             m_painter.setPen(QColor::fromRgb(pen));
         }
-        m_painter.drawGlyphRun(t.origin, t.run->run);
+        m_painter.drawGlyphRun(t.origin, t.run->glyphRun());
     }
     texts.clear();
 }
@@ -375,6 +376,9 @@ void QPainterCanvas::flushTexts() {
     texts.swap(m_pendingTexts);
     std::vector<NewText> fresh;
     fresh.swap(m_newTexts);
+    std::string freshBytes;
+    freshBytes.swap(m_newTextBytes);
+    const auto bytesOf = [&](const NewText& t) { return std::string_view(freshBytes).substr(t.offset, t.size); };
     if (fresh.empty()) {
         drawPlaced(texts);
         return;
@@ -382,7 +386,7 @@ void QPainterCanvas::flushTexts() {
     // The labels met for the first time in this font are laid out together.
     std::vector<std::string_view> bytes;
     bytes.reserve(fresh.size());
-    for (const NewText& t : fresh) bytes.push_back(t.bytes);
+    for (const NewText& t : fresh) bytes.push_back(bytesOf(t));
     const std::vector<const TextRunCache::Run*> runs = m_textRuns->layOutAll(m_pendingFont, m_painter.device(), bytes);
     // In their order: the runs of glyphs, and between them the labels that only drawText draws.
     std::vector<TextRunCache::Placed> run;
@@ -400,7 +404,7 @@ void QPainterCanvas::flushTexts() {
             continue;
         }
         drawPlaced(run);
-        drawWithDrawText(t.at, t.bytes, m_pendingFont, t.align, t.colour, false);
+        drawWithDrawText(t.at, bytesOf(t), m_pendingFont, t.align, t.colour, false);
     }
     drawPlaced(run);
 }

@@ -109,7 +109,8 @@ private:
         QPointF at;  // the reference point
         std::uint16_t align = 0;
         QRgb colour = 0;
-        std::string bytes;
+        std::size_t offset = 0;  // the bytes, in m_newTextBytes
+        std::size_t size = 0;
     };
     // The place of a label of a known run (null: not drawn at all).
     std::optional<TextRunCache::Placed> placed(const QPointF& at, std::uint16_t align, const TextRunCache::Run& run,
@@ -136,6 +137,7 @@ private:
     TextRunCache* m_textRuns = nullptr;
     std::vector<TextRunCache::Placed> m_pendingTexts;  // run null: the one of m_newTexts
     std::vector<NewText> m_newTexts;
+    std::string m_newTextBytes;
     QFont m_pendingFont;  // the font of the labels kept
     QRectF m_visible;     // what is painted of the device, in the coordinates of m_base
     bool m_joinFilledRects = false;

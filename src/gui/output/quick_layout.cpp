@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPaintDevice>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -580,34 +581,86 @@ void QuickLayout::prepare(const QString& text, const QPaintDevice* device) {
     for (qsizetype i = 0; i + 1 < n; ++i) preparePair(s[i], s[i + 1], device);
 }
 
-bool QuickLayout::layOut(const QString& text, Result& result) const {
-    if (!m_usable || text.isEmpty() || !m_yKnown) return false;
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
+namespace {
+
+// r |= b, as QRectF::operator| works it out, step for step (so that the bounds are those a
+// chain of QRectF unions gives, to the last bit).
+inline void unite(double& x, double& y, double& w, double& h, double bx, double by, double bw, double bh) {
+    if (bw == 0.0 && bh == 0.0) return;
+    if (w == 0.0 && h == 0.0) {
+        x = bx;
+        y = by;
+        w = bw;
+        h = bh;
+        return;
+    }
+    double left = x, right = x;
+    if (w < 0) left += w;
+    else right += w;
+    if (bw < 0) left = std::min(left, bx + bw);
+    else right = std::max(right, bx + bw);
+    left = std::min(left, bx);
+    right = std::max(right, bx);
+    double top = y, bottom = y;
+    if (h < 0) top += h;
+    else bottom += h;
+    if (bh < 0) top = std::min(top, by + bh);
+    else bottom = std::max(bottom, by + bh);
+    top = std::min(top, by);
+    bottom = std::max(bottom, by);
+    x = left;
+    y = top;
+    w = right - left;
+    h = bottom - top;
+}
+
+}  // namespace
+
+template <typename C>
+bool QuickLayout::layOutChars(const C* s, qsizetype n, quint32* glyphs, QPointF* positions, double& advance,
+                              QRectF& ink) const {
+    if (!m_usable || n == 0 || !m_yKnown) return false;
     if (s[0] == u' ' || s[n - 1] == u' ') return false;
-    result.glyphs.resize(n);
-    result.positions.resize(n);
     double x = 0.0;
-    QRectF ink;
+    double ix = 0.0, iy = 0.0, iw = 0.0, ih = 0.0;
     for (qsizetype i = 0; i < n; ++i) {
-        const Char* c = charOf(s[i]);
+        const Char* c = charOf(static_cast<char16_t>(s[i]));
         if (!c) return false;
-        result.glyphs[i] = c->glyph;
-        result.positions[i] = QPointF(x, m_y);
-        ink |= c->bounds.translated(result.positions[i]);
+        glyphs[i] = c->glyph;
+        positions[i] = QPointF(x, m_y);
+        // The glyph's bounds translated to its place, as QRectF::translated gives them.
+        unite(ix, iy, iw, ih, c->bounds.x() + x, c->bounds.y() + m_y, c->bounds.width(), c->bounds.height());
         if (i + 1 < n) {
             bool ok = true;
-            x += pairAdvance(s[i], s[i + 1], ok);
+            x += pairAdvance(static_cast<char16_t>(s[i]), static_cast<char16_t>(s[i + 1]), ok);
             if (!ok) return false;
         } else {
             x += c->advance;
         }
     }
-    result.advance = x;
+    advance = x;
     // The bounds a whole layout's run is given: those of its glyphs, united in their order, and
     // the pixels antialiasing may darken around them.
-    result.ink = ink.adjusted(-2, -2, 2, 2);
+    ink = QRectF(ix, iy, iw, ih).adjusted(-2, -2, 2, 2);
     return true;
+}
+
+bool QuickLayout::layOut(const char16_t* text, qsizetype n, quint32* glyphs, QPointF* positions, double& advance,
+                         QRectF& ink) const {
+    return layOutChars(text, n, glyphs, positions, advance, ink);
+}
+
+bool QuickLayout::layOut(const unsigned char* ascii, qsizetype n, quint32* glyphs, QPointF* positions, double& advance,
+                         QRectF& ink) const {
+    return layOutChars(ascii, n, glyphs, positions, advance, ink);
+}
+
+bool QuickLayout::layOut(const QString& text, Result& result) const {
+    const qsizetype n = text.size();
+    result.glyphs.resize(n);
+    result.positions.resize(n);
+    return layOut(reinterpret_cast<const char16_t*>(text.utf16()), n, result.glyphs.data(), result.positions.data(),
+                  result.advance, result.ink);
 }
 
 }  // namespace tamix

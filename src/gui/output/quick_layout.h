@@ -65,6 +65,13 @@ public:
     // before); false otherwise. It changes nothing, so that several threads may lay out at
     // once while nothing is being prepared.
     bool layOut(const QString& text, Result& result) const;
+    // The same into room for the text's glyphs and places, from its characters (UTF-16 code
+    // units or the bytes of an ASCII text): nothing is allocated, so that thousands of labels
+    // are laid out in the time of a lookup a character.
+    bool layOut(const char16_t* text, qsizetype n, quint32* glyphs, QPointF* positions, double& advance,
+                QRectF& ink) const;
+    bool layOut(const unsigned char* ascii, qsizetype n, quint32* glyphs, QPointF* positions, double& advance,
+                QRectF& ink) const;
 
     // Whether c is one of the characters this may lay out (in any font).
     static bool accepted(char16_t c);
@@ -81,6 +88,8 @@ private:
     void preparePair(char16_t a, char16_t b, const QPaintDevice* device);
     void measurePair(char16_t a, char16_t b, const QPaintDevice* device, double& distance);
     double pairAdvance(char16_t a, char16_t b, bool& ok) const;
+    template <typename C>
+    bool layOutChars(const C* s, qsizetype n, quint32* glyphs, QPointF* positions, double& advance, QRectF& ink) const;
 
     QFont m_font;
     QRawFont m_raw;

@@ -4,6 +4,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 
 #include <atomic>
 
@@ -41,9 +42,105 @@ QFont unsharedCopy(const QFont& font) {
 TextRunCache::TextRunCache() = default;
 TextRunCache::~TextRunCache() = default;
 
+namespace {
+
+std::size_t hashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+constexpr std::size_t kRunBlock = 1024;
+constexpr std::size_t kByteBlock = std::size_t{1} << 16;
+constexpr std::size_t kGlyphBlock = std::size_t{1} << 14;
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+QGlyphRun TextRunCache::Run::glyphRun() const {
+    if (!quick) return run;
+    QGlyphRun r;
+    if (font) r.setRawFont(*font);
+    r.setRawData(glyphIndexes, positions, count);
+    return r;
+}
+
+TextRunCache::Run* TextRunCache::FontRuns::lookUp(std::string_view bytes, std::size_t hash) const {
+    if (slotOf.empty()) return nullptr;
+    const std::size_t mask = slotOf.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slotOf[i];
+        if (s == 0) return nullptr;
+        Run* r = byNumber[s - 1];
+        if (r->hash == hash && r->key == bytes) return r;
+    }
+}
+
+void TextRunCache::FontRuns::reserveRuns(std::size_t n) {
+    if (runsLeft < n) {
+        const std::size_t size = std::max(n, kRunBlock);
+        runBlocks.push_back(std::make_unique<Run[]>(size));
+        runsFree = runBlocks.back().get();
+        runsLeft = size;
+    }
+    // At most half the slotOf taken, so that a lookup that misses stops soon.
+    const std::size_t wanted = runCount + n;
+    if (wanted * 2 > slotOf.size()) {
+        std::size_t size = std::max<std::size_t>(64, slotOf.size());
+        while (wanted * 2 > size) size *= 2;
+        slotOf.assign(size, 0);
+        const std::size_t mask = size - 1;
+        for (std::size_t k = 0; k < runCount; ++k) {
+            std::size_t i = byNumber[k]->hash & mask;
+            while (slotOf[i] != 0) i = (i + 1) & mask;
+            slotOf[i] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+    byNumber.reserve(wanted);
+}
+
+TextRunCache::Run& TextRunCache::FontRuns::add(std::string_view bytes, std::size_t hash) {
+    reserveRuns(1);
+    Run& r = *runsFree++;
+    --runsLeft;
+    if (bytesLeft < bytes.size()) {
+        const std::size_t size = std::max(bytes.size(), kByteBlock);
+        byteBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        bytesFree = byteBlocks.back().get();
+        bytesLeft = size;
+    }
+    if (!bytes.empty()) std::memcpy(bytesFree, bytes.data(), bytes.size());
+    r.key = std::string_view(bytesFree, bytes.size());
+    bytesFree += bytes.size();
+    bytesLeft -= bytes.size();
+    r.hash = hash;
+    byNumber.push_back(&r);
+    ++runCount;
+    const std::size_t mask = slotOf.size() - 1;
+    std::size_t i = hash & mask;
+    while (slotOf[i] != 0) i = (i + 1) & mask;
+    slotOf[i] = static_cast<std::uint32_t>(runCount);
+    return r;
+}
+
+void TextRunCache::FontRuns::reserveGlyphs(std::size_t n, quint32*& glyphs, QPointF*& positions) {
+    if (glyphsLeft < n) {
+        const std::size_t size = std::max(n, kGlyphBlock);
+        glyphBlocks.push_back(std::make_unique_for_overwrite<quint32[]>(size));
+        positionBlocks.push_back(std::make_unique_for_overwrite<QPointF[]>(size));
+        glyphsFree = glyphBlocks.back().get();
+        positionsFree = positionBlocks.back().get();
+        glyphsLeft = size;
+    }
+    glyphs = glyphsFree;
+    positions = positionsFree;
+    glyphsFree += n;
+    positionsFree += n;
+    glyphsLeft -= n;
+}
+
 std::size_t TextRunCache::size() const {
     std::size_t n = 0;
-    for (const FontRuns& f : m_fonts) n += f.runs.size();
+    for (const auto& f : m_fonts) n += f->runCount;
     return n;
 }
 
@@ -56,15 +153,22 @@ TextRunCache::FontRuns& TextRunCache::runsOf(const QFont& font, const QPaintDevi
     }
     const int dpiX = m_dpiX;
     const int dpiY = m_dpiY;
-    auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
-                           [&](const FontRuns& f) { return f.font == font && f.dpiX == dpiX && f.dpiY == dpiY; });
+    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const std::unique_ptr<FontRuns>& f) {
+        return f->font == font && f->dpiX == dpiX && f->dpiY == dpiY;
+    });
     if (it == m_fonts.end()) {
+        // The font used longest ago makes room; its runs go with a few blocks.
         if (m_fonts.size() >= kFonts) m_fonts.pop_back();
-        m_fonts.insert(m_fonts.begin(), FontRuns{font, dpiX, dpiY, {}, QRawFont::fromFont(font), {}});
+        auto f = std::make_unique<FontRuns>();
+        f->font = font;
+        f->dpiX = dpiX;
+        f->dpiY = dpiY;
+        f->primary = QRawFont::fromFont(font);
+        m_fonts.insert(m_fonts.begin(), std::move(f));
     } else {
         std::rotate(m_fonts.begin(), it, it + 1);
     }
-    return m_fonts.front();
+    return *m_fonts.front();
 }
 
 TextRunCache::Run TextRunCache::layOut(const QFont& font, const QRawFont& primary, const QPaintDevice* device,
@@ -73,16 +177,34 @@ TextRunCache::Run TextRunCache::layOut(const QFont& font, const QRawFont& primar
     // Underlines and strike-outs are drawn by drawText around its glyphs, not by the glyphs.
     if (font.underline() || font.strikeOut() || font.overline() || !layoutMatchesDrawText(text)) return r;
     if (!layOutSingleRun(font, device, text, r.run, r.advance)) return r;
-    const QList<QPointF> positions = r.run.positions();
+    r.ownPositions = r.run.positions();
     const QRawFont raw = r.run.rawFont();
-    const QList<quint32> glyphs = r.run.glyphIndexes();
-    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-        r.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+    r.ownGlyphs = r.run.glyphIndexes();
+    const qsizetype n = std::min(r.ownGlyphs.size(), r.ownPositions.size());
+    for (qsizetype i = 0; i < n; ++i) r.ink |= raw.boundingRect(r.ownGlyphs[i]).translated(r.ownPositions[i]);
     // Antialiasing may darken a pixel beyond the outline's bounds.
     r.ink.adjust(-2, -2, 2, 2);
+    r.glyphIndexes = r.ownGlyphs.constData();
+    r.positions = r.ownPositions.constData();
+    r.count = static_cast<int>(n);
     r.glyphs = true;
     r.primaryFont = raw == primary;
     return r;
+}
+
+void TextRunCache::keepWhole(Run& kept, Run&& laid) {
+    // The key and hash stay the kept run's; the lists' data stay where they are when moved.
+    kept.glyphs = laid.glyphs;
+    kept.run = std::move(laid.run);
+    kept.ownGlyphs = std::move(laid.ownGlyphs);
+    kept.ownPositions = std::move(laid.ownPositions);
+    kept.glyphIndexes = kept.ownGlyphs.constData();
+    kept.positions = kept.ownPositions.constData();
+    kept.count = laid.count;
+    kept.advance = laid.advance;
+    kept.ink = laid.ink;
+    kept.primaryFont = laid.primaryFont;
+    kept.quick = false;
 }
 
 ThreadPool* TextRunCache::pool() {
@@ -100,87 +222,124 @@ QuickLayout& TextRunCache::quickOf(FontRuns& f, const QPaintDevice*) {
     return *f.quick;
 }
 
-bool TextRunCache::layOutQuickly(const QuickLayout& quick, const QString& text, Run& run) {
-    QuickLayout::Result laid;
-    if (!quick.layOut(text, laid)) return false;
-    run.run.setGlyphIndexes(laid.glyphs);
-    run.run.setPositions(laid.positions);
-    run.advance = laid.advance;
-    run.ink = laid.ink;
+bool TextRunCache::layOutQuickly(const QuickLayout& quick, std::string_view bytes, quint32* glyphs, QPointF* positions,
+                                 Run& run) {
+    bool laid = false;
+    double advance = 0.0;
+    QRectF ink;
+    if (isAscii(bytes)) {
+        laid = quick.layOut(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<qsizetype>(bytes.size()),
+                            glyphs, positions, advance, ink);
+        if (laid) run.count = static_cast<int>(bytes.size());
+    } else {
+        // UTF-8 or Latin-1 never takes fewer bytes than UTF-16 code units.
+        const QString text = labelText(bytes);
+        laid = quick.layOut(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), glyphs, positions, advance,
+                            ink);
+        if (laid) run.count = static_cast<int>(text.size());
+    }
+    if (!laid) return false;
+    run.glyphIndexes = glyphs;
+    run.positions = positions;
+    run.advance = advance;
+    run.ink = ink;
     run.glyphs = true;
     run.primaryFont = true;
     run.quick = true;
     return true;
 }
 
+const TextRunCache::Run* TextRunCache::layOutOne(FontRuns& f, const QPaintDevice* device, std::string_view bytes,
+                                                 std::size_t hash, bool wholeToo) {
+    QuickLayout& quick = quickOf(f, device);
+    quick.prepare(labelText(bytes), device);
+    // Laid out where it is made, and kept only when quick (or when a whole layout is wanted).
+    m_scratchGlyphs.resize(bytes.size());
+    m_scratchPositions.resize(bytes.size());
+    Run laid;
+    if (layOutQuickly(quick, bytes, m_scratchGlyphs.data(), m_scratchPositions.data(), laid)) {
+        Run& run = f.add(bytes, hash);
+        quint32* glyphs = nullptr;
+        QPointF* positions = nullptr;
+        f.reserveGlyphs(static_cast<std::size_t>(laid.count), glyphs, positions);
+        std::copy_n(m_scratchGlyphs.data(), laid.count, glyphs);
+        std::copy_n(m_scratchPositions.data(), laid.count, positions);
+        run.glyphIndexes = glyphs;
+        run.positions = positions;
+        run.count = laid.count;
+        run.advance = laid.advance;
+        run.ink = laid.ink;
+        run.glyphs = run.primaryFont = run.quick = true;
+        run.font = &f.primary;
+        ++m_quickLayouts;
+        return &run;
+    }
+    if (!wholeToo) return nullptr;
+    Run& run = f.add(bytes, hash);
+    keepWhole(run, layOut(f.font, f.primary, device, labelText(bytes)));
+    if (run.primaryFont) run.font = &f.primary;
+    return &run;
+}
+
 std::optional<double> TextRunCache::quickAdvance(const QFont& font, const QPaintDevice* device,
                                                  std::string_view bytes) {
     FontRuns& f = runsOf(font, device);
-    auto it = f.runs.find(bytes);
-    if (it != f.runs.end()) return it->second.quick ? std::optional<double>(it->second.advance) : std::nullopt;
-    const QString text = labelText(bytes);
-    QuickLayout& quick = quickOf(f, device);
-    quick.prepare(text, device);
-    Run run;
-    if (!layOutQuickly(quick, text, run)) return std::nullopt;
-    run.run.setRawFont(f.primary);
-    ++m_quickLayouts;
-    return f.runs.emplace(std::string(bytes), std::move(run)).first->second.advance;
+    const std::size_t hash = hashOf(bytes);
+    if (const Run* r = f.lookUp(bytes, hash)) return r->quick ? std::optional<double>(r->advance) : std::nullopt;
+    const Run* r = layOutOne(f, device, bytes, hash, false);
+    return r ? std::optional<double>(r->advance) : std::nullopt;
 }
 
 const TextRunCache::Run& TextRunCache::find(const QFont& font, const QPaintDevice* device, std::string_view bytes) {
     FontRuns& f = runsOf(font, device);
-    auto it = f.runs.find(bytes);
-    if (it == f.runs.end()) {
-        const QString text = labelText(bytes);
-        Run run;
-        QuickLayout& quick = quickOf(f, device);
-        quick.prepare(text, device);
-        if (layOutQuickly(quick, text, run)) {
-            run.run.setRawFont(f.primary);
-            ++m_quickLayouts;
-        } else {
-            run = layOut(f.font, f.primary, device, text);
-        }
-        it = f.runs.emplace(std::string(bytes), std::move(run)).first;
-    }
-    return it->second;
+    const std::size_t hash = hashOf(bytes);
+    if (const Run* r = f.lookUp(bytes, hash)) return *r;
+    return *layOutOne(f, device, bytes, hash, true);
 }
 
 const TextRunCache::Run* TextRunCache::known(const QFont& font, const QPaintDevice* device, std::string_view bytes) {
     FontRuns& f = runsOf(font, device);
-    auto it = f.runs.find(bytes);
-    return it == f.runs.end() ? nullptr : &it->second;
+    return f.lookUp(bytes, hashOf(bytes));
 }
 
 std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font, const QPaintDevice* device,
                                                               const std::vector<std::string_view>& texts) {
     FontRuns& f = runsOf(font, device);
-    // The texts not known yet, and where each stands among texts.
+    // The texts not known yet are kept now, once each (a text given twice is found as its
+    // first), and laid out below into their places.
     std::vector<const Run*> found(texts.size(), nullptr);
-    std::vector<std::string_view> fresh;
-    std::vector<std::size_t> freshAt;
+    std::vector<Run*> fresh;
+    std::size_t freshBytes = 0;
+    f.reserveRuns(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto it = f.runs.find(texts[i]);
-        if (it != f.runs.end()) {
-            found[i] = &it->second;
-            continue;
+        const std::size_t hash = hashOf(texts[i]);
+        Run* r = f.lookUp(texts[i], hash);
+        if (!r) {
+            r = &f.add(texts[i], hash);
+            fresh.push_back(r);
+            freshBytes += texts[i].size();
         }
-        fresh.push_back(texts[i]);
-        freshAt.push_back(i);
+        found[i] = r;
     }
+    if (fresh.empty()) return found;
+    // Room for every fresh label's glyphs, each at the place its bytes' count gives.
+    quint32* glyphs = nullptr;
+    QPointF* positions = nullptr;
+    f.reserveGlyphs(freshBytes, glyphs, positions);
+    std::vector<std::size_t> at(fresh.size());
+    for (std::size_t i = 0, o = 0; i < fresh.size(); o += fresh[i]->key.size(), ++i) at[i] = o;
     // Most labels are laid out from their characters' glyphs and their pairs' distances, on
-    // several threads when there are many, each run made by the thread that lays it out and
-    // given this thread's font (a QRawFont's copies share an atomic count); the others wholly,
-    // below. The characters and pairs are laid out first, on this thread: those
-    // of the first labels, then those of the labels that found one missing (a label seldom
-    // brings a new one), which are laid out again.
-    std::vector<std::optional<Run>> quick(fresh.size());
+    // several threads when there are many, each into its own run and room; the others wholly,
+    // below. The characters and pairs are laid out first, on this thread: those of the first
+    // labels, then those of the labels that found one missing (a label seldom brings a new
+    // one), which are laid out again.
+    std::vector<unsigned char> quick(fresh.size(), 0);
     bool threaded = false;
     {
         QuickLayout& layout = quickOf(f, device);
         constexpr std::size_t kFirst = 256;
-        for (std::size_t i = 0; i < std::min(kFirst, fresh.size()); ++i) layout.prepare(labelText(fresh[i]), device);
+        for (std::size_t i = 0; i < std::min(kFirst, fresh.size()); ++i)
+            layout.prepare(labelText(fresh[i]->key), device);
         std::vector<std::size_t> todo(fresh.size());
         for (std::size_t i = 0; i < todo.size(); ++i) todo[i] = i;
         for (int pass = 0; pass < 2 && !todo.empty(); ++pass) {
@@ -192,9 +351,8 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
                 for (std::size_t b = next.fetch_add(kChunk); b < todo.size(); b = next.fetch_add(kChunk))
                     for (std::size_t k = b; k < std::min(todo.size(), b + kChunk); ++k) {
                         const std::size_t i = todo[k];
-                        Run& run = quick[i].emplace();
-                        if (layOutQuickly(layout, labelText(fresh[i]), run)) run.run.setRawFont(f.primary);
-                        else quick[i].reset();
+                        Run& run = *fresh[i];
+                        quick[i] = layOutQuickly(layout, run.key, glyphs + at[i], positions + at[i], run) ? 1 : 0;
                     }
             };
             if (threads) threads->run(work);
@@ -203,40 +361,35 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
             if (pass == 0)
                 for (const std::size_t i : todo)
                     if (!quick[i]) {
-                        layout.prepare(labelText(fresh[i]), device);
+                        layout.prepare(labelText(fresh[i]->key), device);
                         missing.push_back(i);
                     }
             todo.swap(missing);
         }
     }
-    // Kept once each (a text given twice takes the place of its first); the map keeps its values
-    // in place, so that the runs found stay where they are.
-    f.runs.reserve(f.runs.size() + fresh.size());
-    std::vector<std::string_view> whole;
+    std::vector<Run*> whole;
     for (std::size_t j = 0; j < fresh.size(); ++j) {
-        const auto [it, added] = quick[j] ? f.runs.try_emplace(std::string(fresh[j]), std::move(*quick[j]))
-                                          : f.runs.try_emplace(std::string(fresh[j]));
-        found[freshAt[j]] = &it->second;
-        if (!added) continue;
         if (!quick[j]) {
             whole.push_back(fresh[j]);
             continue;
         }
+        fresh[j]->font = &f.primary;
         ++m_quickLayouts;
         if (threaded) ++m_parallelLayouts;
     }
-    quick.clear();
-    fresh.swap(whole);
-    ThreadPool* threads = fresh.size() >= kParallelLayouts && device && device->devType() == QInternal::Image ? pool()
+    ThreadPool* threads = whole.size() >= kParallelLayouts && device && device->devType() == QInternal::Image ? pool()
                                                                                                               : nullptr;
     if (!threads) {
-        for (const std::string_view t : fresh) f.runs.find(t)->second = layOut(f.font, f.primary, device, labelText(t));
+        for (Run* r : whole) {
+            keepWhole(*r, layOut(f.font, f.primary, device, labelText(r->key)));
+            if (r->primaryFont) r->font = &f.primary;
+        }
         return found;
     }
     // Each thread lays out with a font of its own, copied here; its runs' glyphs are then the
     // calling thread's own font's when they are that font's, and are laid out here again when
     // they came from another one.
-    std::vector<Run> runs(fresh.size());
+    std::vector<Run> runs(whole.size());
     const int parts = threads->size();
     std::vector<QFont> partFonts;
     for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
@@ -245,18 +398,19 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
     auto work = [&](int part) {
         const QFont& own = partFonts[static_cast<std::size_t>(part)];
         const QRawFont primary = QRawFont::fromFont(own);
-        for (std::size_t b = next.fetch_add(kChunk); b < fresh.size(); b = next.fetch_add(kChunk))
-            for (std::size_t i = b; i < std::min(fresh.size(), b + kChunk); ++i)
-                runs[i] = layOut(own, primary, device, labelText(fresh[i]));
+        for (std::size_t b = next.fetch_add(kChunk); b < whole.size(); b = next.fetch_add(kChunk))
+            for (std::size_t i = b; i < std::min(whole.size(), b + kChunk); ++i)
+                runs[i] = layOut(own, primary, device, labelText(whole[i]->key));
     };
     threads->run(work);
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
+    for (std::size_t i = 0; i < whole.size(); ++i) {
         Run& r = runs[i];
         if (r.glyphs && r.primaryFont) r.run.setRawFont(f.primary);
-        else if (r.glyphs) r = layOut(f.font, f.primary, device, labelText(fresh[i]));
-        f.runs.find(fresh[i])->second = std::move(r);
+        else if (r.glyphs) r = layOut(f.font, f.primary, device, labelText(whole[i]->key));
+        keepWhole(*whole[i], std::move(r));
+        if (whole[i]->primaryFont) whole[i]->font = &f.primary;
     }
-    m_parallelLayouts += fresh.size();
+    m_parallelLayouts += whole.size();
     return found;
 }
 
@@ -276,7 +430,8 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
     for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
     // Where the glyphs' alpha maps and the engine's blending are used directly, a band draws
     // only its own rows of each label, and a label on the edge of two bands is not drawn twice.
-    const bool direct = DirectGlyphs::suits(image, texts.front().run->run.rawFont(), hints);
+    const QRawFont& primary = *texts.front().run->font;
+    const bool direct = DirectGlyphs::suits(image, primary, hints);
     std::atomic<std::size_t> directTexts{0};
     std::atomic<int> next{0};
     auto work = [&](int part) {
@@ -302,10 +457,11 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
                 }
                 if (direct && !ownTried) {
                     ownTried = true;
-                    const QRawFont& mine = part == 0 ? t.run->run.rawFont() : raw;
+                    const QRawFont& mine = part == 0 ? primary : raw;
                     if (DirectGlyphs::suits(image, mine, hints)) own = std::make_unique<DirectGlyphs>(mine);
                 }
-                if (own && own->draw(memory, stride, image.width(), top, bottom, t.origin, t.run->run, t.colour)) {
+                if (own && own->draw(memory, stride, image.width(), top, bottom, t.origin, t.run->glyphIndexes,
+                                     t.run->positions, t.run->count, t.colour)) {
                     ++drawnDirectly;
                     continue;
                 }
@@ -321,12 +477,8 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
                     painter.setPen(QColor::fromRgb(pen));
                 }
                 // The calling thread draws the runs with their own glyphs, of its font.
-                if (part == 0) {
-                    painter.drawGlyphRun(t.origin - QPointF(0, top), t.run->run);
-                    continue;
-                }
-                QGlyphRun glyphs = t.run->run;
-                glyphs.setRawFont(raw);
+                QGlyphRun glyphs = t.run->glyphRun();
+                if (part != 0) glyphs.setRawFont(raw);
                 painter.drawGlyphRun(t.origin - QPointF(0, top), glyphs);
             }
         }

@@ -29,11 +29,11 @@
 #include <QRawFont>
 #include <QRectF>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "gui/output/quick_layout.h"
@@ -50,7 +50,15 @@ public:
         // False: the text needs what only QPainter::drawText does (another script, a fallback
         // font, control characters), and is drawn that way.
         bool glyphs = false;
-        QGlyphRun run;         // positions relative to the start of the baseline
+        // A whole layout's run as QTextLayout gave it; empty for a quick one, whose glyphs and
+        // places are kept in the cache's own memory (below).
+        QGlyphRun run;
+        // The glyphs and their places relative to the start of the baseline, either way.
+        const quint32* glyphIndexes = nullptr;
+        const QPointF* positions = nullptr;
+        int count = 0;
+        // The font of those glyphs when it is the font's own (primaryFont); null otherwise.
+        const QRawFont* font = nullptr;
         double advance = 0.0;  // what QFontMetricsF::horizontalAdvance gives
         QRectF ink;            // the glyphs' bounds relative to the start of the baseline
         // The glyphs are the font's own (no fallback font), so another thread may draw them
@@ -59,6 +67,19 @@ public:
         // Laid out from its characters' glyphs and its pairs' distances (QuickLayout): its
         // advance is also the one QFontMetricsF::horizontalAdvance gives.
         bool quick = false;
+
+        // The run to hand to QPainter::drawGlyphRun (a quick one's points at the cache's memory).
+        QGlyphRun glyphRun() const;
+        QList<quint32> glyphIndexList() const { return QList<quint32>(glyphIndexes, glyphIndexes + count); }
+        QList<QPointF> positionList() const { return QList<QPointF>(positions, positions + count); }
+
+    private:
+        friend class TextRunCache;
+        std::string_view key;  // the label's bytes, in the cache's memory
+        std::size_t hash = 0;
+        // A whole layout's glyphs and places, shared with run.
+        QList<quint32> ownGlyphs;
+        QList<QPointF> ownPositions;
     };
 
     // A run to draw at a place (its origin already in the 64ths drawText uses) in a colour.
@@ -117,30 +138,58 @@ public:
     }
 
 private:
-    // Looked up by the bytes a layout hands over, without copying them.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
+    // The runs of one font, and their labels' bytes, glyphs and places, kept in blocks that
+    // stay where they are while the font is kept: 20,000 labels take a few blocks instead of
+    // several allocations each, and a font given up frees them at once.
     struct FontRuns {
         QFont font;
         int dpiX = 0;
         int dpiY = 0;
-        std::unordered_map<std::string, Run, Hash, std::equal_to<>> runs;
         QRawFont primary;                    // the font's own glyphs, as QRawFont::fromFont gives them
         std::unique_ptr<QuickLayout> quick;  // made when first needed
+        std::vector<std::unique_ptr<Run[]>> runBlocks;
+        std::size_t runCount = 0;
+        Run* runsFree = nullptr;  // the first free run of the last block
+        std::size_t runsLeft = 0;
+        // Open addressing on the bytes' hash: run number + 1, 0 where free.
+        std::vector<std::uint32_t> slotOf;
+        std::vector<Run*> byNumber;
+        std::vector<std::unique_ptr<char[]>> byteBlocks;
+        char* bytesFree = nullptr;
+        std::size_t bytesLeft = 0;
+        std::vector<std::unique_ptr<quint32[]>> glyphBlocks;
+        std::vector<std::unique_ptr<QPointF[]>> positionBlocks;
+        quint32* glyphsFree = nullptr;
+        QPointF* positionsFree = nullptr;
+        std::size_t glyphsLeft = 0;
+
+        Run* lookUp(std::string_view bytes, std::size_t hash) const;
+        // A new run for bytes (not known yet), its key copied here.
+        Run& add(std::string_view bytes, std::size_t hash);
+        // Room for n glyphs and their places, kept with the font.
+        void reserveGlyphs(std::size_t n, quint32*& glyphs, QPointF*& positions);
+        void reserveRuns(std::size_t n);
+        void grow();
     };
     static constexpr std::size_t kFonts = 4;
 
     FontRuns& runsOf(const QFont& font, const QPaintDevice* device);
     static Run layOut(const QFont& font, const QRawFont& primary, const QPaintDevice* device, const QString& text);
-    // The run of text from a quick layout, when it lays the text out: all but the glyphs' font,
-    // which the caller sets.
-    static bool layOutQuickly(const QuickLayout& quick, const QString& text, Run& run);
+    // The run of a label's bytes from a quick layout, when it lays the text out, into room for
+    // bytes.size() glyphs (at least as many as the text has characters): all but the glyphs'
+    // font, which the caller sets.
+    static bool layOutQuickly(const QuickLayout& quick, std::string_view bytes, quint32* glyphs, QPointF* positions,
+                              Run& run);
+    // A whole layout's run kept in its new place: its glyphs and places point into its lists.
+    static void keepWhole(Run& kept, Run&& laid);
     QuickLayout& quickOf(FontRuns& f, const QPaintDevice* device);
+    // One label not known yet, laid out and kept: quickly, or else wholly when wholeToo (null
+    // then, with nothing kept).
+    const Run* layOutOne(FontRuns& f, const QPaintDevice* device, std::string_view bytes, std::size_t hash,
+                         bool wholeToo);
     ThreadPool* pool();
 
-    std::vector<FontRuns> m_fonts;  // the font used most recently first
+    std::vector<std::unique_ptr<FontRuns>> m_fonts;  // the font used most recently first
     const QPaintDevice* m_device = nullptr;
     int m_dpiX = 0;
     int m_dpiY = 0;
@@ -150,6 +199,8 @@ private:
     std::size_t m_directTexts = 0;
     std::size_t m_parallelLayouts = 0;
     std::size_t m_quickLayouts = 0;
+    std::vector<quint32> m_scratchGlyphs;
+    std::vector<QPointF> m_scratchPositions;
 };
 
 }  // namespace tamix
