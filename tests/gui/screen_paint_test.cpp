@@ -218,6 +218,7 @@ private slots:
     void joinedMarkersShowTheSamePixels();
     void blendedCoverageIsTheEngines();
     void directGlyphsShowTheSamePixels();
+    void bandedLabelsShowTheSamePixels();
 };
 
 void ScreenPaintTest::joinedBarsShowTheSamePixels() {
@@ -663,6 +664,57 @@ void ScreenPaintTest::directGlyphsShowTheSamePixels() {
     // Most runs went the direct way where it is built.
     if (DirectGlyphs::available())
         QVERIFY2(direct > drawn / 2, qPrintable(QStringLiteral("%1 of %2").arg(direct).arg(drawn)));
+}
+
+// Thousands of labels drawn in bands (as a window's image draws them) against the same runs
+// drawn one by one by a QPainter: images from fewer rows than a band to many bands, labels
+// reaching past every edge, at any 64th of a pixel, in fonts of several sizes and colours,
+// each laid out in a font met for the first time, and once more from the kept runs.
+void ScreenPaintTest::bandedLabelsShowTheSamePixels() {
+    std::mt19937 random(29);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2600; ++i) texts.push_back(labelOf(i, 6));
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(200, 30, 90), qRgb(0, 0, 255)};
+    struct Case {
+        int height;
+        int pixels;
+    };
+    for (const Case& c : {Case{5, 11}, Case{31, 8}, Case{47, 15}, Case{700, 11}, Case{1500, 21}}) {
+        QImage plain(260, c.height, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(Qt::white);
+        QFont font;
+        font.setPixelSize(c.pixels);
+        TextRunCache cache;
+        std::vector<std::string_view> views(texts.begin(), texts.end());
+        for (int round = 0; round < 2; ++round) {
+            const QString where = QStringLiteral("%1 rows, %2 px, round %3").arg(c.height).arg(c.pixels).arg(round);
+            const std::vector<const TextRunCache::Run*> runs = cache.layOutAll(font, &plain, views);
+            std::vector<TextRunCache::Placed> placed;
+            for (const TextRunCache::Run* r : runs) {
+                if (!r->glyphs || !r->primaryFont) continue;
+                const double x = std::uniform_int_distribution<int>(-60 * 64, 260 * 64)(random) / 64.0;
+                const double y = std::uniform_int_distribution<int>(-30 * 64, (c.height + 30) * 64)(random) / 64.0;
+                placed.push_back(TextRunCache::Placed{QPointF(x, y), r, colours[random() % 3]});
+            }
+            QVERIFY2(placed.size() > texts.size() / 2, qPrintable(where));
+            QImage oneByOne = plain;
+            {
+                QPainter painter(&oneByOne);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                for (const TextRunCache::Placed& t : placed) {
+                    painter.setPen(QColor::fromRgb(t.colour));
+                    painter.drawGlyphRun(t.origin, t.run->glyphRun());
+                }
+            }
+            QImage banded = plain;
+            QPainter hints(&banded);
+            hints.setRenderHint(QPainter::TextAntialiasing);
+            const QPainter::RenderHints h = hints.renderHints();
+            hints.end();
+            cache.drawInBands(banded, placed, font, h);
+            QVERIFY2(banded == oneByOne, qPrintable(where));
+        }
+    }
 }
 
 QTEST_MAIN(ScreenPaintTest)

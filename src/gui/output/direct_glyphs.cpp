@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -134,8 +135,11 @@ __attribute__((target("avx2"))) void blendRowsAvx2(quint32* pixels, qsizetype pi
                 continue;
             }
             const __m256i d = _mm256_loadu_si256(at);
-            if (keeps && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(d, colourEight))) == 0xff) continue;
             const __m128i a = _mm_cvtsi64_si128(static_cast<long long>(eight));
+            // Every pixel either of the colour already or of coverage 0 stays as it is.
+            if (keeps && (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(d, colourEight))) |
+                          (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) & 0xff)) == 0xff)
+                continue;
             const __m256i low = blendLanes<kPure>(k, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spreadLow)),
                                                   _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
             const __m256i high = blendLanes<kPure>(k, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spreadHigh)),
@@ -156,7 +160,10 @@ __attribute__((target("avx2"))) void blendRowsAvx2(quint32* pixels, qsizetype pi
             const __m128i d = n == 4 ? _mm_loadu_si128(at)
                                      : _mm_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
             if (keeps) {
-                const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(d, colourFour)));
+                const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(d, colourFour))) |
+                                 (_mm_movemask_epi8(
+                                      _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), _mm_setzero_si128())) &
+                                  0xf);
                 if ((same & ((1 << n) - 1)) == (1 << n) - 1) continue;
             }
             const __m256i sum = blendLanes<kPure>(k,
@@ -212,27 +219,39 @@ void blendCoverage(quint32* pixels, qsizetype pixelStride, const uchar* coverage
 struct DirectGlyphs::Private {
     QRawFont font;  // holds the engine
     QFontEngine* engine = nullptr;
-    // The engine's glyphs looked up so far, by glyph and quarter pixel: the engine keeps them in
-    // place while it lives, and only 8-bit maps without a transform are asked for here and by a
-    // painter drawing on an image.
-    std::vector<const QFontEngine::Glyph*> glyphs;
-    std::vector<unsigned char> known;
+    std::mutex* lock = nullptr;
+    // The engine's glyphs looked up so far, by glyph and subpixel position (0, 1/4, 1/2, 3/4 or
+    // a whole pixel): the engine keeps them in place while it lives, and only 8-bit maps
+    // without a transform are asked for here and by a painter drawing on an image. Sized for
+    // the font's glyphs once, so that threads read them while another one adds.
+    static constexpr std::size_t kPositions = 5;
+    std::size_t glyphCount = 0;
+    std::unique_ptr<std::atomic<const QFontEngine::Glyph*>[]> glyphs;
+    std::unique_ptr<std::atomic<bool>[]> known;
+    // The engine's horizontal subpixel position of a place: a function of its 64ths within
+    // the pixel alone, apart from the place 0 (slot 64), so worked out once for each.
+    std::array<int, 65> subPixel{};
+
+    QFixed subPixelFor(const QFixedPoint& place) const {
+        const int v = place.x.value();
+        return QFixed::fromFixed(subPixel[v == 0 ? 64 : static_cast<std::size_t>(v & 63)]);
+    }
 
     const QFontEngine::Glyph* glyph(glyph_t g, const QFixedPoint& spp) {
         const int x = spp.x.value();
-        if (spp.y.value() != 0 || x < 0 || x >= 64 || x % 16 != 0 || g >= (1u << 16))
+        if (spp.y.value() != 0 || x < 0 || x > 64 || x % 16 != 0 || g >= glyphCount) {
+            const std::lock_guard<std::mutex> guard(*lock);
             return engine->glyphData(g, spp, QFontEngine::Format_A8, QTransform());
-        const std::size_t slot = static_cast<std::size_t>(g) * 4 + static_cast<std::size_t>(x / 16);
-        if (slot >= known.size()) {
-            const std::size_t size = std::max(slot + 1, known.size() * 2);
-            known.resize(size, 0);
-            glyphs.resize(size, nullptr);
         }
-        if (!known[slot]) {
-            glyphs[slot] = engine->glyphData(g, spp, QFontEngine::Format_A8, QTransform());
-            known[slot] = 1;
+        const std::size_t slot = static_cast<std::size_t>(g) * kPositions + static_cast<std::size_t>(x / 16);
+        if (known[slot].load(std::memory_order_acquire)) return glyphs[slot].load(std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> guard(*lock);
+        if (!known[slot].load(std::memory_order_relaxed)) {
+            glyphs[slot].store(engine->glyphData(g, spp, QFontEngine::Format_A8, QTransform()),
+                               std::memory_order_relaxed);
+            known[slot].store(true, std::memory_order_release);
         }
-        return glyphs[slot];
+        return glyphs[slot].load(std::memory_order_relaxed);
     }
 };
 
@@ -259,6 +278,16 @@ bool DirectGlyphs::suits(const QImage& image, const QRawFont& font, QPainter::Re
 DirectGlyphs::DirectGlyphs(const QRawFont& font) : d(std::make_unique<Private>()) {
     d->font = font;
     d->engine = QRawFontPrivate::get(d->font)->fontEngine;
+    d->lock = &m_engineLock;
+    if (!d->engine) return;
+    d->glyphCount = static_cast<std::size_t>(std::max(0, d->engine->glyphCount()));
+    const std::size_t count = d->glyphCount * Private::kPositions;
+    d->glyphs = std::make_unique<std::atomic<const QFontEngine::Glyph*>[]>(count);
+    d->known = std::make_unique<std::atomic<bool>[]>(count);
+    for (int f = 0; f < 64; ++f)
+        d->subPixel[static_cast<std::size_t>(f)] =
+            d->engine->subPixelPositionFor(QFixedPoint(QFixed::fromFixed(64 + f), QFixed())).x.value();
+    d->subPixel[64] = d->engine->subPixelPositionFor(QFixedPoint()).x.value();
 }
 
 DirectGlyphs::~DirectGlyphs() = default;
@@ -280,8 +309,7 @@ bool DirectGlyphs::draw(uchar* memory, qsizetype stride, int width, int top, int
     QVarLengthArray<QFixedPoint, 64> places(count);
     for (int i = 0; i < count; ++i) {
         places[i] = QFixedPoint::fromPointF(at + positions[i]);
-        QFixedPoint spp = d->engine->subPixelPositionFor(places[i]);
-        spp.y = 0;
+        const QFixedPoint spp(d->subPixelFor(places[i]), QFixed());
         maps[i] = d->glyph(glyphs[i], spp);
         if (maps[i] && maps[i]->format != QFontEngine::Format_A8) return false;
     }

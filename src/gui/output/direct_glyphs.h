@@ -12,12 +12,16 @@
 // run with a glyph that has no 8-bit alpha map (a bitmap font's) or a colour that is not opaque.
 // Without Qt's private headers at build time, suits() is always false.
 //
-// Each thread that draws needs one of its own, made from its own copy of the font.
+// Several threads may draw through one at once: the engine is asked for a glyph's map only
+// under its lock, and every map it gives stays where it is while the engine lives. Whatever
+// else uses the font's engine on the thread that made it while they draw (a QPainter drawing
+// a label of the font) holds engineLock() meanwhile.
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <memory>
+#include <mutex>
 
 namespace tamix {
 
@@ -55,7 +59,10 @@ public:
     bool draw(uchar* memory, qsizetype stride, int width, int top, int bottom, QPointF origin, const quint32* glyphs,
               const QPointF* positions, int count, QRgb colour);
 
+    std::mutex& engineLock() { return m_engineLock; }
+
 private:
+    std::mutex m_engineLock;
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <atomic>
+#include <mutex>
 
 #include "core/base/parallel.h"
 #include "core/base/thread_pool.h"
@@ -414,54 +415,78 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
     return found;
 }
 
+void TextRunCache::clear() {
+    m_fonts.clear();
+    m_device = nullptr;
+}
+
 void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font,
                                QPainter::RenderHints hints) {
     const int height = image.height();
     pool();
     const int parts = m_pool ? m_pool->size() : 1;
-    // Several bands a thread, so that one crowded band does not hold the others up.
-    const int bands = parts == 1 ? 1 : std::max(1, std::min(height, parts * 4));
+    const int bands = parts == 1 ? 1 : std::clamp(height / kBandRows, 1, parts * 8);
+    const auto topOf = [&](int b) { return static_cast<int>(static_cast<long long>(height) * b / bands); };
     // The image's memory, written band by band through images of their own; constBits, since
     // bits() could copy an image shared with another.
     uchar* const memory = const_cast<uchar*>(image.constBits());
     const qsizetype stride = image.bytesPerLine();
-    // Each thread's font, copied here on the calling thread.
+    // Each band's texts, in their order: those whose ink reaches into its rows.
+    std::vector<std::uint32_t> firstOf(static_cast<std::size_t>(bands) + 1, 0);
+    std::vector<std::uint32_t> bandsOf;  // for each text, its first band and how many
+    bandsOf.reserve(2 * texts.size());
+    for (const Placed& t : texts) {
+        const QRectF ink = t.run->ink.translated(t.origin);
+        int b = 0;
+        if (bands > 1 && ink.top() > 0)
+            b = std::clamp(static_cast<int>(std::min(ink.top() * bands / height, double(bands))) - 1, 0, bands - 1);
+        while (b < bands && topOf(b + 1) <= ink.top()) ++b;
+        int e = b;
+        while (e < bands && !(ink.bottom() < topOf(e))) ++e;
+        bandsOf.push_back(static_cast<std::uint32_t>(b));
+        bandsOf.push_back(static_cast<std::uint32_t>(e - b));
+        for (int k = b; k < e; ++k) ++firstOf[static_cast<std::size_t>(k) + 1];
+    }
+    for (std::size_t k = 1; k < firstOf.size(); ++k) firstOf[k] += firstOf[k - 1];
+    std::vector<std::uint32_t> order(firstOf.back());
+    {
+        std::vector<std::uint32_t> fill(firstOf.begin(), firstOf.end() - 1);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::uint32_t k = bandsOf[2 * i]; k < bandsOf[2 * i] + bandsOf[2 * i + 1]; ++k)
+                order[fill[k]++] = static_cast<std::uint32_t>(i);
+    }
+    // Each thread's font, copied here on the calling thread, for what a QPainter draws.
     std::vector<QFont> partFonts;
     for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
     // Where the glyphs' alpha maps and the engine's blending are used directly, a band draws
     // only its own rows of each label, and a label on the edge of two bands is not drawn twice.
+    // Every thread takes the maps from the calling thread's engine (kept with the font).
     const QRawFont& primary = *texts.front().run->font;
-    const bool direct = DirectGlyphs::suits(image, primary, hints);
+    DirectGlyphs* direct = nullptr;
+    if (DirectGlyphs::suits(image, primary, hints)) {
+        FontRuns& f = runsOf(font, &image);
+        if (!f.direct) f.direct = std::make_unique<DirectGlyphs>(f.primary);
+        direct = f.direct.get();
+    }
     std::atomic<std::size_t> directTexts{0};
     std::atomic<int> next{0};
     auto work = [&](int part) {
-        QRawFont raw;
+        QRawFont raw;  // this thread's own glyphs, for what a QPainter draws
         bool made = false;
-        std::unique_ptr<DirectGlyphs> own;
-        bool ownTried = false;
         std::size_t drawnDirectly = 0;
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
-            const int top = static_cast<int>(static_cast<long long>(height) * b / bands);
-            const int bottom = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
+            const int top = topOf(b);
+            const int bottom = topOf(b + 1);
             if (bottom <= top) continue;
             QImage band;
             QPainter painter;
             bool penSet = false;
             QRgb pen = 0;
-            for (const Placed& t : texts) {
-                const QRectF ink = t.run->ink.translated(t.origin);
-                if (ink.bottom() < top || ink.top() >= bottom) continue;
-                if (!made && part != 0) {
-                    raw = QRawFont::fromFont(partFonts[static_cast<std::size_t>(part)]);
-                    made = true;
-                }
-                if (direct && !ownTried) {
-                    ownTried = true;
-                    const QRawFont& mine = part == 0 ? primary : raw;
-                    if (DirectGlyphs::suits(image, mine, hints)) own = std::make_unique<DirectGlyphs>(mine);
-                }
-                if (own && own->draw(memory, stride, image.width(), top, bottom, t.origin, t.run->glyphIndexes,
-                                     t.run->positions, t.run->count, t.colour)) {
+            for (std::uint32_t k = firstOf[static_cast<std::size_t>(b)]; k < firstOf[static_cast<std::size_t>(b) + 1];
+                 ++k) {
+                const Placed& t = texts[order[k]];
+                if (direct && direct->draw(memory, stride, image.width(), top, bottom, t.origin, t.run->glyphIndexes,
+                                           t.run->positions, t.run->count, t.colour)) {
                     ++drawnDirectly;
                     continue;
                 }
@@ -476,9 +501,20 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
                     penSet = true;
                     painter.setPen(QColor::fromRgb(pen));
                 }
-                // The calling thread draws the runs with their own glyphs, of its font.
                 QGlyphRun glyphs = t.run->glyphRun();
-                if (part != 0) glyphs.setRawFont(raw);
+                if (part == 0) {
+                    // The calling thread draws with its own glyphs, whose engine the others
+                    // may be asking for maps meanwhile.
+                    std::unique_lock<std::mutex> guard;
+                    if (direct) guard = std::unique_lock<std::mutex>(direct->engineLock());
+                    painter.drawGlyphRun(t.origin - QPointF(0, top), glyphs);
+                    continue;
+                }
+                if (!made) {
+                    raw = QRawFont::fromFont(partFonts[static_cast<std::size_t>(part)]);
+                    made = true;
+                }
+                glyphs.setRawFont(raw);
                 painter.drawGlyphRun(t.origin - QPointF(0, top), glyphs);
             }
         }

@@ -42,6 +42,7 @@ class QPaintDevice;
 
 namespace tamix {
 
+class DirectGlyphs;
 class ThreadPool;
 
 class TextRunCache {
@@ -90,10 +91,13 @@ public:
     };
     // Below this many texts, bands are not worth their threads.
     static constexpr std::size_t kBandedTexts = 2000;
+    // About this many rows a band when several threads draw: many small bands handed out one
+    // at a time, so that a thread the system runs late holds the others up by one small band.
+    static constexpr int kBandRows = 16;
 
     // Draws the texts, runs of font, in order onto the image as a QPainter on it with hints
     // and no transform or clip draws them, on several threads each filling bands of whole rows.
-    // Every run must be of the font's primary glyphs.
+    // Every run must be of the font's primary glyphs, found in this cache on the image.
     void drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font, QPainter::RenderHints hints);
 
     // The run of a label's bytes (as labelText reads them) in font on device, laid out now
@@ -132,10 +136,7 @@ public:
     ~TextRunCache();
     TextRunCache(const TextRunCache&) = delete;
     TextRunCache& operator=(const TextRunCache&) = delete;
-    void clear() {
-        m_fonts.clear();
-        m_device = nullptr;
-    }
+    void clear();
 
 private:
     // The runs of one font, and their labels' bytes, glyphs and places, kept in blocks that
@@ -147,6 +148,8 @@ private:
         int dpiY = 0;
         QRawFont primary;                    // the font's own glyphs, as QRawFont::fromFont gives them
         std::unique_ptr<QuickLayout> quick;  // made when first needed
+        // The glyphs' alpha maps of its labels drawn in bands, kept from paint to paint.
+        std::unique_ptr<DirectGlyphs> direct;
         std::vector<std::unique_ptr<Run[]>> runBlocks;
         std::size_t runCount = 0;
         Run* runsFree = nullptr;  // the first free run of the last block
