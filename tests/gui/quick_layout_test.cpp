@@ -198,14 +198,14 @@ void QuickLayoutTest::longLigaturesAreLaidOutWhole() {
     const TextRunCache::Run office = TextRunCache::layOutWhole(font, &image, QStringLiteral("office"));
     const TextRunCache::Run of = TextRunCache::layOutWhole(font, &image, QStringLiteral("of fi ff"));
     QVERIFY(office.glyphs && of.glyphs);
-    QCOMPARE(office.run.glyphIndexes().size(), 4);
-    QCOMPARE(of.run.glyphIndexes().size(), 8);
+    QCOMPARE(office.count, 4);
+    QCOMPARE(of.count, 8);
     TextRunCache cache;
     for (const char* t : {"office", "baffle", "affine", "of fi ff", "stuff 1", "object 1"}) {
         const TextRunCache::Run whole = TextRunCache::layOutWhole(font, &image, labelText(t));
         const TextRunCache::Run& run = cache.find(font, &image, t);
-        QVERIFY2(run.glyphIndexList() == whole.run.glyphIndexes(), t);
-        QVERIFY2(run.positionList() == whole.run.positions(), t);
+        QVERIFY2(run.glyphIndexList() == whole.glyphIndexList(), t);
+        QVERIFY2(run.positionList() == whole.positionList(), t);
         QVERIFY2(run.quick == (std::string_view(t) == "object 1"), t);
     }
     QFontDatabase::removeApplicationFont(id);
@@ -255,8 +255,8 @@ void QuickLayoutTest::runsAreTheWholeLayouts() {
                         const TextRunCache::Run& run = cache->find(font, device, t);
                         QVERIFY2(run.glyphs == whole.glyphs, qPrintable(where));
                         if (!whole.glyphs) continue;
-                        QVERIFY2(run.glyphIndexList() == whole.run.glyphIndexes(), qPrintable(where));
-                        QVERIFY2(run.positionList() == whole.run.positions(), qPrintable(where));
+                        QVERIFY2(run.glyphIndexList() == whole.glyphIndexList(), qPrintable(where));
+                        QVERIFY2(run.positionList() == whole.positionList(), qPrintable(where));
                         QVERIFY2(run.advance == whole.advance, qPrintable(where));
                         QVERIFY2(run.ink == whole.ink, qPrintable(where));
                         QVERIFY2(run.primaryFont == whole.primaryFont, qPrintable(where));

@@ -629,8 +629,8 @@ void ScreenPaintTest::directGlyphsShowTheSamePixels() {
                 const TextRunCache::Run probe = TextRunCache::layOutWhole(font, &own, QStringLiteral("x"));
                 QVERIFY(probe.glyphs);
                 std::unique_ptr<DirectGlyphs> glyphs;
-                if (DirectGlyphs::suits(own, probe.run.rawFont(), hints))
-                    glyphs = std::make_unique<DirectGlyphs>(probe.run.rawFont());
+                if (DirectGlyphs::suits(own, probe.glyphRun().rawFont(), hints))
+                    glyphs = std::make_unique<DirectGlyphs>(probe.glyphRun().rawFont());
                 if (size <= 47 && DirectGlyphs::available()) QVERIFY2(glyphs, qPrintable(font.toString()));
                 if (size > 64) QVERIFY2(!glyphs, qPrintable(font.toString()));
                 for (int k = 0; k < 24; ++k) {
@@ -640,15 +640,15 @@ void ScreenPaintTest::directGlyphsShowTheSamePixels() {
                                          onAGrid(random, -size + unit(random) * (imageSize.height() + 2 * size)));
                     const QRgb colour = random() % 12 == 0 ? qRgba(200, 30, 40, 128) : kColours[random() % 4];
                     onEngine.setPen(QColor::fromRgba(colour));
-                    onEngine.drawGlyphRun(origin - QPointF(0, top), run.run);
+                    onEngine.drawGlyphRun(origin - QPointF(0, top), run.glyphRun());
                     ++drawn;
-                    if (glyphs &&
-                        glyphs->draw(memory, own.bytesPerLine(), own.width(), top, bottom, origin, run.run, colour)) {
+                    if (glyphs && glyphs->draw(memory, own.bytesPerLine(), own.width(), top, bottom, origin,
+                                               run.glyphRun(), colour)) {
                         ++direct;
                         continue;
                     }
                     onOwn.setPen(QColor::fromRgba(colour));
-                    onOwn.drawGlyphRun(origin - QPointF(0, top), run.run);
+                    onOwn.drawGlyphRun(origin - QPointF(0, top), run.glyphRun());
                 }
                 onEngine.end();
                 onOwn.end();

@@ -112,7 +112,8 @@ __attribute__((target("avx2"))) inline __m256i blendLanes(const BlendLanes& k, _
 
 template <bool kPure>
 __attribute__((target("avx2"))) void blendRowsAvx2(quint32* pixels, qsizetype pixelStride, const uchar* coverage,
-                                                   qsizetype coverageStride, int width, int height, QRgb colour) {
+                                                   qsizetype coverageStride, int width, int height, QRgb colour,
+                                                   bool keeps) {
     BlendLanes k;
     k.colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(colour)));
     k.full = _mm256_set1_epi16(255);
@@ -122,7 +123,6 @@ __attribute__((target("avx2"))) void blendRowsAvx2(quint32* pixels, qsizetype pi
     const __m256i colourEight = _mm256_set1_epi32(static_cast<int>(colour));
     const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __m128i spreadHigh = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
-    const bool keeps = colourKeepsItself(colour);
     for (int y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride) {
         int x = 0;
         for (; x + 8 <= width; x += 8) {
@@ -178,19 +178,37 @@ __attribute__((target("avx2"))) void blendRowsAvx2(quint32* pixels, qsizetype pi
     }
 }
 
-void blendCoverageAvx2(quint32* pixels, qsizetype pixelStride, const uchar* coverage, qsizetype coverageStride,
-                       int width, int height, QRgb colour) {
-    const auto pure = [](int c) { return c == 0 || c == 255; };
-    if (pure(qRed(colour)) && pure(qGreen(colour)) && pure(qBlue(colour)))
-        blendRowsAvx2<true>(pixels, pixelStride, coverage, coverageStride, width, height, colour);
-    else blendRowsAvx2<false>(pixels, pixelStride, coverage, coverageStride, width, height, colour);
-}
-
 bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 #endif
+
+void blendRowsPlain(quint32* pixels, qsizetype pixelStride, const uchar* coverage, qsizetype coverageStride, int width,
+                    int height, QRgb colour, bool) {
+    blendCoveragePlain(pixels, pixelStride, coverage, coverageStride, width, height, colour);
+}
+
+// How the glyphs of one colour are blended, chosen once for all of them.
+struct Blend {
+    void (*rows)(quint32*, qsizetype, const uchar*, qsizetype, int, int, QRgb, bool) = blendRowsPlain;
+    bool keeps = false;
+};
+
+Blend blendFor(QRgb colour) {
+    Blend b;
+    // For an opaque colour the engine's blend is mul(colour, a) + mul(pixel, 255 - a) at every
+    // coverage: at 255 that is the colour and at 0 the pixel, as the engine leaves them.
+#if defined(TAMIX_BLEND_AVX2)
+    if (qAlpha(colour) == 255 && hasAvx2()) {
+        const auto pure = [](int c) { return c == 0 || c == 255; };
+        b.rows = pure(qRed(colour)) && pure(qGreen(colour)) && pure(qBlue(colour)) ? blendRowsAvx2<true>
+                                                                                   : blendRowsAvx2<false>;
+        b.keeps = colourKeepsItself(colour);
+    }
+#endif
+    return b;
+}
 
 }  // namespace
 
@@ -203,15 +221,8 @@ void blendCoveragePlain(quint32* pixels, qsizetype pixelStride, const uchar* cov
 
 void blendCoverage(quint32* pixels, qsizetype pixelStride, const uchar* coverage, qsizetype coverageStride, int width,
                    int height, QRgb colour) {
-    // For an opaque colour the engine's blend is mul(colour, a) + mul(pixel, 255 - a) at every
-    // coverage: at 255 that is the colour and at 0 the pixel, as the engine leaves them.
-#if defined(TAMIX_BLEND_AVX2)
-    if (qAlpha(colour) == 255 && hasAvx2()) {
-        blendCoverageAvx2(pixels, pixelStride, coverage, coverageStride, width, height, colour);
-        return;
-    }
-#endif
-    blendCoveragePlain(pixels, pixelStride, coverage, coverageStride, width, height, colour);
+    const Blend b = blendFor(colour);
+    b.rows(pixels, pixelStride, coverage, coverageStride, width, height, colour, b.keeps);
 }
 
 #if defined(TAMIX_QT_PRIVATE)
@@ -314,6 +325,7 @@ bool DirectGlyphs::draw(uchar* memory, qsizetype stride, int width, int top, int
         if (maps[i] && maps[i]->format != QFontEngine::Format_A8) return false;
     }
     const int rows = bottom - top;
+    const Blend blend = blendFor(colour);
     for (int i = 0; i < count; ++i) {
         const QFontEngine::Glyph* g = maps[i];
         if (!g) continue;
@@ -326,8 +338,8 @@ bool DirectGlyphs::draw(uchar* memory, qsizetype stride, int width, int top, int
         if (x0 >= x1 || y0 >= y1) continue;
         const qsizetype mapStride = (g->width + 3) & ~3;
         auto* pixels = reinterpret_cast<quint32*>(memory + stride * (top + y0)) + x0;
-        blendCoverage(pixels, stride / 4, g->data + (y0 - y) * mapStride + (x0 - x), mapStride, x1 - x0, y1 - y0,
-                      colour);
+        blend.rows(pixels, stride / 4, g->data + (y0 - y) * mapStride + (x0 - x), mapStride, x1 - x0, y1 - y0, colour,
+                   blend.keeps);
     }
     return true;
 }

@@ -58,7 +58,8 @@ bool isAscii(std::string_view bytes) {
 }  // namespace
 
 QGlyphRun TextRunCache::Run::glyphRun() const {
-    if (!quick) return run;
+    if (whole) return whole->run;
+    if (!quick) return QGlyphRun();
     QGlyphRun r;
     if (font) r.setRawFont(*font);
     r.setRawData(glyphIndexes, positions, count);
@@ -177,30 +178,30 @@ TextRunCache::Run TextRunCache::layOut(const QFont& font, const QRawFont& primar
     Run r;
     // Underlines and strike-outs are drawn by drawText around its glyphs, not by the glyphs.
     if (font.underline() || font.strikeOut() || font.overline() || !layoutMatchesDrawText(text)) return r;
-    if (!layOutSingleRun(font, device, text, r.run, r.advance)) return r;
-    r.ownPositions = r.run.positions();
-    const QRawFont raw = r.run.rawFont();
-    r.ownGlyphs = r.run.glyphIndexes();
-    const qsizetype n = std::min(r.ownGlyphs.size(), r.ownPositions.size());
-    for (qsizetype i = 0; i < n; ++i) r.ink |= raw.boundingRect(r.ownGlyphs[i]).translated(r.ownPositions[i]);
+    auto w = std::make_shared<Run::Whole>();
+    if (!layOutSingleRun(font, device, text, w->run, r.advance)) return r;
+    w->positions = w->run.positions();
+    const QRawFont raw = w->run.rawFont();
+    w->glyphs = w->run.glyphIndexes();
+    const qsizetype n = std::min(w->glyphs.size(), w->positions.size());
+    for (qsizetype i = 0; i < n; ++i) r.ink |= raw.boundingRect(w->glyphs[i]).translated(w->positions[i]);
     // Antialiasing may darken a pixel beyond the outline's bounds.
     r.ink.adjust(-2, -2, 2, 2);
-    r.glyphIndexes = r.ownGlyphs.constData();
-    r.positions = r.ownPositions.constData();
+    r.glyphIndexes = w->glyphs.constData();
+    r.positions = w->positions.constData();
     r.count = static_cast<int>(n);
     r.glyphs = true;
     r.primaryFont = raw == primary;
+    r.whole = std::move(w);
     return r;
 }
 
 void TextRunCache::keepWhole(Run& kept, Run&& laid) {
-    // The key and hash stay the kept run's; the lists' data stay where they are when moved.
+    // The key and hash stay the kept run's; the glyphs and places stay where they are.
     kept.glyphs = laid.glyphs;
-    kept.run = std::move(laid.run);
-    kept.ownGlyphs = std::move(laid.ownGlyphs);
-    kept.ownPositions = std::move(laid.ownPositions);
-    kept.glyphIndexes = kept.ownGlyphs.constData();
-    kept.positions = kept.ownPositions.constData();
+    kept.whole = std::move(laid.whole);
+    kept.glyphIndexes = laid.glyphIndexes;
+    kept.positions = laid.positions;
     kept.count = laid.count;
     kept.advance = laid.advance;
     kept.ink = laid.ink;
@@ -406,8 +407,11 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
     threads->run(work);
     for (std::size_t i = 0; i < whole.size(); ++i) {
         Run& r = runs[i];
-        if (r.glyphs && r.primaryFont) r.run.setRawFont(f.primary);
-        else if (r.glyphs) r = layOut(f.font, f.primary, device, labelText(whole[i]->key));
+        if (r.glyphs && r.primaryFont) {
+            auto w = std::make_shared<Run::Whole>(*r.whole);
+            w->run.setRawFont(f.primary);
+            r.whole = std::move(w);
+        } else if (r.glyphs) r = layOut(f.font, f.primary, device, labelText(whole[i]->key));
         keepWhole(*whole[i], std::move(r));
         if (whole[i]->primaryFont) whole[i]->font = &f.primary;
     }

@@ -51,9 +51,6 @@ public:
         // False: the text needs what only QPainter::drawText does (another script, a fallback
         // font, control characters), and is drawn that way.
         bool glyphs = false;
-        // A whole layout's run as QTextLayout gave it; empty for a quick one, whose glyphs and
-        // places are kept in the cache's own memory (below).
-        QGlyphRun run;
         // The glyphs and their places relative to the start of the baseline, either way.
         const quint32* glyphIndexes = nullptr;
         const QPointF* positions = nullptr;
@@ -69,7 +66,9 @@ public:
         // advance is also the one QFontMetricsF::horizontalAdvance gives.
         bool quick = false;
 
-        // The run to hand to QPainter::drawGlyphRun (a quick one's points at the cache's memory).
+        // The run to hand to QPainter::drawGlyphRun: a whole layout's as QTextLayout gave it
+        // (with its font, which may be a fallback font), a quick one's pointing at the cache's
+        // memory.
         QGlyphRun glyphRun() const;
         QList<quint32> glyphIndexList() const { return QList<quint32>(glyphIndexes, glyphIndexes + count); }
         QList<QPointF> positionList() const { return QList<QPointF>(positions, positions + count); }
@@ -78,9 +77,14 @@ public:
         friend class TextRunCache;
         std::string_view key;  // the label's bytes, in the cache's memory
         std::size_t hash = 0;
-        // A whole layout's glyphs and places, shared with run.
-        QList<quint32> ownGlyphs;
-        QList<QPointF> ownPositions;
+        // A whole layout's run and its glyphs and places, shared with it; none for a quick one
+        // (a QGlyphRun allocates even when made empty, and a window keeps 20,000 runs).
+        struct Whole {
+            QGlyphRun run;
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+        };
+        std::shared_ptr<const Whole> whole;
     };
 
     // A run to draw at a place (its origin already in the 64ths drawText uses) in a colour.
