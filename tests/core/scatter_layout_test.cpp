@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ordination/scatter_hit.h"
 #include "support/recording_canvas.h"
 
 namespace tamix {
@@ -274,6 +275,49 @@ TEST(ScatterLayout, WhatCannotBePlacedIsNotDrawn) {
         EXPECT_EQ(g.unit, 0);
         EXPECT_EQ(g.frame, computeDrawingFrame(request, canvas));
         EXPECT_TRUE(selectZoomedObjects(v.ordination, plotMapping(g), ZoomCorners{0, 0, 100, 100}).empty());
+    }
+}
+
+// A view whose parts hold fewer objects than its selection says (a label or a second-axis score
+// short) draws, places and names only the objects every part holds, in both layouts.
+TEST(ScatterLayout, OnlyTheObjectsEveryPartHoldsAreDrawnAndNamed) {
+    struct Case {
+        const char* name;
+        int labelsDropped;
+        int secondScoresDropped;
+        int selectionDropped;
+        int drawable;
+    };
+    const Case kCases[] = {
+        {"whole", 0, 0, 0, 10},
+        {"a label short", 1, 0, 0, 9},
+        {"second axis two short", 0, 2, 0, 8},
+        {"selection three short", 0, 0, 3, 7},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScatterViewData v = makeView(kTen1, kTen2);
+        v.selection.labels.resize(v.selection.labels.size() - c.labelsDropped);
+        v.ordination.scores[1].resize(v.ordination.scores[1].size() - c.secondScoresDropped);
+        v.selection.objectCount -= c.selectionDropped;
+        EXPECT_EQ(drawableObjectCount(v), c.drawable);
+        for (const Layout layout : {Layout::Classic, Layout::Readable}) {
+            SCOPED_TRACE(layout == Layout::Classic ? "classic" : "readable");
+            RecordingCanvas canvas;
+            DrawRequest request;
+            request.layout = layout;
+            const ScatterGeometry g = draw(v, canvas, request);
+            if (layout == Layout::Classic) {
+                EXPECT_EQ(canvas.calls(Op::Text).size(), static_cast<std::size_t>(c.drawable));
+            } else {
+                EXPECT_EQ(g.labelCount, c.drawable);
+            }
+            ScatterScreen screen;
+            screen.geometry = &g;
+            screen.layout = layout;
+            EXPECT_TRUE(scatterObjectPlace(v, screen, c.drawable - 1).has_value());
+            EXPECT_FALSE(scatterObjectPlace(v, screen, c.drawable).has_value());
+        }
     }
 }
 

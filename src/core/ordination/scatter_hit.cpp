@@ -9,12 +9,6 @@
 namespace tamix {
 namespace {
 
-int placedCount(const ScatterViewData& view) {
-    return std::max(0, std::min({view.selection.objectCount, view.ordination.objectCount(),
-                                 static_cast<int>(view.ordination.scores[1].size()),
-                                 static_cast<int>(view.selection.labels.size())}));
-}
-
 // A drawing that put its objects somewhere: the classic one whenever it has objects, the
 // readable one once it found room for a plot.
 bool hasPlot(const ScatterScreen& screen) {
@@ -62,7 +56,7 @@ std::optional<int> scatterObjectAt(const ScatterViewData& view, const ScatterScr
                                    double* distance) {
     if (!hasPlot(screen)) return std::nullopt;
     const ScatterGeometry& g = *screen.geometry;
-    const int count = placedCount(view);
+    const int count = drawableObjectCount(view);
     const bool readable = screen.layout == Layout::Readable && screen.placement;
     const std::vector<int> labelOf = readable ? labelsByObject(*screen.placement, count) : std::vector<int>{};
     const double sign = g.frame.height < 0 ? -1.0 : 1.0;
@@ -137,7 +131,7 @@ std::optional<int> scatterDescriptorAt(const ScatterViewData& view, const Scatte
 }
 
 std::optional<ScatterPlace> scatterObjectPlace(const ScatterViewData& view, const ScatterScreen& screen, int k) {
-    if (!hasPlot(screen) || k < 0 || k >= placedCount(view)) return std::nullopt;
+    if (!hasPlot(screen) || k < 0 || k >= drawableObjectCount(view)) return std::nullopt;
     const auto point = pointOf(view, *screen.geometry, k);
     if (!point) return std::nullopt;
     ScatterPlace place{point->first, point->second, screen.layout == Layout::Classic};
@@ -148,7 +142,7 @@ std::optional<ScatterPlace> scatterObjectPlace(const ScatterViewData& view, cons
 }
 
 std::string scatterObjectText(const ScatterViewData& view, int k, int group) {
-    if (k < 0 || k >= placedCount(view)) return {};
+    if (k < 0 || k >= drawableObjectCount(view)) return {};
     const Ordination& o = view.ordination;
     std::string text = view.selection.labels[k] + ": axis 1 " + formatFixed(o.scores[0][k], 4) + ", axis 2 " +
                        formatFixed(o.scores[1][k], 4);

@@ -7,12 +7,6 @@
 namespace tamix {
 namespace {
 
-int drawableCount(const ScatterViewData& view) {
-    return std::max(0, std::min({view.selection.objectCount, view.ordination.objectCount(),
-                                 static_cast<int>(view.ordination.scores[1].size()),
-                                 static_cast<int>(view.selection.labels.size())}));
-}
-
 // An axis without a spread of scores has no scale: all its finite scores are the same value
 // (one object, or a zoom of identical points), or its range is empty or not a number.
 bool hasSpread(const Ordination& o, int axis, int count) {
@@ -29,6 +23,12 @@ bool hasSpread(const Ordination& o, int axis, int count) {
 }
 
 }  // namespace
+
+int drawableObjectCount(const ScatterViewData& view) {
+    return std::max(0, std::min({view.selection.objectCount, view.ordination.objectCount(),
+                                 static_cast<int>(view.ordination.scores[1].size()),
+                                 static_cast<int>(view.selection.labels.size())}));
+}
 
 ScatterGeometry layoutScatter(const DrawingFrame& frame, const Ordination& ordination, int objectCount) {
     ScatterGeometry g;
@@ -75,7 +75,7 @@ ScatterGeometry drawClassicScatter(const ScatterViewData& view, const DrawReques
                                    const FontSetting& labelFont, const FontSetting& fontSetting, Canvas& canvas) {
     const DrawingFrame frame = computeDrawingFrame(request, canvas);
     const Ordination& o = view.ordination;
-    const int count = drawableCount(view);
+    const int count = drawableObjectCount(view);
     const ScatterGeometry g = layoutScatter(frame, o, view.selection.objectCount);
     if (count == 0) return g;
 

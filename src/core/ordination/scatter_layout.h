@@ -148,6 +148,10 @@ std::string labelsShownNote(int shown, int total);
 // empty when nothing is left out.
 std::string shownNote(int labelsShown, int labels, int descriptorsShown, int descriptors);
 
+// The objects a scatter plot draws and points at: the first ones of the view's selection, as
+// many as the selection, both axes' scores and the labels all hold.
+int drawableObjectCount(const ScatterViewData& view);
+
 // The plot edges and scales of a frame for the ordination's score ranges, without drawing.
 ScatterGeometry layoutScatter(const DrawingFrame& frame, const Ordination& ordination, int objectCount);
 

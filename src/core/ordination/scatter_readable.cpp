@@ -44,12 +44,6 @@ struct Range {
     }
 };
 
-int drawableCount(const ScatterViewData& view) {
-    return std::max(0, std::min({view.selection.objectCount, view.ordination.objectCount(),
-                                 static_cast<int>(view.ordination.scores[1].size()),
-                                 static_cast<int>(view.selection.labels.size())}));
-}
-
 // The descriptor labels in the view's descriptor order, or none when there is nothing to draw.
 std::vector<std::string> descriptorLabels(const Selection& s, const Ordination& o) {
     std::vector<std::string> out;
@@ -227,7 +221,7 @@ ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const Dra
     ScatterGeometry g;
     g.frame = frame;
     const Ordination& o = view.ordination;
-    const int count = drawableCount(view);
+    const int count = drawableObjectCount(view);
     if (count == 0 || frame.width <= 0 || frame.height == 0) return g;
 
     CanvasState keep(canvas);
