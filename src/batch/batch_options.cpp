@@ -393,6 +393,32 @@ const OptionRow* findOption(const std::string& name) {
 }
 
 // The rules between options and commands that the rows' scopes do not say.
+// The commands by the names they are given on the command line.
+struct CommandName {
+    const char* name;
+    BatchCommand command;
+};
+constexpr CommandName kCommands[] = {
+    {"save", BatchCommand::Save},
+    {"resemblance", BatchCommand::Resemblance},
+    {"frequency", BatchCommand::Frequency},
+    {"cluster", BatchCommand::Cluster},
+    {"pca", BatchCommand::Pca},
+    {"draw", BatchCommand::Draw},
+    {"groups", BatchCommand::Groups},
+    {"compare", BatchCommand::Compare},
+    {"axes", BatchCommand::Axes},
+    {"profiles", BatchCommand::Profiles},
+    {"levels", BatchCommand::Levels},
+    {"silhouettes", BatchCommand::Silhouettes},
+};
+
+std::string commandName(BatchCommand command) {
+    for (const CommandName& c : kCommands)
+        if (c.command == command) return c.name;
+    return {};
+}
+
 Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>& given) {
     const unsigned target = targetOf(o);
     for (std::size_t i = 0; i < kOptionCount; ++i)
@@ -401,12 +427,11 @@ Result<void> checkCommandOptions(const BatchOptions& o, const std::vector<bool>&
     const bool draw = o.command == BatchCommand::Draw;
     if (o.decimal && o.separator && *o.decimal == *o.separator)
         return usage("--decimal: the decimal mark cannot also be the separator");
-    if (o.command == BatchCommand::Groups && o.cut.has_value() == o.groups.has_value())
-        return usage("groups needs either --cut HEIGHT or --groups K");
-    if (o.command == BatchCommand::Profiles && o.cut.has_value() == o.groups.has_value())
-        return usage("profiles needs either --cut HEIGHT or --groups K");
-    if (o.command == BatchCommand::Silhouettes && o.cut.has_value() == o.groups.has_value())
-        return usage("silhouettes needs either --cut HEIGHT or --groups K");
+    // The commands that report on the groups of one cut need the cut, given one way.
+    const bool cuts = o.command == BatchCommand::Groups || o.command == BatchCommand::Profiles ||
+                      o.command == BatchCommand::Silhouettes;
+    if (cuts && o.cut.has_value() == o.groups.has_value())
+        return usage(commandName(o.command) + " needs either --cut HEIGHT or --groups K");
     if (draw && o.cut && o.groups) return usage("draw: give either --cut HEIGHT or --groups K, not both");
     if (draw && o.output == "-") return usage("draw needs -o FILE.svg, FILE.pdf or FILE.png");
     // A scatter plot has no rows of labels to make room for.
@@ -563,25 +588,8 @@ Result<BatchOptions> parseBatchOptions(const std::vector<std::string>& args) {
     }
 
     if (positional.empty()) return usage("no command given");
-    static const struct {
-        const char* name;
-        BatchCommand command;
-    } kCommands[] = {
-        {"save", BatchCommand::Save},
-        {"resemblance", BatchCommand::Resemblance},
-        {"frequency", BatchCommand::Frequency},
-        {"cluster", BatchCommand::Cluster},
-        {"pca", BatchCommand::Pca},
-        {"draw", BatchCommand::Draw},
-        {"groups", BatchCommand::Groups},
-        {"compare", BatchCommand::Compare},
-        {"axes", BatchCommand::Axes},
-        {"profiles", BatchCommand::Profiles},
-        {"levels", BatchCommand::Levels},
-        {"silhouettes", BatchCommand::Silhouettes},
-    };
     bool found = false;
-    for (const auto& c : kCommands)
+    for (const CommandName& c : kCommands)
         if (positional[0] == c.name) {
             o.command = c.command;
             found = true;
