@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -28,7 +29,8 @@ using namespace tamix;
 
 namespace {
 
-TableGraphic makeTable(int n, int descriptors) {
+// nonFinite: some values are NaN or infinite, which draw no bar.
+TableGraphic makeTable(int n, int descriptors, bool nonFinite = false) {
     TableGraphic g;
     g.selection.objectCount = n;
     g.selection.descriptorCount = descriptors;
@@ -38,6 +40,12 @@ TableGraphic makeTable(int n, int descriptors) {
     // Values with runs and gaps, so that bars both touch and stand apart.
     for (int d = 0; d < descriptors; ++d)
         for (int o = 0; o < n; ++o) g.transformed.At(d, o) = static_cast<float>(((o / 3) * 7 + d * 13) % 11);
+    if (nonFinite)
+        for (int d = 0; d < descriptors; ++d)
+            for (int o = d % 5; o < n; o += 7)
+                g.transformed.At(d, o) = o % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
+                                         : o % 3 == 1 ? std::numeric_limits<float>::infinity()
+                                                      : -std::numeric_limits<float>::infinity();
     findValueRange(g.transformed, descriptors, n, g.valueMin, g.valueMax);
     return g;
 }
@@ -225,11 +233,12 @@ void ScreenPaintTest::joinedBarsShowTheSamePixels() {
     struct Case {
         int n;
         int descriptors;
+        bool nonFinite;
     };
-    const Case tables[] = {{3, 4}, {150, 4}, {2000, 12}, {20000, 50}};
+    const Case tables[] = {{3, 4, false}, {150, 4, false}, {2000, 12, false}, {2000, 12, true}, {20000, 50, false}};
     const QSize sizes[] = {{1000, 700}, {333, 517}, {1600, 1100}};
     for (const Case& t : tables) {
-        const TableGraphic g = makeTable(t.n, t.descriptors);
+        const TableGraphic g = makeTable(t.n, t.descriptors, t.nonFinite);
         for (const QSize& size : sizes) {
             // The largest table once: drawn bar by bar it takes seconds.
             if (t.n > 2000 && size != sizes[0]) continue;
