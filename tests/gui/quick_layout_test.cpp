@@ -172,7 +172,41 @@ private slots:
     void runsAreTheWholeLayouts();
     void labelsShowDrawTextsPixels();
     void longLigaturesAreLaidOutWhole();
+    void fontsGivenUpLeaveRoomToOthers();
 };
+
+// One cache through more fonts than it keeps, twice round: each font given up leaves its memory
+// to the next, whose runs (quick, whole, and none where only drawText draws) must still be the
+// whole layouts' in every field, the labels given in another order each time.
+void QuickLayoutTest::fontsGivenUpLeaveRoomToOthers() {
+    std::vector<std::string> texts = labelTexts();
+    for (const std::string& t : randomTexts(300, 41)) texts.push_back(t);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    TextRunCache cache;
+    std::mt19937 random(43);
+    for (int round = 0; round < 2; ++round)
+        for (const int pixels : {9, 11, 13, 15, 17, 19, 23}) {
+            const QFont font = fontOf(nullptr, pixels, 400, false, true, false);
+            std::shuffle(texts.begin(), texts.end(), random);
+            std::vector<std::string_view> views(texts.begin(), texts.end());
+            const std::vector<const TextRunCache::Run*> runs = cache.layOutAll(font, &image, views);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const QString where = QStringLiteral("round %1, %2 px, \"%3\"")
+                                          .arg(round)
+                                          .arg(pixels)
+                                          .arg(QString::fromStdString(texts[i]));
+                const TextRunCache::Run whole = TextRunCache::layOutWhole(font, &image, labelText(texts[i]));
+                const TextRunCache::Run& run = *runs[i];
+                QVERIFY2(&run == &cache.find(font, &image, texts[i]), qPrintable(where));
+                QVERIFY2(run.glyphs == whole.glyphs, qPrintable(where));
+                if (!whole.glyphs) continue;
+                QVERIFY2(run.glyphIndexList() == whole.glyphIndexList(), qPrintable(where));
+                QVERIFY2(run.positionList() == whole.positionList(), qPrintable(where));
+                QVERIFY2(run.advance == whole.advance && run.ink == whole.ink, qPrintable(where));
+                QVERIFY2(run.primaryFont == whole.primaryFont, qPrintable(where));
+            }
+        }
+}
 
 void QuickLayoutTest::longLigaturesAreLaidOutWhole() {
     // A face whose "ffi" and "ffl" join while no pair of their letters does: laying out pairs

@@ -66,6 +66,38 @@ QGlyphRun TextRunCache::Run::glyphRun() const {
     return r;
 }
 
+template <typename T>
+TextRunCache::Block<T> TextRunCache::takeBlock(std::vector<Block<T>>* spare, std::size_t n) {
+    if (spare) {
+        // The smallest spare that holds n.
+        auto best = spare->end();
+        for (auto it = spare->begin(); it != spare->end(); ++it)
+            if (it->size >= n && (best == spare->end() || it->size < best->size)) best = it;
+        if (best != spare->end()) {
+            Block<T> b = std::move(*best);
+            spare->erase(best);
+            return b;
+        }
+    }
+    Block<T> b;
+    b.data = std::make_unique_for_overwrite<T[]>(n);
+    b.size = n;
+    return b;
+}
+
+void TextRunCache::giveUpLast() {
+    FontRuns& f = *m_fonts.back();
+    // Its blocks become the spares, the runs in them as a fresh block's.
+    m_spares = Spares{};
+    for (Block<Run>& b : f.runBlocks) {
+        for (std::size_t i = 0; i < b.size; ++i) b.data[i] = Run{};
+        m_spares.runs.push_back(std::move(b));
+    }
+    for (Block<quint32>& b : f.glyphBlocks) m_spares.glyphs.push_back(std::move(b));
+    for (Block<QPointF>& b : f.positionBlocks) m_spares.positions.push_back(std::move(b));
+    m_fonts.pop_back();
+}
+
 TextRunCache::Run* TextRunCache::FontRuns::lookUp(std::string_view bytes, std::size_t hash) const {
     if (slotOf.empty()) return nullptr;
     const std::size_t mask = slotOf.size() - 1;
@@ -80,9 +112,9 @@ TextRunCache::Run* TextRunCache::FontRuns::lookUp(std::string_view bytes, std::s
 void TextRunCache::FontRuns::reserveRuns(std::size_t n) {
     if (runsLeft < n) {
         const std::size_t size = std::max(n, kRunBlock);
-        runBlocks.push_back(std::make_unique<Run[]>(size));
-        runsFree = runBlocks.back().get();
-        runsLeft = size;
+        runBlocks.push_back(takeBlock(spares ? &spares->runs : nullptr, size));
+        runsFree = runBlocks.back().data.get();
+        runsLeft = runBlocks.back().size;
     }
     // At most half the slotOf taken, so that a lookup that misses stops soon.
     const std::size_t wanted = runCount + n;
@@ -127,11 +159,11 @@ TextRunCache::Run& TextRunCache::FontRuns::add(std::string_view bytes, std::size
 void TextRunCache::FontRuns::reserveGlyphs(std::size_t n, quint32*& glyphs, QPointF*& positions) {
     if (glyphsLeft < n) {
         const std::size_t size = std::max(n, kGlyphBlock);
-        glyphBlocks.push_back(std::make_unique_for_overwrite<quint32[]>(size));
-        positionBlocks.push_back(std::make_unique_for_overwrite<QPointF[]>(size));
-        glyphsFree = glyphBlocks.back().get();
-        positionsFree = positionBlocks.back().get();
-        glyphsLeft = size;
+        glyphBlocks.push_back(takeBlock(spares ? &spares->glyphs : nullptr, size));
+        positionBlocks.push_back(takeBlock(spares ? &spares->positions : nullptr, size));
+        glyphsFree = glyphBlocks.back().data.get();
+        positionsFree = positionBlocks.back().data.get();
+        glyphsLeft = std::min(glyphBlocks.back().size, positionBlocks.back().size);
     }
     glyphs = glyphsFree;
     positions = positionsFree;
@@ -160,8 +192,9 @@ TextRunCache::FontRuns& TextRunCache::runsOf(const QFont& font, const QPaintDevi
     });
     if (it == m_fonts.end()) {
         // The font used longest ago makes room; its runs go with a few blocks.
-        if (m_fonts.size() >= kFonts) m_fonts.pop_back();
+        if (m_fonts.size() >= kFonts) giveUpLast();
         auto f = std::make_unique<FontRuns>();
+        f->spares = &m_spares;
         f->font = font;
         f->dpiX = dpiX;
         f->dpiY = dpiY;
@@ -206,6 +239,7 @@ void TextRunCache::keepWhole(Run& kept, Run&& laid) {
     kept.advance = laid.advance;
     kept.ink = laid.ink;
     kept.primaryFont = laid.primaryFont;
+    kept.font = nullptr;  // the caller's to set, where the glyphs are the font's own
     kept.quick = false;
 }
 
@@ -421,6 +455,7 @@ std::vector<const TextRunCache::Run*> TextRunCache::layOutAll(const QFont& font,
 
 void TextRunCache::clear() {
     m_fonts.clear();
+    m_spares = Spares{};
     m_device = nullptr;
 }
 

@@ -146,6 +146,21 @@ private:
     // The runs of one font, and their labels' bytes, glyphs and places, kept in blocks that
     // stay where they are while the font is kept: 20,000 labels take a few blocks instead of
     // several allocations each, and a font given up frees them at once.
+    // A block of memory the runs of a font are kept in, and the blocks of the font given up
+    // last, kept for the next font: 20,000 labels take megabytes, which memory fresh from the
+    // system provides page by page as it is first touched.
+    template <typename T>
+    struct Block {
+        std::unique_ptr<T[]> data;
+        std::size_t size = 0;
+    };
+    struct Spares {
+        std::vector<Block<Run>> runs;
+        std::vector<Block<quint32>> glyphs;
+        std::vector<Block<QPointF>> positions;
+    };
+    template <typename T>
+    static Block<T> takeBlock(std::vector<Block<T>>* spare, std::size_t n);
     struct FontRuns {
         QFont font;
         int dpiX = 0;
@@ -154,7 +169,8 @@ private:
         std::unique_ptr<QuickLayout> quick;  // made when first needed
         // The glyphs' alpha maps of its labels drawn in bands, kept from paint to paint.
         std::unique_ptr<DirectGlyphs> direct;
-        std::vector<std::unique_ptr<Run[]>> runBlocks;
+        Spares* spares = nullptr;  // the cache's
+        std::vector<Block<Run>> runBlocks;
         std::size_t runCount = 0;
         Run* runsFree = nullptr;  // the first free run of the last block
         std::size_t runsLeft = 0;
@@ -164,8 +180,8 @@ private:
         std::vector<std::unique_ptr<char[]>> byteBlocks;
         char* bytesFree = nullptr;
         std::size_t bytesLeft = 0;
-        std::vector<std::unique_ptr<quint32[]>> glyphBlocks;
-        std::vector<std::unique_ptr<QPointF[]>> positionBlocks;
+        std::vector<Block<quint32>> glyphBlocks;
+        std::vector<Block<QPointF>> positionBlocks;
         quint32* glyphsFree = nullptr;
         QPointF* positionsFree = nullptr;
         std::size_t glyphsLeft = 0;
@@ -197,6 +213,9 @@ private:
     ThreadPool* pool();
 
     std::vector<std::unique_ptr<FontRuns>> m_fonts;  // the font used most recently first
+    Spares m_spares;
+    // The font used longest ago given up, its blocks kept as spares.
+    void giveUpLast();
     const QPaintDevice* m_device = nullptr;
     int m_dpiX = 0;
     int m_dpiY = 0;
