@@ -499,14 +499,12 @@ void TextRunCache::drawInBands(QImage& image, const std::vector<Placed>& texts, 
     for (int p = 0; p < parts; ++p) partFonts.push_back(unsharedCopy(font));
     // Where the glyphs' alpha maps and the engine's blending are used directly, a band draws
     // only its own rows of each label, and a label on the edge of two bands is not drawn twice.
-    // Every thread takes the maps from the calling thread's engine (kept with the font).
+    // Every thread takes the maps from the calling thread's engine, looked up anew in each
+    // paint: the engine keeps them while this paint lasts.
     const QRawFont& primary = *texts.front().run->font;
-    DirectGlyphs* direct = nullptr;
-    if (DirectGlyphs::suits(image, primary, hints)) {
-        FontRuns& f = runsOf(font, &image);
-        if (!f.direct) f.direct = std::make_unique<DirectGlyphs>(f.primary);
-        direct = f.direct.get();
-    }
+    std::unique_ptr<DirectGlyphs> glyphMaps;
+    if (DirectGlyphs::suits(image, primary, hints)) glyphMaps = std::make_unique<DirectGlyphs>(primary);
+    DirectGlyphs* const direct = glyphMaps.get();
     std::atomic<std::size_t> directTexts{0};
     std::atomic<int> next{0};
     auto work = [&](int part) {

@@ -42,7 +42,6 @@ class QPaintDevice;
 
 namespace tamix {
 
-class DirectGlyphs;
 class ThreadPool;
 
 class TextRunCache {
@@ -167,9 +166,7 @@ private:
         int dpiY = 0;
         QRawFont primary;                    // the font's own glyphs, as QRawFont::fromFont gives them
         std::unique_ptr<QuickLayout> quick;  // made when first needed
-        // The glyphs' alpha maps of its labels drawn in bands, kept from paint to paint.
-        std::unique_ptr<DirectGlyphs> direct;
-        Spares* spares = nullptr;  // the cache's
+        Spares* spares = nullptr;            // the cache's
         std::vector<Block<Run>> runBlocks;
         std::size_t runCount = 0;
         Run* runsFree = nullptr;  // the first free run of the last block
