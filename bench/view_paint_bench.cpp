@@ -6,8 +6,11 @@
 // every repaint, as the window does. Like a window's image, each keeps the glyphs of its labels
 // from one repaint to the next (TextRunCache) and draws the readable scatter's markers as the
 // union of their pixels; the counter first_ms is the first paint, which lays the glyphs out, and
-// the NewFont cases lay them out in every repaint. BM_WindowRepaint is a changed window's repaint:
-// the layout into the window's record, then the record drawn (record_ms is the first part). BM_DendrogramChained is the classic
+// the NewFont cases lay them out in every repaint in a font met for the first time (Qt's font
+// engines and their glyph caches dropped too, where Qt's private headers are there).
+// BM_WindowRepaint is a changed window's repaint: the layout into the window's record, then the
+// record drawn (record_ms is the first part); its NewFont cases are the first paint after the
+// window's height changed. BM_DendrogramChained is the classic
 // dendrogram of the tree single linkage makes of scattered objects, whose lines run far across
 // the window, repainted whole or in part. A window also shows the image of its latest repaint
 // again, without drawing, when nothing changed (interface_bench times that). BM_BlendCoverage is

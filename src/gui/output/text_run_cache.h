@@ -100,7 +100,7 @@ public:
 
     // Draws the texts, runs of font, in order onto the image as a QPainter on it with hints
     // and no transform or clip draws them, on several threads each filling bands of whole rows.
-    // Every run must be of the font's primary glyphs, found in this cache on the image.
+    // Every run must be of the font's primary glyphs.
     void drawInBands(QImage& image, const std::vector<Placed>& texts, const QFont& font, QPainter::RenderHints hints);
 
     // The run of a label's bytes (as labelText reads them) in font on device, laid out now
@@ -142,9 +142,6 @@ public:
     void clear();
 
 private:
-    // The runs of one font, and their labels' bytes, glyphs and places, kept in blocks that
-    // stay where they are while the font is kept: 20,000 labels take a few blocks instead of
-    // several allocations each, and a font given up frees them at once.
     // A block of memory the runs of a font are kept in, and the blocks of the font given up
     // last, kept for the next font: 20,000 labels take megabytes, which memory fresh from the
     // system provides page by page as it is first touched.
@@ -160,6 +157,9 @@ private:
     };
     template <typename T>
     static Block<T> takeBlock(std::vector<Block<T>>* spare, std::size_t n);
+    // The runs of one font, and their labels' bytes, glyphs and places, kept in blocks that
+    // stay where they are while the font is kept: 20,000 labels take a few blocks instead of
+    // several allocations each, and a font given up frees them at once.
     struct FontRuns {
         QFont font;
         int dpiX = 0;
@@ -189,7 +189,6 @@ private:
         // Room for n glyphs and their places, kept with the font.
         void reserveGlyphs(std::size_t n, quint32*& glyphs, QPointF*& positions);
         void reserveRuns(std::size_t n);
-        void grow();
     };
     static constexpr std::size_t kFonts = 4;
 
