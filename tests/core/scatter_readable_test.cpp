@@ -159,7 +159,7 @@ TEST(ReadableScatter, TextsNeverOverlapNorLeaveTheFrame) {
         EXPECT_EQ(g.labelCount, c.objects);
         EXPECT_EQ(countTexts(canvas, "object "), g.labelsShown);
         EXPECT_EQ(static_cast<int>(markersOf(canvas, Flip{}).size()), c.objects) << "every object keeps its marker";
-        EXPECT_EQ(hasText(canvas, labelsShownNote(g.labelsShown, c.objects)), g.labelsShown < c.objects);
+        EXPECT_EQ(hasText(canvas, labelCountNote(g.labelsShown, c.objects)), g.labelsShown < c.objects);
         if (c.objects <= 10) {
             EXPECT_EQ(g.labelsShown, c.objects) << "a few objects all get their labels";
         }
@@ -214,7 +214,7 @@ TEST(ReadableScatter, ACrowdedFixedPageShrinksItsLabelsNoFurtherThanNeeded) {
         EXPECT_LE(heights[0], c.baseHeight);
         EXPECT_EQ(heights[0] < c.baseHeight, c.shrinks);
         EXPECT_EQ(countTexts(canvas, "object "), g.labelsShown);
-        EXPECT_EQ(hasText(canvas, labelsShownNote(g.labelsShown, c.objects)), g.labelsShown < c.objects);
+        EXPECT_EQ(hasText(canvas, labelCountNote(g.labelsShown, c.objects)), g.labelsShown < c.objects);
         if (c.objects <= 10) {
             EXPECT_EQ(g.labelsShown, c.objects);
         }

@@ -141,8 +141,9 @@ ScatterGeometry drawReadableScatter(const ScatterViewData& view, const DrawReque
                                     const FontSetting& labelFont, const FontSetting& fontSetting,
                                     const ScatterOptions& options, Canvas& canvas, ScatterLabelCache* cache = nullptr);
 
-// The text of the corner note: "97 of 150 labels shown".
-std::string labelsShownNote(int shown, int total);
+// The text of the corner note: "97 of 150 labels shown" (rows of labels thinned to every n-th
+// say "1 label in 46 shown", labelsShownNote in core/output/label_rows.h).
+std::string labelCountNote(int shown, int total);
 // The corner note of a plot that may leave out labels, descriptors or both: "97 of 150 labels
 // shown", "40 of 20,000 descriptors shown", "97 of 150 labels, 40 of 20,000 descriptors shown";
 // empty when nothing is left out.

@@ -198,13 +198,13 @@ std::uint64_t placementKey(std::int16_t displayMode, const DrawingFrame& frame, 
 
 }  // namespace
 
-std::string labelsShownNote(int shown, int total) {
+std::string labelCountNote(int shown, int total) {
     return formatInt(shown) + " of " + formatInt(total) + " labels shown";
 }
 
 std::string shownNote(int labelsShown, int labels, int descriptorsShown, int descriptors) {
     const bool fewerLabels = labelsShown < labels, fewerDescriptors = descriptorsShown < descriptors;
-    if (!fewerDescriptors) return fewerLabels ? labelsShownNote(labelsShown, labels) : std::string();
+    if (!fewerDescriptors) return fewerLabels ? labelCountNote(labelsShown, labels) : std::string();
     const std::string d = formatInt(descriptorsShown) + " of " + formatInt(descriptors) + " descriptors shown";
     if (!fewerLabels) return d;
     return formatInt(labelsShown) + " of " + formatInt(labels) + " labels, " + d;
@@ -265,7 +265,7 @@ ScatterGeometry drawReadableScatterInFont(const ScatterViewData& view, const Dra
                                                                  : minimumLabelHeight(request, frame);
     const int title2Width = canvas.textExtent(title2).width;
     // A biplot may leave descriptors out as well as labels: room for the note that says both.
-    const std::string widestNote = descriptors.empty() ? labelsShownNote(count, count)
+    const std::string widestNote = descriptors.empty() ? labelCountNote(count, count)
                                                        : shownNote(0, count, 0, static_cast<int>(descriptors.size()));
     const int noteWidth = canvas.textExtent(widestNote).width;
     // The legend of a colouring: a line of its own under the top line.
