@@ -60,6 +60,36 @@ TEST(LabelRows, KeepShrinkThenThin) {
     EXPECT_EQ(labelsShownNote(3), "1 label in 3 shown");
 }
 
+TEST(LabelRows, NearestLabelledRowIsOneThatShowsItsLabel) {
+    struct Case {
+        const char* name;
+        double row;
+        int every;
+        int n;
+        int expected;
+    };
+    const Case kCases[] = {
+        {"every label drawn", 4.4, 1, 10, 4},
+        {"every label, beyond the last", 12.0, 1, 10, 9},
+        {"one in 4: rows 2, 6, 10, ...", 3.9, 4, 20, 2},
+        {"one in 4, nearer the next", 4.1, 4, 20, 6},
+        {"one in 4, before the first", -3.0, 4, 20, 2},
+        {"one in 4, past the last shown", 19.0, 4, 20, 18},
+        {"one in 5: rows 2, 7, ...", 9.6, 5, 12, 7},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 3, 9, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int r = nearestLabelledRow(c.row, c.every, c.n);
+        EXPECT_EQ(r, c.expected);
+        LabelRows rows;
+        rows.every = c.every;
+        if (std::isfinite(c.row)) {
+            EXPECT_TRUE(rows.shows(r));
+        }
+    }
+}
+
 TEST(LabelRows, WidestTextCoversEveryText) {
     RecordingCanvas canvas;
     canvas.selectFont(font(-30));  // 15 units a character

@@ -274,10 +274,18 @@ void FitToWindowTest::pointingFindingAndZoomingInAFittedTree() {
     mouse(v->viewport(), QEvent::MouseMove, middle, Qt::NoButton);
     QCOMPARE(status(s),
              QString::fromStdString(blockText(labels[block.firstRow], labels[block.lastRow], block.count())));
-    // Over the label column, the leaf there; over the root's bracket, the root.
+    // Over the label column, the leaf whose label is drawn nearest: one label in k is drawn.
+    const int every = g.labelsEvery;
+    QVERIFY(every > 1);
+    // The labelled rows are every / 2, every / 2 + every, ...
+    const int shown = 1000 - 1000 % every + every / 2;
     const double leafY = *leafLineY(g, kObjects, 1000);
-    mouse(v->viewport(), QEvent::MouseMove, v->deviceTransform().map(QPointF(g.axisLeft - 2, leafY)), Qt::NoButton);
-    QVERIFY2(status(s).contains(QStringLiteral(": leaf 1001 of 2000, group ")), qPrintable(status(s)));
+    const double nearLabel = g.leafOrigin + (shown + 0.4 * every) * g.leafStep;
+    mouse(v->viewport(), QEvent::MouseMove, v->deviceTransform().map(QPointF(g.axisLeft - 2, nearLabel)), Qt::NoButton);
+    QVERIFY2(status(s).startsWith(QStringLiteral("%1: leaf %2 of 2000, group ")
+                                      .arg(QString::fromStdString(labels[shown]))
+                                      .arg(shown + 1)),
+             qPrintable(status(s)));
     const MergeStep& root = v->data().dendrogram.merges.back();
     const DendrogramHit rootHit = dendrogramHitAt(v->data().dendrogram, g, kObjects,
                                                   PointerAt{heightToX(g, root.height) * 1.0, leafY, 1, 1});
@@ -345,6 +353,19 @@ void FitToWindowTest::pointingAndFindingInAFittedTable() {
                             .arg(QString::fromStdString(labels[row.first]), QString::fromStdString(labels[row.end - 1]))
                             .arg(per)
                             .arg(QString::fromStdString(formatG(mean, 6))));
+
+    // Over the label column, the shaded row of the drawn label nearest to the pointer.
+    QVERIFY(info.labelsEvery > 1);
+    const int shown = 1000 - 1000 % info.labelsEvery + info.labelsEvery / 2;
+    const RowObjects labelled = shadedRowObjects(kObjects, per, shown);
+    mouse(v->viewport(), QEvent::MouseMove,
+          v->deviceTransform().map(
+              QPointF(info.barsLeft / 2.0, info.firstLineTop + info.lineStep * (shown + 0.5 + 0.4 * info.labelsEvery))),
+          Qt::NoButton);
+    QCOMPARE(status(s),
+             QStringLiteral("%1 to %2 (%3 objects)")
+                 .arg(QString::fromStdString(labels[labelled.first]), QString::fromStdString(labels[labelled.end - 1]))
+                 .arg(labelled.end - labelled.first));
 
     // Find marks the rows that hold a match: object 1,000's whole row.
     const QImage unmarked = v->viewport()->grab().toImage();

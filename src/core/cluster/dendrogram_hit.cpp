@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/output/label_rows.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
@@ -48,6 +49,8 @@ DendrogramHit dendrogramHitAt(const Dendrogram& dendrogram, const DendrogramGeom
         if (!std::isfinite(row)) return hit;
         hit.kind = DendrogramHit::Kind::Leaf;
         hit.leaf = static_cast<int>(std::clamp(row, 0.0, static_cast<double>(n - 1)));
+        // Where one label in k is drawn, the pointer on a label's text means that label's leaf.
+        if (g.layout == Layout::Readable && g.labelsEvery > 1) hit.leaf = nearestLabelledRow(t, g.labelsEvery, n);
         return hit;
     }
     if (p.x < g.axisLeft - p.reachX || p.x > std::max(g.treeRight, g.axisLeft) + p.reachX) return hit;

@@ -24,7 +24,7 @@ struct DendrogramHit {
 // Over the label column (left of the tree, within the frame), the leaf whose label the pointer
 // is on: in the classic layout the label stands on its leaf's line, so the first leaf at or
 // below the pointer; in the readable layout, whose rows are centred on their leaves, the
-// nearest. Over the tree, the merge whose bracket (the vertical line at its height and the two
+// nearest (of those whose label is drawn, where one label in k is). Over the tree, the merge whose bracket (the vertical line at its height and the two
 // lines from its branches to it) lies nearest to the pointer within its reach, or else the
 // smallest branch whose bracket encloses the pointer; over the shaded block of a lower tree
 // drawn as blocks, that block. Nothing elsewhere (the axis, the margins),

@@ -78,6 +78,18 @@ LabelRows fitLabelRows(Canvas& canvas, const FontSetting& base, int rows, double
 
 std::string labelsShownNote(int every) { return "1 label in " + std::to_string(every) + " shown"; }
 
+int nearestLabelledRow(double row, int every, int n) {
+    if (n <= 0) return 0;
+    const double last = n - 1;
+    if (!std::isfinite(row)) return 0;
+    if (every <= 1 || every / 2 > n - 1) return static_cast<int>(std::clamp(std::round(row), 0.0, last));
+    // The labelled rows are every / 2, every / 2 + every, ...
+    const double offset = every / 2;
+    const double k = std::round((row - offset) / every);
+    const double highest = std::floor((last - offset) / every);
+    return static_cast<int>(offset + std::clamp(k, 0.0, highest) * every);
+}
+
 namespace {
 
 // The byte offsets where the characters of a UTF-8 text start (every byte of any other text),

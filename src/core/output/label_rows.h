@@ -57,6 +57,11 @@ int lineHeightOf(Canvas& canvas, const FontSetting& font);
 // "1 label in 3 shown".
 std::string labelsShownNote(int every);
 
+// Of the rows 0 .. n - 1 that show their label when one in `every` is drawn, the one nearest to
+// `row` (a place counted in rows, fractions between them): what a pointer on a label's text
+// rests on. With every label drawn, the nearest row.
+int nearestLabelledRow(double row, int every, int n);
+
 // The share of a narrow frame's width a label column may take, so that the bars or the tree
 // keep the rest: labels wider than this shrink, then are shortened (fitLabelColumn).
 inline constexpr double kLabelColumnShare = 0.5;

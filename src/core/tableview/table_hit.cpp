@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/output/label_rows.h"
 #include "core/output/number_format.h"
 
 namespace tamix {
@@ -16,6 +17,9 @@ std::optional<TableHit> tableCellAt(const TableLayoutInfo& info, const DrawingFr
     if (!(row >= 0.0) || row >= objects) return std::nullopt;
     TableHit hit;
     hit.object = static_cast<int>(row);
+    // Where one label in k is drawn, the pointer on a label's text means that label's object.
+    if (info.labelsEvery > 1 && p.x < info.barsLeft)
+        hit.object = nearestLabelledRow((p.y - info.firstLineTop) / info.lineStep - 0.5, info.labelsEvery, objects);
     if (p.x >= info.barsLeft && info.columnWidth > 0.0) {
         const double column = std::floor((p.x - info.barsLeft) / info.columnWidth);
         if (column >= 0.0 && column < descriptors) hit.descriptor = static_cast<int>(column);

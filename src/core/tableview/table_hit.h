@@ -17,7 +17,8 @@ struct TableHit {
 };
 
 // The line under the pointer, shown within the frame, and the descriptor whose bar column the
-// pointer is over; nothing outside the lines.
+// pointer is over; nothing outside the lines. Left of the bars, where one label in k is drawn,
+// the object of the drawn label nearest to the pointer.
 std::optional<TableHit> tableCellAt(const TableLayoutInfo& info, const DrawingFrame& frame, int objects,
                                     int descriptors, PointerAt pointer);
 
