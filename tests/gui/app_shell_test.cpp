@@ -174,7 +174,7 @@ void AppShellTest::showsTheFullMenuWhileADocumentWindowIsActive() {
                           "&Table-Graphic"}));
     QCOMPARE(itemTexts(s.frame().menu("&Facts")),
              QStringList({"&Frequency...", "R&esemblance...", "&Result...", "&Groups...", "Group &Profiles...",
-                          "Cut &Levels...", "Compare &Strategies...", "&Axes..."}));
+                          "Cut &Levels...", "S&ilhouettes...", "Compare &Strategies...", "&Axes..."}));
     QCOMPARE(itemTexts(s.frame().menu("&Window")).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
     QCOMPARE(itemTexts(s.frame().menu("&View")), QStringList({"&Toolbar", "&Status Bar", "-", "&Fit to Window"}));

@@ -61,9 +61,9 @@ const std::vector<C> kMarked = {C::RowAnalysis, C::SquaredEuclidic, C::ViewToolb
 // The three recent-file items after the one file opened.
 const std::vector<C> kUnusedRecent = {C::FileMru2, C::FileMru3, C::FileMru4};
 // What needs a dendrogram, and what needs an ordination with loadings.
-const std::vector<C> kClusterOnly = {C::ResultReport,      C::GroupsReport, C::GroupProfiles, C::CutLevels,
-                                     C::CompareStrategies, C::CutAtGroups,  C::CutAtHeight};
-// The cluster windows below have no cut, and the profiles of the groups need one.
+const std::vector<C> kClusterOnly = {C::ResultReport, C::GroupsReport,      C::GroupProfiles, C::CutLevels,
+                                     C::Silhouettes,  C::CompareStrategies, C::CutAtGroups,   C::CutAtHeight};
+// The cluster windows below have no cut, and the profiles and silhouettes of the groups need one.
 
 std::vector<C> join(std::initializer_list<std::vector<C>> parts) {
     std::vector<C> all;
@@ -109,10 +109,12 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
              s.run(C::Ward);
              QVERIFY(qobject_cast<CClassView*>(s.activeView())->built());
          },
-         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes}}), kMarked},
+         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Silhouettes, C::Axes}}), kMarked},
         // Show Descriptors is for the readable layout only.
         {"cluster window, classic layout", [&] { s.run(C::ClassicLayout); },
-         join({kAlwaysGrey, kUnusedRecent, {C::GroupProfiles, C::Axes, C::ShowDescriptors, C::FitToWindow}}),
+         join({kAlwaysGrey,
+               kUnusedRecent,
+               {C::GroupProfiles, C::Silhouettes, C::Axes, C::ShowDescriptors, C::FitToWindow}}),
          join({kMarked, {C::ClassicLayout}})},
         {"scatter window",
          [&] {
@@ -122,8 +124,8 @@ void CommandStatesTest::everyCommandInEachWindowKind() {
          },
          join({kAlwaysGrey,
                kUnusedRecent,
-               {C::GroupsReport, C::GroupProfiles, C::CutLevels, C::CompareStrategies, C::CutAtGroups, C::CutAtHeight,
-                C::FitToWindow}}),
+               {C::GroupsReport, C::GroupProfiles, C::CutLevels, C::Silhouettes, C::CompareStrategies, C::CutAtGroups,
+                C::CutAtHeight, C::FitToWindow}}),
          kMarked},
         // Too few objects: the window stays empty and has no merges to report or cut.
         {"empty cluster window",

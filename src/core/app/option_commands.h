@@ -65,6 +65,7 @@ enum class CommandId : std::int32_t {
     Axes = 78,
     GroupProfiles = 83,
     CutLevels = 84,
+    Silhouettes = 85,
     CutAtGroups = 80,
     CutAtHeight = 81,
     FindObject = 90,

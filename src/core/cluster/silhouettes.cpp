@@ -285,7 +285,8 @@ Result<std::string> silhouettesReportText(const ClusterViewData& view, const Opt
         if (!m.similarity) {
             text += "dissimilarity\tthe distance\n";
         } else {
-            const std::string top = formatG(m.top, 7);
+            // Nine digits tell a largest similarity a rounding above 1 from the bound itself.
+            const std::string top = formatG(m.top, 9);
             text += "dissimilarity\t" + top + " - similarity (" + top +
                     (m.topObserved ? ": the largest similarity of two objects)\n"
                                    : ": the largest value of the coefficient)\n");

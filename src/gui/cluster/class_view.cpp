@@ -22,6 +22,7 @@
 #include "core/cluster/dendrogram_hit.h"
 #include "core/cluster/cut_levels.h"
 #include "core/cluster/group_profiles.h"
+#include "core/cluster/silhouettes.h"
 #include "core/cluster/strategy_comparison.h"
 #include "core/app/dialog_values.h"
 #include "core/output/number_format.h"
@@ -148,6 +149,11 @@ std::span<const CommandHandler<CClassView>> CClassView::handlers() {
              return CommandState{v.built() && v.m_data.selection.level > 0.0, false, false};
          }},
         {C::CutLevels, nullptr, [](CClassView& v, CommandId) { v.cutLevelsReport(); }, withTree},
+        // Needs a cut, as Group Profiles does; one computation at a time.
+        {C::Silhouettes, nullptr, [](CClassView& v, CommandId) { v.silhouettesReport(); },
+         [](const CClassView& v, CommandId) {
+             return CommandState{v.built() && v.m_data.selection.level > 0.0 && !v.m_measuring, false, false};
+         }},
         // One comparison at a time.
         {C::CompareStrategies, nullptr, [](CClassView& v, CommandId) { v.compareStrategiesReport(); },
          [](const CClassView& v, CommandId) {
@@ -193,6 +199,34 @@ void CClassView::cutLevelsReport() {
     writeReport(
         [this](const std::string& path) { return writeCutLevelsReport(path, m_data, m_settings, kDefaultMaxGroups); },
         cutLevelsFileName(m_data.title));
+}
+
+void CClassView::silhouettesReport() {
+    if (!built() || !(m_data.selection.level > 0.0) || m_measuring) return;
+    // Events run while the widths are worked out, and may close the window or the document:
+    // the work is done on copies, the table held until it ends.
+    const std::shared_ptr<const DataTable> table = document().sharedTable();
+    ClusterViewData data = m_data;
+    data.selection.document = table.get();
+    const OptionSettings settings = m_settings;
+    const double level = m_data.selection.level;
+    QPointer<CClassView> self(this);
+    QPointer<QWidget> mainWindow(app().mainWindow());
+    writeReport(
+        [&](const std::string& path) -> Result<void> {
+            CaptionProgress progress(mainWindow, this);
+            progress.cancelWhen(this, &AnalysisView::closing);
+            m_measuring = true;
+            Result<void> r = writeSilhouettesReport(path, data, settings, level, &progress);
+            if (mainWindow) mainWindow->setWindowTitle(QString::fromLatin1(kAppTitle));
+            // A closed window or a cancel leaves nothing to say (and no file: it is only made
+            // once the whole text is there).
+            if (!self) return {};
+            m_measuring = false;
+            if (progress.cancelled()) return {};
+            return r;
+        },
+        silhouettesFileName(m_data.title));
 }
 
 void CClassView::compareStrategiesReport() {

@@ -53,6 +53,13 @@ public:
     // gap to the next merge, as tamix-batch levels writes it, to a file the user chooses
     // (offered a name after the window's title). Needs no cut, only the dendrogram.
     void cutLevelsReport();
+    // "S&ilhouettes...": for every object at the cut level its group, the nearest other group
+    // and its silhouette width, then every group's mean width and the overall one, as
+    // tamix-batch silhouettes writes it, to a file the user chooses (offered a name after the
+    // window's title). The widths are worked out anew from the window's objects and its
+    // analysis's resemblance; progress shows in the main window's caption, and closing the
+    // window stops the work. Grey without a cut level.
+    void silhouettesReport();
     // "Compare &Strategies...": the cophenetic correlation, inversions and tied merges of every
     // strategy the Graph menu allows with the window's coefficient, computed anew from the
     // window's objects and resemblance, to a file the user chooses. Progress shows in the
@@ -104,6 +111,7 @@ private:
     ClusterViewData m_data;
     OptionSettings m_settings;
     bool m_comparing = false;
+    bool m_measuring = false;  // the silhouettes are being worked out
     DendrogramGeometry m_geometry;
     // The leaves' groups at the level they were numbered for, kept for the pointer's texts.
     std::vector<int> m_cutGroups;

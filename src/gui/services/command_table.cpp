@@ -82,6 +82,8 @@ constexpr CommandInfo kCommands[] = {
      "Write the mean and deviation of every descriptor in every group at the cut line to a file", ""},
     {C::CutLevels, "Cut &Levels...",
      "Write for every number of groups the cut height, group sizes and between-groups share to a file", ""},
+    {C::Silhouettes, "S&ilhouettes...",
+     "Write how well every object at the cut line sits in its group, its silhouette width, to a file", ""},
     {C::CompareStrategies, "Compare &Strategies...",
      "Write the cophenetic correlation, inversions and ties of every clustering strategy to a file", ""},
     {C::Axes, "&Axes...", "Write the eigenvalues, shares and loadings of the principal axes to a file", ""},

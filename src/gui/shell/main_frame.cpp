@@ -166,7 +166,7 @@ void CMainFrame::createMenus() {
 
     m_factsMenu = bar->addMenu(QStringLiteral("&Facts"));
     add(m_factsMenu, {C::FrequencyReport, C::ResemblanceReport, C::ResultReport, C::GroupsReport, C::GroupProfiles,
-                      C::CutLevels, C::CompareStrategies, C::Axes});
+                      C::CutLevels, C::Silhouettes, C::CompareStrategies, C::Axes});
 
     m_viewMenu = bar->addMenu(QStringLiteral("&View"));
     add(m_viewMenu, {C::ViewToolbar, C::ViewStatusBar});
