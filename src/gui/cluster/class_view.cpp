@@ -196,9 +196,24 @@ void CClassView::groupProfilesReport() {
 
 void CClassView::cutLevelsReport() {
     if (!built()) return;
-    writeReport(
-        [this](const std::string& path) { return writeCutLevelsReport(path, m_data, m_settings, kDefaultMaxGroups); },
-        cutLevelsFileName(m_data.title));
+    const int objects = m_data.dendrogram.leafCount();
+    CCutDlg dialog(CCutDlg::Kind::MaxGroups, app().mainWindow());
+    // The window's last choice, or 20; never more than the objects.
+    dialog.text = formatInt(std::min(m_maxGroups > 0 ? m_maxGroups : kDefaultMaxGroups, objects));
+    dialog.check = [objects](const std::string& text) -> Result<double> {
+        const std::optional<int> k = parseDecimalCount(text.substr(0, kEditTextLimit));
+        if (!k || *k < 1 || *k > objects)
+            return Error{ErrorCode::Invalid,
+                         "Please enter a number of groups from 1 to " + formatInt(objects) + ", the window's objects.",
+                         0};
+        return static_cast<double>(*k);
+    };
+    if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
+    const int maxGroups = static_cast<int>(dialog.level);
+    m_maxGroups = maxGroups;
+    writeReport([this, maxGroups](
+                    const std::string& path) { return writeCutLevelsReport(path, m_data, m_settings, maxGroups); },
+                cutLevelsFileName(m_data.title));
 }
 
 void CClassView::silhouettesReport() {

@@ -48,10 +48,12 @@ public:
     // as tamix-batch profiles writes it, to a file the user chooses (offered a name after the
     // window's title). Grey without a cut level.
     void groupProfilesReport();
-    // "Cut &Levels...": for every number of groups up to 20 that a cut gives, the cut height,
-    // the largest and smallest group, the between-groups share of the sum of squares and the
-    // gap to the next merge, as tamix-batch levels writes it, to a file the user chooses
-    // (offered a name after the window's title). Needs no cut, only the dendrogram.
+    // "Cut &Levels...": asks for the largest number of groups (the window's last choice, at
+    // first 20; at most the objects), then for every number of groups up to it that a cut
+    // gives the cut height, the largest and smallest group, the between-groups share of the
+    // sum of squares and the gap to the next merge, as tamix-batch levels --max-groups writes
+    // it, to a file the user chooses (offered a name after the window's title). Needs no cut,
+    // only the dendrogram.
     void cutLevelsReport();
     // "S&ilhouettes...": for every object at the cut level its group, the nearest other group
     // and its silhouette width, then every group's mean width and the overall one, as
@@ -112,6 +114,7 @@ private:
     OptionSettings m_settings;
     bool m_comparing = false;
     bool m_measuring = false;  // the silhouettes are being worked out
+    int m_maxGroups = 0;       // the latest Cut Levels maximum; 0: none chosen yet
     DendrogramGeometry m_geometry;
     // The leaves' groups at the level they were numbered for, kept for the pointer's texts.
     std::vector<int> m_cutGroups;

@@ -119,9 +119,18 @@ void CValueDlg::accept() {
 
 // Cut at Groups, Cut at Height: 159 x 70 units, as the value dialog.
 CCutDlg::CCutDlg(Kind kind, QWidget* parent)
-    : DialogBase(kind == Kind::Groups ? "Cut at Groups" : "Cut at Height", 159, 70, parent) {
-    addLabel(kind == Kind::Groups ? "Number of groups:" : "Height:", 12, 20, 80, 8);
-    m_edit = addEdit(107, 98, 18, 48, 13);
+    : DialogBase(kind == Kind::Groups   ? "Cut at Groups"
+                 : kind == Kind::Height ? "Cut at Height"
+                                        : "Cut Levels",
+                 159, 70, parent) {
+    if (kind == Kind::MaxGroups) {
+        // The longer label takes room from the edit, which holds a count of at most five digits.
+        addLabel("Largest number of groups:", 12, 20, 100, 8);
+        m_edit = addEdit(107, 116, 18, 30, 13);
+    } else {
+        addLabel(kind == Kind::Groups ? "Number of groups:" : "Height:", 12, 20, 80, 8);
+        m_edit = addEdit(107, 98, 18, 48, 13);
+    }
     addButtons(12, 49, 45, 14, 88, 49, 45, 14);
 }
 

@@ -68,12 +68,13 @@ private:
 };
 
 // The cluster window's cut dialogs: "Cut at Groups" asks for a number of groups, "Cut at
-// Height" for a height (edit107). On OK the text goes to check, which gives the cut level or
-// an Error whose message is shown while the dialog stays open.
+// Height" for a height, "Cut Levels" for the largest number of groups its report goes up to
+// (edit107). On OK the text goes to check, which gives the cut level (the number, for Cut
+// Levels) or an Error whose message is shown while the dialog stays open.
 class CCutDlg : public DialogBase {
     Q_OBJECT
 public:
-    enum class Kind { Groups, Height };
+    enum class Kind { Groups, Height, MaxGroups };
     CCutDlg(Kind kind, QWidget* parent = nullptr);
     std::string text;  // the edit text the dialog opens with
     std::function<Result<double>(const std::string&)> check;
