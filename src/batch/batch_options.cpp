@@ -136,6 +136,7 @@ constexpr Scope kDrawClusterAndGroups{kDrawTargets | kGroups | kProfiles | kSilh
 constexpr Scope kGroupsOnly{kGroups, "the groups command"};
 constexpr Scope kDrawPcaOnly{kDrawPca, "draw pca"};
 constexpr Scope kLevelsOnly{kLevels, "the levels command"};
+constexpr Scope kProfilesOnly{kProfiles, "the profiles command"};
 
 unsigned targetOf(const BatchOptions& o) {
     switch (o.command) {
@@ -313,6 +314,13 @@ Result<void> setMaxGroups(BatchOptions& o, const std::string& name, const std::s
     return {};
 }
 
+Result<void> setProfileValues(BatchOptions& o, const std::string&, const std::string& v) {
+    if (v == "analysed") o.profileValues = ProfileValues::Analysed;
+    else if (v == "original") o.profileValues = ProfileValues::Original;
+    else return usage("--values: '" + v + "' is neither original nor analysed");
+    return {};
+}
+
 // Every option, once: what the parser accepts and what the usage lists, in the usage's order.
 struct OptionRow {
     const char* name;
@@ -383,6 +391,9 @@ const OptionRow kOptions[] = {
      "colour;\ndraw pca, draw table: the objects coloured by those K groups",
      setGroups},
     {"--max-groups", "K", kLevelsOnly, "levels: report from 1 up to K groups (20 unless given)", setMaxGroups},
+    {"--values", "original|analysed", kProfilesOnly,
+     "profiles: the table's own values, untransformed, or those\nanalysed, after the transformations (default)",
+     setProfileValues},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -502,7 +513,8 @@ std::string makeFullUsage() {
         "[options]");
     text +=
         "       tamix-batch groups TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
-        "       tamix-batch profiles TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
+        "       tamix-batch profiles TABLE --cut HEIGHT | --groups K [--values original|analysed]\n"
+        "                   [-o OUT] [options]\n"
         "       tamix-batch levels TABLE [--max-groups K] [-o OUT] [options]\n"
         "       tamix-batch silhouettes TABLE --cut HEIGHT | --groups K [-o OUT] [options]\n"
         "\n"

@@ -8,6 +8,7 @@
 #include "core/app/option_settings.h"
 #include "core/base/result.h"
 #include "core/cluster/cut_levels.h"
+#include "core/cluster/group_profiles.h"
 #include "core/document/table_loader.h"
 #include "core/document/table_writer.h"
 
@@ -76,6 +77,8 @@ struct BatchOptions {
     std::optional<int> groups;
     // levels: the largest number of groups reported (--max-groups K).
     int maxGroups = kDefaultMaxGroups;
+    // profiles: the values described (--values original|analysed).
+    ProfileValues profileValues = ProfileValues::Analysed;
 };
 
 // The largest drawing --width and --height allow: the page rectangle is in 0.1 mm in 16 bits.

@@ -127,7 +127,7 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
         }
         auto text = options.command == BatchCommand::Groups ? groupsReportText(*view, threshold)
                     : options.command == BatchCommand::Profiles
-                        ? groupProfilesReportText(*view, settings, threshold)
+                        ? groupProfilesReportText(*view, settings, threshold, options.profileValues)
                         : silhouettesReportText(*view, settings, threshold, progress);
         if (!text) return text.error();
         writer.put(*text);

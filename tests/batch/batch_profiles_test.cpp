@@ -46,6 +46,26 @@ TEST(BatchProfiles, ByGroupCountOrHeightToStandardOutputOrAFile) {
     EXPECT_EQ(test::slurp(out), kTwoGroups);
 }
 
+// --values original: the table's own values of the same groups (log10(x + 1) clusters them as x
+// does), named so on the values line; --values analysed is the default, byte for byte.
+TEST(BatchProfiles, TheTablesOwnValues) {
+    ScratchDir scratch("tamix_batch_profiles_values");
+    const Outcome original = runBatch({"profiles", kTies, "--coefficient", "Eu", "--transform", "Lg", "--groups", "2",
+                                       "--values", "original"},
+                                      scratch);
+    EXPECT_EQ(original.code, 0) << original.err;
+    const std::string tail = kTwoGroups.substr(kTwoGroups.find("undefined\t"));
+    const std::size_t values = original.out.find("\r\nvalues\t");
+    ASSERT_NE(values, std::string::npos) << original.out;
+    EXPECT_EQ(original.out.substr(values), "\r\nvalues\toriginal, before the transformations -Lg\r\n" + tail);
+
+    const Outcome analysed = runBatch({"profiles", kTies, "--coefficient", "Eu", "--groups", "2", "--values",
+                                       "analysed"},
+                                      scratch);
+    EXPECT_EQ(analysed.code, 0) << analysed.err;
+    EXPECT_EQ(analysed.out, kTwoGroups);
+}
+
 TEST(BatchProfiles, RefusalsSayWhy) {
     ScratchDir scratch("tamix_batch_profiles_refused");
     struct Case {
@@ -61,6 +81,14 @@ TEST(BatchProfiles, RefusalsSayWhy) {
          "tamix-batch: no cut gives exactly 3 groups, since merges of equal height are cut together; possible "
          "numbers of groups: 1-2, 5\n"},
         {"no cut", {"profiles", kTies}, 2, "tamix-batch: profiles needs either --cut HEIGHT or --groups K\n"},
+        {"values of no kind",
+         {"profiles", kTies, "--groups", "2", "--values", "raw"},
+         2,
+         "tamix-batch: --values: 'raw' is neither original nor analysed\n"},
+        {"values elsewhere",
+         {"groups", kTies, "--groups", "2", "--values", "original"},
+         2,
+         "tamix-batch: --values belongs to the profiles command\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

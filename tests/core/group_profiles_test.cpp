@@ -101,6 +101,24 @@ TEST(GroupProfiles, TransformedValuesAndUndefinedLogarithms) {
     EXPECT_NE(text->find("1\t2\tA\t2\t1\t1.414214\t2\t1.581139\n"), std::string::npos) << *text;
     // B: 1 in R0, R2, R4 and 2 in R3; group 2 is R3 alone now: no deviation.
     EXPECT_NE(text->find("2\t2\tB\t1\t2\t\t1.25\t0.5\n"), std::string::npos) << *text;
+
+    // In the table's own units: A's groups {0, 99} and {9, 999} have means 49.5 and 504, the
+    // -1 of B counts as it is, and the line says which values these are.
+    auto original = groupProfilesReportText(windowOver(table), settings, 5.0, ProfileValues::Original);
+    ASSERT_TRUE(original.has_value()) << original.error().message();
+    EXPECT_NE(original->find("values\toriginal, before the transformations -Lg\n"), std::string::npos) << *original;
+    EXPECT_NE(original->find("undefined\t0\n"), std::string::npos) << *original;
+    EXPECT_NE(original->find("1\t2\tA\t2\t49.5\t"), std::string::npos) << *original;
+    EXPECT_NE(original->find("2\t2\tA\t2\t504\t"), std::string::npos) << *original;
+    EXPECT_NE(original->find("2\t2\tB\t2\t49\t"), std::string::npos) << *original;
+    // Without transformations both are the same values, and only the line differs.
+    auto plain = groupProfilesReportText(windowOver(table), OptionSettings{}, 5.0);
+    auto plainOriginal = groupProfilesReportText(windowOver(table), OptionSettings{}, 5.0, ProfileValues::Original);
+    ASSERT_TRUE(plain.has_value() && plainOriginal.has_value());
+    std::string expected = *plain;
+    const std::string line = "values\tas analysed, untransformed\n";
+    expected.replace(expected.find(line), line.size(), "values\toriginal, untransformed\n");
+    EXPECT_EQ(*plainOriginal, expected);
 }
 
 TEST(GroupProfiles, GroupsOfOneValueAndNoVariation) {

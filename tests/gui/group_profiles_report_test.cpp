@@ -16,6 +16,7 @@ class GroupProfilesReportTest : public QObject {
     Q_OBJECT
 private slots:
     void reportAtTheWindowsCut();
+    void transformedWindowAsksWhichValues();
 };
 
 void GroupProfilesReportTest::reportAtTheWindowsCut() {
@@ -75,6 +76,41 @@ void GroupProfilesReportTest::reportAtTheWindowsCut() {
     const QByteArray zoomed = ShellSession::readFile(zoomPath);
     QVERIFY2(zoomed.startsWith("iris:rWaSq(Zoom)\r\ncut\t"), zoomed.left(80).constData());
     QVERIFY(zoomed.contains("\r\ngroups\t2\r\nobjects\t50\r\n"));
+    QCOMPARE(s.ui->messages.size(), std::size_t{0});
+    QCOMPARE(s.ui->unexpected, 0);
+}
+
+// A window whose analysis transformed the values asks whether to describe the table's own
+// values; either answer writes what tamix-batch profiles --values writes.
+void GroupProfilesReportTest::transformedWindowAsksWhichValues() {
+    ShellSession s;
+    s.startShown();
+    const QString iris = QStringLiteral(TAMIX_EXAMPLES "/iris.tab");
+    QVERIFY(s.app->openDocumentFile(iris));
+    s.run(C::StandardizeColumns);
+    s.run(C::Ward);
+    auto* v = qobject_cast<CClassView*>(s.activeView());
+    QVERIFY(v && v->built());
+    const Result<double> level = cutLevelForGroupCount(v->data().dendrogram, 3, false);
+    QVERIFY(level.has_value());
+    v->setCutLevel(*level);
+    QVERIFY(s.enabled(C::GroupProfiles));
+    for (const bool original : {true, false}) {
+        const QString path = s.path(original ? QStringLiteral("original.txt") : QStringLiteral("analysed.txt"));
+        s.ui->answerConfirm(original);
+        s.ui->answerFile(path);
+        s.run(C::GroupProfiles);
+        QVERIFY(s.ui->questions.back().startsWith(QStringLiteral("The window's values were transformed (-Sc).")));
+        QStringList args = {QStringLiteral("profiles"),    iris,
+                            QStringLiteral("--method"),    QStringLiteral("Wa"),
+                            QStringLiteral("--transform"), QStringLiteral("Sc"),
+                            QStringLiteral("--groups"),    QStringLiteral("3")};
+        if (original) args << QStringLiteral("--values") << QStringLiteral("original");
+        const QByteArray bytes = ShellSession::readFile(path);
+        QCOMPARE(bytes, test::batchReport(args));
+        QVERIFY(bytes.contains(original ? "\r\nvalues\toriginal, before the transformations -Sc\r\n"
+                                        : "\r\nvalues\tas analysed, after the transformations -Sc\r\n"));
+    }
     QCOMPARE(s.ui->messages.size(), std::size_t{0});
     QCOMPARE(s.ui->unexpected, 0);
 }

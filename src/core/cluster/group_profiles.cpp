@@ -129,7 +129,7 @@ std::vector<int> separationRanking(const GroupProfiles& profiles) {
 }
 
 Result<std::string> groupProfilesReportText(const ClusterViewData& view, const OptionSettings& settings,
-                                            double threshold) {
+                                            double threshold, ProfileValues values) {
     try {
         // The values in the order the agglomeration started from: the transformations that run
         // along the descriptors sum over the objects in that order, as the analysis did.
@@ -140,7 +140,11 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
         auto groupOfObject = objectGroupsAt(view.dendrogram, threshold, view.selection.similarity != 0);
         if (!groupOfObject) return groupOfObject.error();
         if (groupOfObject->size() != static_cast<std::size_t>(n)) return unfit();
-        auto working = Transform(*start, settings);
+        // The table's own values are those of the window's objects and descriptors in its
+        // orientation, with no transformation.
+        OptionSettings used = settings;
+        if (values == ProfileValues::Original) used.transformation = TransformFlags{};
+        auto working = Transform(*start, used);
         if (!working) return working.error();
         auto profiles = computeGroupProfiles(*working, *groupOfObject);
         if (!profiles) return profiles.error();
@@ -153,8 +157,12 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
         text += "cut\t" + formatG(threshold, 6) + "\n";
         text += "groups\t" + formatInt(static_cast<long long>(profiles->sizes.size())) + "\n";
         text += "objects\t" + formatInt(n) + "\n";
-        text += transformation.empty() ? std::string("values\tas analysed, untransformed\n")
-                                       : "values\tas analysed, after the transformations " + transformation + "\n";
+        if (values == ProfileValues::Original)
+            text += transformation.empty() ? std::string("values\toriginal, untransformed\n")
+                                           : "values\toriginal, before the transformations " + transformation + "\n";
+        else
+            text += transformation.empty() ? std::string("values\tas analysed, untransformed\n")
+                                           : "values\tas analysed, after the transformations " + transformation + "\n";
         text += "undefined\t" + formatInt(profiles->leftOut) + "\n";
         text += "sd\tsample (n - 1), empty for fewer than two values\n";
         text += "group\tsize\tdescriptor\tvalues\tmean\tsd\tall mean\tall sd\n";
@@ -207,8 +215,8 @@ std::string reportFileName(const std::string& title, const std::string& ending) 
 std::string groupProfilesFileName(const std::string& title) { return reportFileName(title, "-profiles.txt"); }
 
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,
-                                      const OptionSettings& settings, double threshold) {
-    return writeMadeTextFile(path, [&] { return groupProfilesReportText(view, settings, threshold); });
+                                      const OptionSettings& settings, double threshold, ProfileValues values) {
+    return writeMadeTextFile(path, [&] { return groupProfilesReportText(view, settings, threshold, values); });
 }
 
 }  // namespace tamix

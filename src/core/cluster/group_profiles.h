@@ -62,13 +62,18 @@ Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::
 // keep the descriptors' order, and those without a share come last in theirs.
 std::vector<int> separationRanking(const GroupProfiles& profiles);
 
+// Which values a profile describes: those the analysis worked on (after the transformations),
+// or the table's own, untransformed, in its own units.
+enum class ProfileValues { Analysed, Original };
+
 // The report of a cluster window cut at threshold, its values transformed with the settings the
-// window was computed with:
+// window was computed with (or, for ProfileValues::Original, not transformed at all):
 //   the window's title, cut to 30 characters
 //   cut\t%.6g
 //   groups\t%d
 //   objects\t%d
-//   values\tas analysed, untransformed | as analysed, after the transformations -ScLg
+//   values\tas analysed, untransformed | as analysed, after the transformations -ScLg |
+//     original, untransformed | original, before the transformations -ScLg
 //   undefined\t%d   (values that are not finite, left out)
 //   sd\tsample (n - 1), empty for fewer than two values
 //   group\tsize\tdescriptor\tvalues\tmean\tsd\tall mean\tall sd
@@ -79,7 +84,7 @@ std::vector<int> separationRanking(const GroupProfiles& profiles);
 // Each line is ended by a line break. Refused when the leaf order does not fit the window's
 // objects or the settings' transformations cannot be computed.
 Result<std::string> groupProfilesReportText(const ClusterViewData& view, const OptionSettings& settings,
-                                            double threshold);
+                                            double threshold, ProfileValues values = ProfileValues::Analysed);
 
 // The name a report of the window titled `title` is offered under: the title with every run of
 // characters other than letters (UTF-8 ones too), digits, '.', '_' and '-' made one '-', then
@@ -91,6 +96,7 @@ std::string reportFileName(const std::string& title, const std::string& ending);
 
 // Writes the report through TextWriter (CR LF line ends, an existing file kept on failure).
 Result<void> writeGroupProfilesReport(const std::string& path, const ClusterViewData& view,
-                                      const OptionSettings& settings, double threshold);
+                                      const OptionSettings& settings, double threshold,
+                                      ProfileValues values = ProfileValues::Analysed);
 
 }  // namespace tamix

@@ -189,9 +189,24 @@ void CClassView::groupsReport() {
 
 void CClassView::groupProfilesReport() {
     if (!built() || !(m_data.selection.level > 0.0)) return;
-    writeReport([this](const std::string&
-                           path) { return writeGroupProfilesReport(path, m_data, m_settings, m_data.selection.level); },
-                groupProfilesFileName(m_data.title));
+    // The analysis saw transformed values: the user says whether the profiles are in the
+    // table's own units or in those.
+    ProfileValues values = ProfileValues::Analysed;
+    if (!m_settings.transformation.empty()) {
+        const QString code = QString::fromStdString(TransformationCode(m_settings.transformation));
+        const QString question =
+            QStringLiteral(
+                "The window's values were transformed (%1). Describe the groups in the table's own "
+                "units, before the transformations?\n\nNo: the values as analysed, after them.")
+                .arg(code);
+        if (uiServices().confirm(app().mainWindow(), question, QStringLiteral("Group Profiles")))
+            values = ProfileValues::Original;
+    }
+    writeReport(
+        [this, values](const std::string& path) {
+            return writeGroupProfilesReport(path, m_data, m_settings, m_data.selection.level, values);
+        },
+        groupProfilesFileName(m_data.title));
 }
 
 void CClassView::cutLevelsReport() {

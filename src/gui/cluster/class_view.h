@@ -46,7 +46,9 @@ public:
     // "Group &Profiles...": for every group at the cut level the mean and deviation of every
     // descriptor beside the whole window's, and the descriptors that set the groups apart most,
     // as tamix-batch profiles writes it, to a file the user chooses (offered a name after the
-    // window's title). Grey without a cut level.
+    // window's title). When the window's analysis transformed the values it first asks
+    // whether to describe the table's own values instead (--values original). Grey without a
+    // cut level.
     void groupProfilesReport();
     // "Cut &Levels...": asks for the largest number of groups (the window's last choice, at
     // first 20; at most the objects), then for every number of groups up to it that a cut
