@@ -86,9 +86,13 @@ Error cannotWrite(const std::string& path, const QSaveFile& file) {
 
 // The cut of --cut H, or that of `groups --groups K`; the groups are then drawn in their colours.
 Result<void> setCut(const BatchOptions& options, ClusterViewData& cluster) {
-    if (options.cut) cluster.selection.level = *options.cut;
+    if (options.cut) {
+        auto level = checkCutLevel(cluster, *options.cut);
+        if (!level) return level.error();
+        cluster.selection.level = *level;
+    }
     if (options.groups) {
-        auto level = cutLevelForGroupCount(cluster.dendrogram, *options.groups, cluster.selection.similarity != 0);
+        auto level = cutLevelForGroupCount(cluster, *options.groups);
         if (!level) return level.error();
         cluster.selection.level = *level;
     }

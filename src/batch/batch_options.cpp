@@ -275,13 +275,16 @@ Result<void> setDescriptors(BatchOptions& o, const std::string&, const std::stri
     return {};
 }
 
-// The cluster window holds a cut only at a level above 0: there its cut line is drawn, its
-// Groups report written and other windows coloured by its groups. --cut follows that one rule
-// for every command that takes it, and so does the cut --groups K finds (cutLevelForGroupCount).
+// The cluster window holds a cut at a level other than 0, below 0 only in a tree with merges
+// there (the flexible strategy with an alpha below 0): there its cut line
+// is drawn, its Groups report written and other windows coloured by its groups. --cut follows
+// that one rule for every command that takes it (checkCutLevel, once the tree is known), and
+// so does the cut --groups K finds (cutLevelForGroupCount).
 Result<void> setCut(BatchOptions& o, const std::string& name, const std::string& v) {
     auto h = number(name, v);
     if (!h) return h.error();
-    if (!(*h > 0.0)) return usage(name + ": '" + v + "' is not a height above 0 (a cut lies above height 0)");
+    if (*h == 0.0)
+        return usage(name + ": '" + v + "' is no cut (give a height above 0, or below 0 in a tree with merges there)");
     o.cut = *h;
     return {};
 }
@@ -377,10 +380,9 @@ const OptionRow kOptions[] = {
      "draw: the readable layout (default), where no text overlaps\nanother or leaves the page, or the classic one",
      setLayout},
     {"--cut", "HEIGHT", kDrawClusterAndGroups,
-     "the cut at HEIGHT, above 0; draw cluster: the dotted cut\nline there; draw pca, draw table: the objects coloured "
-     "by\nthe "
-     "groups there (of the clustering --method gives);\ngroups, profiles, silhouettes: the height to cut the "
-     "dendrogram at",
+     "the cut at HEIGHT, not 0 (below 0 only in a tree with\nmerges there); draw cluster: the dotted cut line there;\n"
+     "draw pca, draw table: the objects coloured by the groups\nthere (of the clustering --method gives); groups,\n"
+     "profiles, silhouettes: the height to cut the dendrogram at",
      setCut},
     {"--descriptors", nullptr, kDrawPcaOnly,
      "draw pca: each descriptor as an arrow from the origin to its\nloadings, with its label (a biplot)",

@@ -119,9 +119,14 @@ Result<void> runCommand(const BatchOptions& options, const Selection& selection,
     case BatchCommand::Silhouettes: {
         auto view = runClusterAnalysis(selection, settings, progress);
         if (!view) return view.error();
-        double threshold = options.cut.value_or(0.0);
+        double threshold = 0.0;
+        if (options.cut) {
+            auto checked = checkCutLevel(*view, *options.cut);
+            if (!checked) return checked.error();
+            threshold = *checked;
+        }
         if (options.groups) {
-            auto found = cutLevelForGroupCount(view->dendrogram, *options.groups, view->selection.similarity != 0);
+            auto found = cutLevelForGroupCount(*view, *options.groups);
             if (!found) return found.error();
             threshold = *found;
         }

@@ -118,6 +118,54 @@ TEST(BatchGroups, NoCutAtOrBelowZero) {
     EXPECT_EQ(two.out, "x\t1\r\ny\t1\r\nz\t2\r\n");
 }
 
+// Heights below 0 come of the flexible strategy with an alpha below 0: there a cut below 0 is
+// held. Elsewhere a cut below 0 is refused, saying so: the correlations, taken as absolute
+// values, never lie there. One group of correlations is cut between the lowest merge and 0.
+TEST(BatchGroups, CutsBelowZeroWhereTheHeightsLieThere) {
+    ScratchDir scratch("tamix_batch_groups_negative");
+    const auto table = scratch.dir / "anti.tab";
+    std::ofstream(table)
+        << "4\t4\n\n\tw\tx\ty\tz\t\na\t1\t2\t3\t4\t\nb\t1\t2\t3\t5\t\nc\t4\t3\t2\t1\t\nd\t5\t3\t2\t1\t\n";
+    const std::vector<std::string> flexible = {"--coefficient", "Eu", "--method", "Fl", "--alpha", "-1"};
+    const auto with = [](std::vector<std::string> a, std::initializer_list<std::string> more) {
+        a.insert(a.end(), more);
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int code;
+        std::string out;
+        std::string err;  // its first line
+    };
+    const Case kCases[] = {
+        // The tree: c d at 1, b joins them at -8.03, a at -18.41.
+        {"flexible cut at -5", with(flexible, {"--cut", "-5"}), 0, "a\t1\r\nb\t1\r\nc\t1\r\nd\t2\r\n", ""},
+        {"flexible, four groups", with(flexible, {"--groups", "4"}), 0, "a\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\n", ""},
+        {"correlations cut below 0",
+         {"--coefficient", "Co", "--cut", "-0.5"},
+         1,
+         "",
+         "tamix-batch: the heights of anti:rSiCo are never below 0: a cut lies above height 0"},
+        {"one group of correlations",
+         {"--coefficient", "Co", "--groups", "1"},
+         0,
+         "a\t1\r\nc\t1\r\nd\t1\r\nb\t1\r\n",
+         ""},
+        {"a cut at 0", with(flexible, {"--cut", "0"}), 2, "",
+         "tamix-batch: --cut: '0' is no cut (give a height above 0, or below 0 in a tree with merges there)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"groups", table.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = runBatch(args, scratch);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.substr(0, r.err.empty() ? 0 : r.err.find('\n')), c.err);
+    }
+}
+
 // The dune table under average linkage, cut at every merge height (a merge there is not below
 // the cut) and between them: the groups written are the clusters of the zoom's cut, numbered
 // from the top.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "support/test_support.h"
@@ -115,15 +116,11 @@ TEST(BatchOptions, UsageErrors) {
          {"draw", "cluster", "t", "-o", "f.svg", "--descriptors"},
          "--descriptors belongs to draw pca"},
         {"descriptors of a report", {"pca", "t", "--descriptors"}, "--descriptors belongs to draw pca"},
-        // One rule for every command: a cut lies above height 0, as in the cluster window.
-        {"cut line at zero",
-         {"draw", "cluster", "t", "-o", "f.svg", "--cut", "0"},
-         "--cut: '0' is not a height above 0"},
-        {"colours cut at zero",
-         {"draw", "pca", "t", "-o", "f.svg", "--cut", "0"},
-         "--cut: '0' is not a height above 0"},
-        {"groups at zero", {"groups", "t", "--cut", "0"}, "--cut: '0' is not a height above 0"},
-        {"groups below zero", {"groups", "t", "--cut=-0.5"}, "--cut: '-0.5' is not a height above 0"},
+        // One rule for every command: a cut at 0 is none, as in the cluster window. (Below 0 is
+        // checked once the tree is known.)
+        {"cut line at zero", {"draw", "cluster", "t", "-o", "f.svg", "--cut", "0"}, "--cut: '0' is no cut"},
+        {"colours cut at zero", {"draw", "pca", "t", "-o", "f.svg", "--cut", "0"}, "--cut: '0' is no cut"},
+        {"groups at zero", {"groups", "t", "--cut", "0"}, "--cut: '0' is no cut"},
         {"groups without a cut", {"groups", "t"}, "either --cut HEIGHT or --groups K"},
         {"groups with both", {"groups", "t", "--cut", "1", "--groups", "2"}, "either --cut HEIGHT or --groups K"},
         {"groups zero", {"groups", "t", "--groups", "0"}, "from 1 up"},
@@ -140,7 +137,7 @@ TEST(BatchOptions, UsageErrors) {
          "--groups belongs to the commands draw, groups, profiles and silhouettes"},
         {"profiles without a cut", {"profiles", "t"}, "profiles needs either --cut HEIGHT or --groups K"},
         {"profiles with both", {"profiles", "t", "--groups", "2", "--cut", "1"}, "either --cut HEIGHT or --groups K"},
-        {"profiles at zero", {"profiles", "t", "--cut", "0"}, "--cut: '0' is not a height above 0"},
+        {"profiles at zero", {"profiles", "t", "--cut", "0"}, "--cut: '0' is no cut"},
         {"format", {"save", "t", "--format", "xls"}, "'xls' is neither tab nor csv"},
         {"decimal", {"save", "t", "--decimal", ";"}, "';' is neither . nor ,"},
         {"decimal is the separator",
@@ -299,6 +296,48 @@ TEST(BatchOptions, DrawAndGroupsOptions) {
     const auto byCut = parse({"groups", "t.tab", "--cut", "0.25"});
     ASSERT_TRUE(byCut);
     EXPECT_EQ(*byCut->cut, 0.25);
+}
+
+// The manual page has an entry for every command and every option --help lists, so that one
+// added to the tool cannot be missing from it: a tagged paragraph (.TP) whose tag begins with
+// the name.
+TEST(BatchOptions, ManualPageDescribesEveryCommandAndOption) {
+    std::string man = test::slurp(std::string(TAMIX_TEST_DATA) + "/../../packaging/tamix-batch.1");
+    ASSERT_FALSE(man.empty());
+    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    // The words of the tags, the lines after each .TP, without their quotes.
+    std::set<std::string> tagged;
+    std::istringstream lines(man);
+    bool tag = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (tag) {
+            std::erase(line, '"');
+            std::istringstream words(line);
+            for (std::string w; words >> w;) tagged.insert(w);
+        }
+        tag = line == ".TP";
+    }
+    // The commands and options of --help: the first words of its Commands lines, and every
+    // option named on its Options lines.
+    const std::string help = fullUsage();
+    const std::size_t commands = help.find("\nCommands:\n"), options = help.find("\nOptions:\n");
+    ASSERT_NE(commands, std::string::npos);
+    ASSERT_NE(options, std::string::npos);
+    std::vector<std::string> names;
+    std::istringstream commandLines(help.substr(commands, options - commands));
+    for (std::string line; std::getline(commandLines, line);)
+        if (line.size() > 2 && line[0] == ' ' && line[2] != ' ') names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    std::istringstream optionLines(help.substr(options));
+    for (std::string line; std::getline(optionLines, line);) {
+        if (line.size() < 3 || line[2] != '-') continue;
+        std::istringstream words(line.substr(0, 28));
+        for (std::string w; words >> w;)
+            if (w.front() == '-') names.push_back(w.back() == ',' ? w.substr(0, w.size() - 1) : w);
+    }
+    // At least the eleven commands and 23 options (--help among them) there were when this was
+    // written: the parse found them.
+    EXPECT_GE(names.size(), std::size_t{34});
+    for (const std::string& name : names) EXPECT_TRUE(tagged.contains(name)) << name;
 }
 
 // The synopsis in the README and the user guide is the one --help prints from the option table,

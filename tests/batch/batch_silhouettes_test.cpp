@@ -85,7 +85,7 @@ TEST(BatchSilhouettes, RefusalsSayWhy) {
         {"a cut at 0",
          {"silhouettes", kTies, "--cut", "0"},
          2,
-         "tamix-batch: --cut: '0' is not a height above 0 (a cut lies above height 0)\n"},
+         "tamix-batch: --cut: '0' is no cut (give a height above 0, or below 0 in a tree with merges there)\n"},
         {"max groups",
          {"silhouettes", kTies, "--groups", "2", "--max-groups", "3"},
          2,

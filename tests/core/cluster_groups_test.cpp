@@ -95,6 +95,64 @@ TEST(ClusterGroups, RefusalsSayWhy) {
     EXPECT_FALSE(cutForGroupCount(ties, 0, false));
 }
 
+// A cut below height 0 is held in a tree with merges there (the flexible strategy with an
+// alpha below 0 makes them); elsewhere, correlations included (taken as absolute values), it is
+// refused, saying why, and a cut at 0 is no cut anywhere. Counts of groups whose cut lies below
+// 0 are found in such a tree; one group of similarities is cut at half the lowest merge.
+TEST(ClusterGroups, CutsBelowZeroWhereTheHeightsLieThere) {
+    const Dendrogram positive = dendrogramOf(4, {{0, 1, 0.9f}, {2, 3, 0.8f}, {0, 2, 0.6f}});
+    const Dendrogram below = dendrogramOf(4, {{0, 1, -0.9f}, {2, 3, -0.8f}, {0, 2, 0.6f}});
+    struct Case {
+        const char* name;
+        Coefficient coefficient;
+        const Dendrogram* tree;
+        std::int16_t similarity;
+        bool below;
+        int groups;  // a cut at -0.5 gives, where it is held
+    };
+    const Case kCases[] = {
+        {"correlations", Coefficient::Correlation, &positive, 1, false, 0},
+        {"squared distances", Coefficient::SquaredEuclidic, &positive, 0, false, 0},
+        {"distances merged below 0", Coefficient::SquaredEuclidic, &below, 0, true, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ClusterViewData view;
+        view.dendrogram = *c.tree;
+        view.selection.similarity = c.similarity;
+        view.coefficient = c.coefficient;
+        view.title = "T";
+        EXPECT_EQ(cutsBelowZero(view), c.below);
+        const auto level = checkCutLevel(view, -0.5);
+        if (c.below) {
+            ASSERT_TRUE(level) << level.error().message();
+            EXPECT_EQ(*level, -0.5);
+            EXPECT_EQ(groupCount(view.dendrogram, *level, c.similarity != 0), c.groups);
+        } else {
+            ASSERT_FALSE(level);
+            EXPECT_EQ(level.error().message(), "The heights of T are never below 0: a cut lies above height 0.");
+        }
+        ASSERT_TRUE(checkCutLevel(view, 0.5));
+        const auto zero = checkCutLevel(view, 0.0);
+        ASSERT_FALSE(zero);
+        EXPECT_EQ(zero.error().message(), std::string("A cut at height 0 is no cut: give a height ") +
+                                              (c.below ? "above or below 0." : "above 0."));
+    }
+    // As many groups as objects in the tree with merges below 0: below them all.
+    ClusterViewData flexible;
+    flexible.dendrogram = below;
+    const auto four = cutLevelForGroupCount(flexible, 4);
+    ASSERT_TRUE(four) << four.error().message();
+    EXPECT_LT(*four, -0.9);
+    EXPECT_EQ(groupCount(below, *four, false), 4);
+    EXPECT_FALSE(cutLevelForGroupCount(below, 4, false)) << "without the merges below 0 it is refused";
+    // One group of similarities: half the lowest merge, 0.3.
+    const auto one = cutLevelForGroupCount(positive, 1, true);
+    ASSERT_TRUE(one) << one.error().message();
+    EXPECT_EQ(*one, 0.6f / 2.0);
+    EXPECT_EQ(groupCount(positive, *one, true), 1);
+}
+
 // Tie-heavy random dendrograms: whatever count is asked for, the answer is a cut with exactly
 // that many groups or a refusal, and the counts refused are those no merge height allows.
 TEST(ClusterGroups, RandomTiedHeights) {

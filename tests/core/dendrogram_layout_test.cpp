@@ -240,12 +240,31 @@ TEST(DendrogramLayout, CutLineAtTheLevel) {
         EXPECT_EQ(canvas.log().back().pen, Pen{}) << "the previous pen is selected back";
         EXPECT_EQ(canvas.log().back().rasterOp, RasterOp::CopyPen);
     }
-    for (double level : {0.0, -1.0, std::nan("")}) {
+    for (double level : {0.0, std::nan("")}) {
         SCOPED_TRACE(level);
         RecordingCanvas canvas;
         const DendrogramGeometry g = draw(distanceTree(level), canvas, {}, 500);
         EXPECT_EQ(g.cutX, 500) << "without a level the view's cutX is kept";
         EXPECT_TRUE(canvas.calls(Op::LineTo).empty());
+    }
+    // A tree with merges below 0 (the flexible strategy with an alpha below 0): a cut there is
+    // drawn where its height lies, in both layouts (the window sets such a level only in such a
+    // tree).
+    for (const Layout layout : {Layout::Classic, Layout::Readable}) {
+        SCOPED_TRACE(layout == Layout::Classic ? "classic" : "readable");
+        Tree t = makeTree(4, {{0, 1, -0.9f}, {2, 3, -0.8f}, {0, 2, 0.6f}}, 0, -0.5);
+        DrawRequest request;
+        request.layout = layout;
+        RecordingCanvas canvas;
+        const DendrogramGeometry g = draw(t, canvas, request, 0);
+        EXPECT_EQ(g.cutX, heightToX(g, -0.5));
+        EXPECT_GT(g.cutX, heightToX(g, -0.8));
+        EXPECT_LT(g.cutX, heightToX(g, 0.6));
+        bool dotted = false;
+        for (const CanvasCall& l : canvas.calls(Op::LineTo)) dotted = dotted || l.args[0] == g.cutX;
+        for (const CanvasCall& l : canvas.calls(Op::Polyline))
+            dotted = dotted || (l.pen.style == PenStyle::Dot && l.args[0] == g.cutX);
+        EXPECT_TRUE(dotted) << "the cut line is drawn at cutX";
     }
 }
 

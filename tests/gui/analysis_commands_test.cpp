@@ -134,16 +134,21 @@ void AnalysisCommandsTest::cutAtGroupsAndHeight() {
     QCOMPARE(v->selection().level, *want);
     QCOMPARE(changed.count(), 1);
 
-    // A height: set as typed; text that is no number keeps the dialog open.
+    // A height: set as typed; text that is no number, and a height below 0, which Euclidean
+    // distances never reach, keep the dialog open.
     s.ui->onDialog([](QDialog& d) {
         ScriptedUi::type(d, 107, QStringLiteral("abc"));
+        ScriptedUi::clickOk(d);
+        ScriptedUi::type(d, 107, QStringLiteral("-0.5"));
         ScriptedUi::clickOk(d);
         ScriptedUi::type(d, 107, QStringLiteral("0.5"));
         ScriptedUi::clickOk(d);
     });
     s.run(C::CutAtHeight);
-    QCOMPARE(s.ui->messages.size(), std::size_t{4});
+    QCOMPARE(s.ui->messages.size(), std::size_t{5});
     QCOMPARE(s.ui->messages[3].text, QStringLiteral("Please enter a number."));
+    QVERIFY2(s.ui->messages[4].text.endsWith(QStringLiteral(" are never below 0: a cut lies above height 0.")),
+             qPrintable(s.ui->messages[4].text));
     QCOMPARE(v->selection().level, 0.5);
     QCOMPARE(changed.count(), 2);
     // Cancel changes nothing.

@@ -118,16 +118,41 @@ Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool simila
     }
 }
 
-Result<double> cutLevelForGroupCount(const Dendrogram& dendrogram, int k, bool similarity) {
+bool cutsBelowZero(const ClusterViewData& view) {
+    for (const MergeStep& m : view.dendrogram.merges)
+        if (m.height < 0.0f) return true;
+    return false;
+}
+
+Result<double> checkCutLevel(const ClusterViewData& view, double level) {
+    const bool below = cutsBelowZero(view);
+    if (level > 0.0 || (level < 0.0 && below)) return level;
+    if (level == 0.0)
+        return noCut(std::string("A cut at height 0 is no cut: give a height ") +
+                     (below ? "above or below 0." : "above 0."));
+    return noCut("The heights of " + view.title + " are never below 0: a cut lies above height 0.");
+}
+
+Result<double> cutLevelForGroupCount(const ClusterViewData& view, int k) {
+    return cutLevelForGroupCount(view.dendrogram, k, view.selection.similarity != 0, cutsBelowZero(view));
+}
+
+Result<double> cutLevelForGroupCount(const Dendrogram& dendrogram, int k, bool similarity, bool belowZero) {
     Result<double> level = cutForGroupCount(dendrogram, k, similarity);
-    if (level && !(*level > 0.0) && !similarity) {
-        // The cut below every merge of distances lies a whole unit below the lowest (at 0 or
-        // under it); half the lowest height cuts the same and is a level the window can hold.
+    if (belowZero) {
+        if (level && *level == 0.0)
+            return noCut("No cut line away from height 0 gives exactly " + formatInt(k) + " groups.");
+        return level;
+    }
+    if (level && !(*level > 0.0)) {
+        // The cut below every merge lies a whole unit beyond the least close (at 0 or under it):
+        // that of as many groups as objects for distances, of one group for similarities. Half
+        // the lowest height cuts the same and is a level the window can hold.
         double lowest = std::numeric_limits<double>::infinity();
         for (const MergeStep& m : dendrogram.merges)
             if (m.height < lowest) lowest = m.height;
         if (lowest > 0.0 && std::isfinite(lowest)) {
-            auto groups = clusterNumbersAt(dendrogram, lowest / 2.0, false);
+            auto groups = clusterNumbersAt(dendrogram, lowest / 2.0, similarity);
             if (!groups) return groups.error();
             const int made = groups->empty() ? 0 : *std::max_element(groups->begin(), groups->end());
             if (made == k) return lowest / 2.0;
@@ -144,7 +169,7 @@ std::string groupsLegend(const std::string& title, double level) {
 Result<ObjectColouring> groupColouring(const ClusterViewData& source, const Selection& target) {
     ObjectColouring out;
     const Selection& s = source.selection;
-    if (!(s.level > 0.0) || s.document != target.document || s.columnAnalysis() != target.columnAnalysis()) return out;
+    if (!s.hasCut() || s.document != target.document || s.columnAnalysis() != target.columnAnalysis()) return out;
     try {
         auto groups = clusterNumbersAt(source.dendrogram, s.level, s.similarity != 0);
         if (!groups) return groups.error();

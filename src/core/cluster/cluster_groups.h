@@ -37,10 +37,23 @@ std::string countRanges(const std::vector<int>& counts);
 // (code Invalid) says so and names the counts that are possible.
 Result<double> cutForGroupCount(const Dendrogram& dendrogram, int k, bool similarity);
 
+// Whether a cut may lie below height 0: where the tree has a merge below 0, as the flexible
+// strategy makes with an alpha below 0. The resemblances themselves are never below 0 (the
+// distances are not, and the covariance, correlation and cross product are taken as absolute
+// values), nor are the heights every other strategy makes of them. Elsewhere every cut lies
+// above 0. A window's level of 0 is no cut at all.
+bool cutsBelowZero(const ClusterViewData& view);
+
+// `level` as a cut the window can hold: above 0, or below 0 where cutsBelowZero. Otherwise an
+// Error (code Invalid): "The heights of iris:rSiSq are never below 0: a cut lies above height
+// 0." (for 0 itself, "A cut at height 0 is no cut: ...").
+Result<double> checkCutLevel(const ClusterViewData& view, double level);
+
 // The level a cluster window can hold for exactly k groups: cutForGroupCount's threshold, or,
-// when that is not above 0, an Error (code Invalid) saying so; a window's level of 0 or less
-// is no cut at all. The window's dialog and the batch tool's --groups K both find it here.
-Result<double> cutLevelForGroupCount(const Dendrogram& dendrogram, int k, bool similarity);
+// when that is 0, or below 0 without belowZero (cutsBelowZero), an Error (code Invalid) saying
+// so. The window's dialog and the batch tool's --groups K both find it here.
+Result<double> cutLevelForGroupCount(const Dendrogram& dendrogram, int k, bool similarity, bool belowZero = false);
+Result<double> cutLevelForGroupCount(const ClusterViewData& view, int k);
 
 // The colours of another view's objects by the groups of `source` cut at its level: each object
 // of `target` that is a leaf of source (matched by its table row or column) in the colour of its

@@ -40,7 +40,7 @@ std::string figure(double v, int precision, bool fixed) {
 }  // namespace
 
 Result<CutLevels> computeCutLevels(const HugeArray& working, const Dendrogram& dendrogram, bool similarity,
-                                   int maxGroups) {
+                                   int maxGroups, bool belowZero) {
     if (maxGroups < 1) return noMaximum();
     try {
         CutLevels out;
@@ -50,7 +50,7 @@ Result<CutLevels> computeCutLevels(const HugeArray& working, const Dendrogram& d
         const std::vector<double> keys = closenessKeys(dendrogram, similarity);
         double before = kNaN;
         for (int k = 1; k <= out.maxGroups; ++k) {
-            auto level = cutLevelForGroupCount(dendrogram, k, similarity);
+            auto level = cutLevelForGroupCount(dendrogram, k, similarity, belowZero);
             if (!level) {
                 // No cut gives exactly k groups; anything else is a fault of the dendrogram.
                 if (level.error().code != ErrorCode::Invalid) return level.error();
@@ -99,7 +99,8 @@ Result<std::string> cutLevelsReportText(const ClusterViewData& view, const Optio
             return Error{ErrorCode::Invalid, "The groups do not fit the window's objects", 0};
         auto working = Transform(*start, settings);
         if (!working) return working.error();
-        auto levels = computeCutLevels(*working, view.dendrogram, view.selection.similarity != 0, maxGroups);
+        auto levels = computeCutLevels(*working, view.dendrogram, view.selection.similarity != 0, maxGroups,
+                                       cutsBelowZero(view));
         if (!levels) return levels.error();
 
         const std::string transformation = TransformationCode(settings.transformation);

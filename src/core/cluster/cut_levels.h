@@ -47,9 +47,9 @@ struct CutLevels {
 // From the working matrix (descriptors by objects, as Transform makes it, the objects in the
 // order the agglomeration started from) and the dendrogram made from them. The sums over the
 // objects are Group Profiles' at every cut. maxGroups below 1 is refused; above the objects it is
-// taken as their number.
+// taken as their number. belowZero: cuts may lie below height 0 (cutsBelowZero).
 Result<CutLevels> computeCutLevels(const HugeArray& working, const Dendrogram& dendrogram, bool similarity,
-                                   int maxGroups);
+                                   int maxGroups, bool belowZero = false);
 
 // The report of a cluster window, its values transformed with the settings the window was
 // computed with:

@@ -255,7 +255,7 @@ DendrogramGeometry drawDendrogram(const Dendrogram& dendrogram, const Selection&
             drawTick(g.axisMin, ticks ? ticks->decimals : 1);
         }
 
-        if (selection.level > 0) {
+        if (selection.hasCut()) {
             g.cutX = heightToX(g, selection.level);
             drawCutLine(canvas, g, g.cutX);
         }

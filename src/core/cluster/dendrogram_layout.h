@@ -80,7 +80,7 @@ struct DendrogramGeometry {
 const LeafBlock* leafBlockAt(const DendrogramGeometry& geometry, double x, double y);
 
 // Draws the dendrogram for request.displayMode and returns its geometry. cutX is the view's
-// current cut line position, kept when selection.level is 0 or less. Label k names leaf k.
+// current cut line position, kept when the selection holds no cut (level 0). Label k names leaf k.
 //
 // When all merge heights are equal (two objects, or ties) the axis has no range: the merges
 // are drawn at the middle of the axis, which carries a single tick labelled with that height.

@@ -339,7 +339,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
         std::vector<int> leafOf(static_cast<std::size_t>(n), 0);
         for (int k = 0; k < n; ++k)
             if (isPosition(leafOrder[k])) leafOf[leafOrder[k]] = k;
-        if (selection.level > 0) {
+        if (selection.hasCut()) {
             if (auto groups = clusterNumbersAt(dendrogram, selection.level, selection.similarity == 1))
                 groupOfLeaf = std::move(*groups);
         }
@@ -400,7 +400,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                 const int a = s.first;
                 const int b = s.second;
                 if (!isPosition(a) || !isPosition(b)) continue;
-                cut = cut || (selection.level > 0 && !belowCut(s));
+                cut = cut || (selection.hasCut() && !belowCut(s));
                 const bool take = !cut &&
                                   (i < global || (thin(a) && kind[b] != kExact) || (thin(b) && kind[a] != kExact));
                 if (!take) {
@@ -529,7 +529,7 @@ DendrogramGeometry drawReadableDendrogram(const Dendrogram& dendrogram, const Se
                             fitTextToWidth(canvas, base, note, textWidth, textMin));
         }
 
-        if (selection.level > 0) {
+        if (selection.hasCut()) {
             g.cutX = heightToX(g, selection.level);
             drawCutLine(canvas, g, g.cutX);
         }

@@ -18,12 +18,15 @@ struct Selection {
     std::vector<std::int16_t> objectIndex;        // table row (rows) or column (columns) per object
     Orientation orientation = Orientation::Rows;  // the orientation setting when it was made
     std::int16_t similarity = 0;                  // 1 when the view's resemblance is a similarity
-    double level = 0.0;                           // cut level of a cluster view
+    double level = 0.0;                           // cut level of a cluster view; 0: no cut
     std::vector<std::string> labels;              // the objects' labels, in object order
     const DataTable* document = nullptr;          // the table selected from
     int maxLabelLength = -1;                      // length of the longest label; -1 until filled
 
     bool columnAnalysis() const { return orientation == Orientation::Columns; }
+    // Whether a cluster view holds a cut. Its level is below 0 only in a tree with merges
+    // below 0; the cluster window and the batch tool never set it so elsewhere.
+    bool hasCut() const { return level != 0.0 && level == level; }
 };
 
 // Every operation that reads the table through a selection checks it first, so that an index

@@ -146,13 +146,13 @@ std::span<const CommandHandler<CClassView>> CClassView::handlers() {
         {C::GroupsReport, nullptr, [](CClassView& v, CommandId) { v.groupsReport(); }, withTree},
         {C::GroupProfiles, nullptr, [](CClassView& v, CommandId) { v.groupProfilesReport(); },
          [](const CClassView& v, CommandId) {
-             return CommandState{v.built() && v.m_data.selection.level > 0.0, false, false};
+             return CommandState{v.built() && v.m_data.selection.hasCut(), false, false};
          }},
         {C::CutLevels, nullptr, [](CClassView& v, CommandId) { v.cutLevelsReport(); }, withTree},
         // Needs a cut, as Group Profiles does; one computation at a time.
         {C::Silhouettes, nullptr, [](CClassView& v, CommandId) { v.silhouettesReport(); },
          [](const CClassView& v, CommandId) {
-             return CommandState{v.built() && v.m_data.selection.level > 0.0 && !v.m_measuring, false, false};
+             return CommandState{v.built() && v.m_data.selection.hasCut() && !v.m_measuring, false, false};
          }},
         // One comparison at a time.
         {C::CompareStrategies, nullptr, [](CClassView& v, CommandId) { v.compareStrategiesReport(); },
@@ -178,8 +178,8 @@ void CClassView::resultReport() {
 
 void CClassView::groupsReport() {
     if (!built()) return;
-    // A level of 0 or less draws no cut line, so the user has no cut to see the groups of.
-    if (!(m_data.selection.level > 0.0)) {
+    // A level of 0 draws no cut line, so the user has no cut to see the groups of.
+    if (!m_data.selection.hasCut()) {
         uiServices().message(app().mainWindow(), QStringLiteral("Set a cut level first by dragging the cut line."),
                              QString::fromLatin1(kAppTitle), UiServices::Icon::Information);
         return;
@@ -188,7 +188,7 @@ void CClassView::groupsReport() {
 }
 
 void CClassView::groupProfilesReport() {
-    if (!built() || !(m_data.selection.level > 0.0)) return;
+    if (!built() || !m_data.selection.hasCut()) return;
     // The analysis saw transformed values: the user says whether the profiles are in the
     // table's own units or in those.
     ProfileValues values = ProfileValues::Analysed;
@@ -303,16 +303,15 @@ void CClassView::compareStrategiesReport() {
 
 void CClassView::setCutLevel(double level) {
     m_data.selection.level = level;
-    m_geometry.cutX = level > 0 ? heightToX(m_geometry, level) : Coord{0};
+    m_geometry.cutX = m_data.selection.hasCut() ? heightToX(m_geometry, level) : Coord{0};
     viewport()->update();
     emit cutChanged();
 }
 
 void CClassView::cutAtGroups() {
     if (!built()) return;
-    const bool similarity = m_data.selection.similarity != 0;
     CCutDlg dialog(CCutDlg::Kind::Groups, app().mainWindow());
-    dialog.check = [this, similarity](const std::string& text) -> Result<double> {
+    dialog.check = [this](const std::string& text) -> Result<double> {
         NumberText kind = NumberText::NotANumber;
         const std::string typed = text.substr(0, kEditTextLimit);
         const std::optional<int> k = parseDecimalCount(typed, &kind);
@@ -323,7 +322,7 @@ void CClassView::cutAtGroups() {
                              formatInt(m_data.dendrogram.leafCount()) + " objects",
                          0};
         if (!k || *k < 1) return Error{ErrorCode::Invalid, "Please enter a number of groups from 1 up.", 0};
-        return cutLevelForGroupCount(m_data.dendrogram, *k, similarity);
+        return cutLevelForGroupCount(m_data, *k);
     };
     if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
     setCutLevel(dialog.level);
@@ -332,12 +331,15 @@ void CClassView::cutAtGroups() {
 void CClassView::cutAtHeight() {
     if (!built()) return;
     CCutDlg dialog(CCutDlg::Kind::Height, app().mainWindow());
-    if (m_data.selection.level > 0.0) dialog.text = formatG(m_data.selection.level, 6);
-    dialog.check = [](const std::string& text) -> Result<double> {
+    if (m_data.selection.hasCut()) dialog.text = formatG(m_data.selection.level, 6);
+    dialog.check = [this](const std::string& text) -> Result<double> {
         const std::optional<double> h = parseDecimalNumber(text.substr(0, kEditTextLimit));
         if (!h || !std::isfinite(*h)) return Error{ErrorCode::Invalid, kEnterNumber, 0};
-        // As a drag released beside the tree does, a height of 0 or below clears the cut.
-        return *h > 0.0 ? *h : 0.0;
+        // As a drag released beside the tree does, a height of 0 clears the cut. Below 0 a cut
+        // lies only in a tree with merges there; elsewhere the message says the heights are
+        // never there.
+        if (*h == 0.0) return 0.0;
+        return checkCutLevel(m_data, *h);
     };
     if (uiServices().execDialog(dialog) != QDialog::Accepted) return;
     setCutLevel(dialog.level);
@@ -405,11 +407,14 @@ void CClassView::mouseReleaseEvent(QMouseEvent* event) {
     const Coord shown = m_geometry.cutX;
     Selection& s = m_data.selection;
     s.level = inTreeArea(m_geometry, p) ? xToHeight(m_geometry, p.x) : 0.0;
+    // A height below 0 cuts where the tree's heights can lie there; elsewhere (the axis's
+    // margin left of 0) it is no cut, as beside the tree.
+    if (s.level < 0.0 && !cutsBelowZero(m_data)) s.level = 0.0;
     // From now on the line shown is the cut level's, where the next paint draws it.
-    m_geometry.cutX = s.level > 0 ? heightToX(m_geometry, s.level) : Coord{0};
+    m_geometry.cutX = s.hasCut() ? heightToX(m_geometry, s.level) : Coord{0};
     emit cutChanged();
     // The readable layout colours the groups at the cut: the whole tree changes with it.
-    if (m_data.selection.level > 0 || shown != 0) viewport()->update();
+    if (m_data.selection.hasCut() || shown != 0) viewport()->update();
     if (shown == m_geometry.cutX) return;
     if (shown != 0) updateCutStrip(shown);
     if (m_geometry.cutX != 0) updateCutStrip(m_geometry.cutX);
@@ -436,7 +441,7 @@ void CClassView::openZoom(Point p) {
 
 int CClassView::groupAtCut(int k) {
     const double level = m_data.selection.level;
-    if (!(level > 0.0)) return 0;
+    if (!m_data.selection.hasCut()) return 0;
     if (m_cutGroups.empty() || m_cutGroupsLevel != level) {
         auto groups = clusterNumbersAt(m_data.dendrogram, level, m_data.selection.similarity == 1);
         m_cutGroups = groups ? std::move(*groups) : std::vector<int>{};

@@ -34,7 +34,7 @@ void CTamixDoc::cutChangedIn(AnalysisView* clusterView) {
     if (!data) return;
     // A cut set makes its window the source; a cut cleared there leaves the objects black
     // until some window's cut is set again. A cut cleared elsewhere changes nothing.
-    if (data->selection.level > 0) m_groupsSource = clusterView;
+    if (data->selection.hasCut()) m_groupsSource = clusterView;
     else if (clusterView != m_groupsSource) return;
     emit groupsChanged();
 }

@@ -42,7 +42,8 @@ Result<QByteArray> renderPageToBytes(OutputFormat format, const DrawFunction& dr
     unit = std::max(1, unit);
     const int width = (pageRect.right - pageRect.left) * unit;  // 0.1 mm
     const int height = (pageRect.bottom - pageRect.top) * unit;
-    if (width <= 0 || height <= 0) return Error{ErrorCode::Invalid, "The page rectangle has no area to draw on", 0};
+    if (width <= 0 || height <= 0)
+        return Error{ErrorCode::Invalid, "The page rectangle has no area: its width or height is not above 0", 0};
     if (!(dpi > 0.0) || !std::isfinite(dpi))
         return Error{ErrorCode::Invalid, "The resolution must be a positive number", 0};
     const auto tooLarge = [&](const char* type, const std::string& limit) {
