@@ -232,7 +232,7 @@ void CClassView::cutLevelsReport() {
 }
 
 void CClassView::silhouettesReport() {
-    if (!built() || !(m_data.selection.level > 0.0) || m_measuring) return;
+    if (!built() || !m_data.selection.hasCut() || m_measuring) return;
     // Events run while the widths are worked out, and may close the window or the document:
     // the work is done on copies, the table held until it ends.
     const std::shared_ptr<const DataTable> table = document().sharedTable();
