@@ -74,29 +74,16 @@ std::optional<double> parseDecimalNumber(std::string_view text, NumberText* kind
 }
 
 std::optional<std::int16_t> parseDecimalInteger(std::string_view text, NumberText* kind) {
-    if (kind) *kind = NumberText::NotANumber;
-    std::string_view t = trimBlanks(text);
-    bool negative = false;
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    if (t.empty()) return std::nullopt;
-    for (const char c : t)
-        if (!isAsciiDigit(c)) return std::nullopt;
-    long value = 0;
-    for (const char c : t) {
-        value = value * 10 + (c - '0');
-        // A number that does not fit the 16-bit member would wrap to another one silently.
-        if (value > 32768) break;
-    }
-    if (negative) value = -value;
-    if (value > 32767 || value < -32768) {
+    NumberText read = NumberText::NotANumber;
+    const std::optional<int> value = parseDecimalCount(text, &read);
+    // A number that does not fit the 16-bit member would wrap to another one silently.
+    if (read == NumberText::OutOfRange || (value && (*value > 32767 || *value < -32768))) {
         if (kind) *kind = NumberText::OutOfRange;
         return std::nullopt;
     }
-    if (kind) *kind = NumberText::Number;
-    return static_cast<std::int16_t>(value);
+    if (kind) *kind = read;
+    if (!value) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
 }
 
 std::optional<int> parseDecimalCount(std::string_view text, NumberText* kind) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "core/base/caption.h"
 #include "core/cluster/cluster_zoom.h"
@@ -42,6 +43,16 @@ Result<std::vector<int>> objectGroupsAt(const Dendrogram& dendrogram, double thr
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
+}
+
+Result<CutObjects> cutObjectsAt(const ClusterViewData& view, double threshold) {
+    auto start = analysisOrder(view);
+    if (!start) return start.error();
+    if (auto r = checkSelection(*start); !r) return r.error();
+    auto groupOfObject = objectGroupsAt(view.dendrogram, threshold, view.selection.similarity != 0);
+    if (!groupOfObject) return groupOfObject.error();
+    if (groupOfObject->size() != static_cast<std::size_t>(start->objectCount)) return unfit();
+    return CutObjects{std::move(*start), std::move(*groupOfObject)};
 }
 
 Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::vector<int>& groupOfObject) {
@@ -133,24 +144,22 @@ Result<std::string> groupProfilesReportText(const ClusterViewData& view, const O
     try {
         // The values in the order the agglomeration started from: the transformations that run
         // along the descriptors sum over the objects in that order, as the analysis did.
-        auto start = analysisOrder(view);
-        if (!start) return start.error();
-        if (auto r = checkSelection(*start); !r) return r.error();
-        const int n = start->objectCount;
-        auto groupOfObject = objectGroupsAt(view.dendrogram, threshold, view.selection.similarity != 0);
-        if (!groupOfObject) return groupOfObject.error();
-        if (groupOfObject->size() != static_cast<std::size_t>(n)) return unfit();
+        auto cut = cutObjectsAt(view, threshold);
+        if (!cut) return cut.error();
+        const Selection& start = cut->start;
+        const std::vector<int>& groupOfObject = cut->groupOfObject;
+        const int n = start.objectCount;
         // The table's own values are those of the window's objects and descriptors in its
         // orientation, with no transformation.
         OptionSettings used = settings;
         if (values == ProfileValues::Original) used.transformation = TransformFlags{};
-        auto working = Transform(*start, used);
+        auto working = Transform(start, used);
         if (!working) return working.error();
-        auto profiles = computeGroupProfiles(*working, *groupOfObject);
+        auto profiles = computeGroupProfiles(*working, groupOfObject);
         if (!profiles) return profiles.error();
 
         // Descriptors are table columns in row analysis and table rows in column analysis.
-        const Selection& s = *start;
+        const Selection& s = start;
         const std::vector<std::string>& names = s.columnAnalysis() ? s.document->rowLabels : s.document->columnLabels;
         const std::string transformation = TransformationCode(settings.transformation);
         std::string text = captionHead(view.title) + "\n";

@@ -54,6 +54,16 @@ struct GroupProfiles {
 // Refused when the leaf order does not fit the leaves.
 Result<std::vector<int>> objectGroupsAt(const Dendrogram& dendrogram, double threshold, bool similarity);
 
+// The objects of a window's cut in the order the agglomeration started from (the transformations
+// that run along the descriptors sum over the objects in that order, as the analysis did), with
+// the group number of each as objectGroupsAt gives it. Refused when the window's objects or its
+// dendrogram do not fit.
+struct CutObjects {
+    Selection start;
+    std::vector<int> groupOfObject;
+};
+Result<CutObjects> cutObjectsAt(const ClusterViewData& view, double threshold);
+
 // From a working matrix (descriptors by objects, as Transform makes it) and the group number
 // (1 .. k) of every object column. Refused when the two do not fit or a number is not from 1 up.
 Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::vector<int>& groupOfObject);

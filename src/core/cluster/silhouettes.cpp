@@ -232,14 +232,12 @@ Result<std::string> silhouettesReportText(const ClusterViewData& view, const Opt
     try {
         // The objects in the order the agglomeration started from, as Group Profiles takes
         // them: the transformations that run along the descriptors sum over them in that order.
-        auto start = analysisOrder(view);
-        if (!start) return start.error();
-        if (auto r = checkSelection(*start); !r) return r.error();
-        const int n = start->objectCount;
-        auto groupOfObject = objectGroupsAt(view.dendrogram, threshold, view.selection.similarity != 0);
-        if (!groupOfObject) return groupOfObject.error();
-        if (groupOfObject->size() != static_cast<std::size_t>(n)) return unfit();
-        auto resemblance = PairResemblance::make(*start, settings);
+        auto cut = cutObjectsAt(view, threshold);
+        if (!cut) return cut.error();
+        const Selection& start = cut->start;
+        const std::vector<int>& groupOfObject = cut->groupOfObject;
+        const int n = start.objectCount;
+        auto resemblance = PairResemblance::make(start, settings);
         if (!resemblance) return resemblance.error();
         auto measure = silhouetteMeasure(*resemblance, progress);
         if (!measure) return measure.error();
@@ -253,7 +251,7 @@ Result<std::string> silhouettesReportText(const ClusterViewData& view, const Opt
             }
         };
         const int first = m.similarity ? 50 : 0;
-        auto widths = computeSilhouettes(n, row, *groupOfObject, progress, {}, first, 100 - first);
+        auto widths = computeSilhouettes(n, row, groupOfObject, progress, {}, first, 100 - first);
         if (!widths) return widths.error();
 
         // The window's order: leaf k from the top is object leafOrder[k] of the start order.
@@ -263,8 +261,8 @@ Result<std::string> silhouettesReportText(const ClusterViewData& view, const Opt
         for (int k = 0; k < n; ++k) listed[static_cast<std::size_t>(k)] = k;
         const auto objectOf = [&](int k) { return static_cast<std::size_t>(order[static_cast<std::size_t>(k)]); };
         std::stable_sort(listed.begin(), listed.end(), [&](int x, int y) {
-            const int gx = (*groupOfObject)[objectOf(x)];
-            const int gy = (*groupOfObject)[objectOf(y)];
+            const int gx = groupOfObject[objectOf(x)];
+            const int gy = groupOfObject[objectOf(y)];
             if (gx != gy) return gx < gy;
             const double wx = widths->width[objectOf(x)];
             const double wy = widths->width[objectOf(y)];
@@ -299,7 +297,7 @@ Result<std::string> silhouettesReportText(const ClusterViewData& view, const Opt
         for (const int k : listed) {
             const std::size_t o = objectOf(k);
             const int neighbour = widths->neighbour[o];
-            text += s.labels[static_cast<std::size_t>(k)] + "\t" + formatInt((*groupOfObject)[o]) + "\t" +
+            text += s.labels[static_cast<std::size_t>(k)] + "\t" + formatInt(groupOfObject[o]) + "\t" +
                     (neighbour > 0 ? formatInt(neighbour) : std::string()) + "\t" + widthOrEmpty(widths->width[o]) +
                     "\n";
         }
