@@ -45,6 +45,21 @@ Result<std::vector<int>> objectGroupsAt(const Dendrogram& dendrogram, double thr
     }
 }
 
+Result<std::vector<int>> groupSizesOf(const std::vector<int>& groupOfObject) {
+    try {
+        int k = 0;
+        for (const int g : groupOfObject) {
+            if (g < 1) return unfit();
+            k = std::max(k, g);
+        }
+        std::vector<int> sizes(static_cast<std::size_t>(k), 0);
+        for (const int g : groupOfObject) ++sizes[static_cast<std::size_t>(g - 1)];
+        return sizes;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    }
+}
+
 Result<CutObjects> cutObjectsAt(const ClusterViewData& view, double threshold) {
     auto start = analysisOrder(view);
     if (!start) return start.error();
@@ -60,14 +75,11 @@ Result<GroupProfiles> computeGroupProfiles(const HugeArray& working, const std::
         const int n = working.columns();
         const int descriptors = working.rows();
         if (groupOfObject.size() != static_cast<std::size_t>(n) || working.isTriangle()) return unfit();
-        int k = 0;
-        for (const int g : groupOfObject) {
-            if (g < 1) return unfit();
-            k = std::max(k, g);
-        }
+        auto sizes = groupSizesOf(groupOfObject);
+        if (!sizes) return sizes.error();
         GroupProfiles out;
-        out.sizes.assign(static_cast<std::size_t>(k), 0);
-        for (const int g : groupOfObject) ++out.sizes[static_cast<std::size_t>(g - 1)];
+        out.sizes = std::move(*sizes);
+        const int k = static_cast<int>(out.sizes.size());
         out.descriptors.resize(static_cast<std::size_t>(descriptors));
         std::vector<double> sums(static_cast<std::size_t>(k));
         for (int d = 0; d < descriptors; ++d) {

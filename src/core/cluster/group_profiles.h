@@ -54,6 +54,10 @@ struct GroupProfiles {
 // Refused when the leaf order does not fit the leaves.
 Result<std::vector<int>> objectGroupsAt(const Dendrogram& dendrogram, double threshold, bool similarity);
 
+// The size of each group (entry g - 1: the objects of group g) of a group number (1 .. k) an
+// object. Refused when a number is not from 1 up.
+Result<std::vector<int>> groupSizesOf(const std::vector<int>& groupOfObject);
+
 // The objects of a window's cut in the order the agglomeration started from (the transformations
 // that run along the descriptors sum over the objects in that order, as the analysis did), with
 // the group number of each as objectGroupsAt gives it. Refused when the window's objects or its

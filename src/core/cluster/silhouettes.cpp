@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "core/base/caption.h"
 #include "core/base/thread_pool.h"
@@ -93,14 +94,11 @@ Result<Silhouettes> computeSilhouettes(int n, const DissimilarityRow& row, const
                                        int percentSpan) {
     try {
         if (n < 0 || groupOfObject.size() != static_cast<std::size_t>(n)) return unfit();
-        int k = 0;
-        for (const int g : groupOfObject) {
-            if (g < 1) return unfit();
-            k = std::max(k, g);
-        }
+        auto sizes = groupSizesOf(groupOfObject);
+        if (!sizes) return sizes.error();
         Silhouettes out;
-        out.sizes.assign(static_cast<std::size_t>(k), 0);
-        for (const int g : groupOfObject) ++out.sizes[static_cast<std::size_t>(g - 1)];
+        out.sizes = std::move(*sizes);
+        const int k = static_cast<int>(out.sizes.size());
         out.neighbour.assign(static_cast<std::size_t>(n), 0);
         out.width.assign(static_cast<std::size_t>(n), kNaN);
         std::vector<long long> leftOut(static_cast<std::size_t>(n), 0);

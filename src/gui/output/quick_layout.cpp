@@ -583,6 +583,20 @@ void QuickLayout::prepare(const QString& text, const QPaintDevice* device) {
 
 namespace {
 
+// One axis of the union below: the span [pos, pos + len] (len may be negative) joined with
+// [b, b + bl], in the order QRectF::operator| takes the steps.
+inline void uniteSpan(double& pos, double& len, double b, double bl) {
+    double low = pos, high = pos;
+    if (len < 0) low += len;
+    else high += len;
+    if (bl < 0) low = std::min(low, b + bl);
+    else high = std::max(high, b + bl);
+    low = std::min(low, b);
+    high = std::max(high, b);
+    pos = low;
+    len = high - low;
+}
+
 // r |= b, as QRectF::operator| works it out, step for step (so that the bounds are those a
 // chain of QRectF unions gives, to the last bit).
 inline void unite(double& x, double& y, double& w, double& h, double bx, double by, double bw, double bh) {
@@ -594,24 +608,8 @@ inline void unite(double& x, double& y, double& w, double& h, double bx, double 
         h = bh;
         return;
     }
-    double left = x, right = x;
-    if (w < 0) left += w;
-    else right += w;
-    if (bw < 0) left = std::min(left, bx + bw);
-    else right = std::max(right, bx + bw);
-    left = std::min(left, bx);
-    right = std::max(right, bx);
-    double top = y, bottom = y;
-    if (h < 0) top += h;
-    else bottom += h;
-    if (bh < 0) top = std::min(top, by + bh);
-    else bottom = std::max(bottom, by + bh);
-    top = std::min(top, by);
-    bottom = std::max(bottom, by);
-    x = left;
-    y = top;
-    w = right - left;
-    h = bottom - top;
+    uniteSpan(x, w, bx, bw);
+    uniteSpan(y, h, by, bh);
 }
 
 }  // namespace
